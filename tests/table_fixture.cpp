@@ -1,0 +1,62 @@
+#include "table_fixture.h"
+
+#include <cstring>
+#include <sstream>
+
+void ClearTable() {
+    std::memset(val_id, 0, sizeof val_id);
+    std::memset(val_name, 0, sizeof val_name);
+    for (int* column : stat_columns) std::memset(column, 0, kWeaponCount * sizeof(int));
+    std::memset(val_val, 0, sizeof val_val);
+}
+
+Image BlankImage() {
+    Image image(kImageSize, 0);
+    image[kHeaderTagAt] = kHeaderTag;
+    image[kHeaderCountAt] = kWeaponCount;
+    return image;
+}
+
+std::string FieldAt(std::size_t at) {
+    std::ostringstream name;
+    if (at < kHeaderSize) {
+        name << "header byte " << at;
+        return name.str();
+    }
+    if (at >= kImageSize) {
+        name << "byte " << at << " past the image";
+        return name.str();
+    }
+    std::size_t record = (at - kHeaderSize) / kRecordSize;
+    std::size_t offset = (at - kHeaderSize) % kRecordSize;
+    name << "record " << record << ' ';
+    if (offset < kNameAt)
+        name << "id byte " << offset - kIdAt;
+    else if (offset < kStatAt)
+        name << "name byte " << offset - kNameAt;
+    else if (offset < kBytesAt)
+        name << "stat " << (offset - kStatAt) / kStatSize << " byte " << (offset - kStatAt) % kStatSize;
+    else
+        name << "value byte " << offset - kBytesAt;
+    return name.str();
+}
+
+::testing::AssertionResult SameImage(const Image& expected, const Image& actual) {
+    std::ostringstream diff;
+    int differences = 0;
+    std::size_t longer = std::max(expected.size(), actual.size());
+    for (std::size_t at = 0; at < longer; ++at) {
+        int want = at < expected.size() ? expected[at] : -1;
+        int got = at < actual.size() ? actual[at] : -1;
+        if (want == got) continue;
+        if (++differences <= 10) diff << "\n  " << FieldAt(at) << ": expected " << want << ", got " << got;
+    }
+    if (differences == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << differences << " bytes differ (-1 = missing):" << diff.str();
+}
+
+Image EncodeTable() {
+    Image image(kImageSize, 0xAA);
+    EncodeWeapons(image.data());
+    return image;
+}
