@@ -1,0 +1,84 @@
+#include "file_open_save.h"
+
+#include <array>
+#include <climits>
+#include <cstdio>
+#include <new>
+#include <vector>
+
+#include "texts.h"
+#include "weapons_dat.h"
+
+namespace {
+
+constexpr DWORD kFileBufferSize = 260;
+constexpr DWORD kOpenFlags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+constexpr DWORD kSaveFlags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+
+// The file image lives in a container; its size is the file's, which must
+// fit the signed 32-bit count a file image allows.
+using Memblock = std::vector<unsigned char>;
+
+int Fail(HWND window, const char* text) {
+    MessageBoxA(window, text, TEXT_ERROR_CAPTION, MB_ICONWARNING | MB_OK);
+    return 0;
+}
+
+// Reads the whole file, or says why not. Closes the file on every path.
+const char* ReadWholeFile(const char* path, Memblock& memblock) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) return TEXT_LOAD_FAILED;
+    const char* failure = TEXT_LOAD_FAILED;
+    long size = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
+    if (size >= 0 && size <= INT_MAX && std::fseek(file, 0, SEEK_SET) == 0) {
+        try {
+            memblock.resize(static_cast<std::size_t>(size));
+            std::size_t got = std::fread(memblock.data(), 1, memblock.size(), file);
+            if (got == memblock.size() && !std::ferror(file)) failure = nullptr;
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    std::fclose(file);
+    return failure;
+}
+
+int OpenFile(HWND window, const char* path) {
+    Memblock memblock;
+    if (const char* failure = ReadWholeFile(path, memblock)) return Fail(window, failure);
+    if (!IsValidWeaponsImage(memblock.data(), memblock.size())) return Fail(window, TEXT_INVALID_FILE);
+    DecodeWeapons(memblock.data());
+    return 1;
+}
+
+// Opens (and so truncates) the target before building the image, and
+// writes in place so the file keeps its permissions and links. A short
+// write or a failed close (a full disk) is a failed save.
+int SaveFile(HWND window, const char* path) {
+    std::FILE* file = std::fopen(path, "wb");
+    if (!file) return Fail(window, TEXT_SAVE_FAILED);
+    std::array<unsigned char, kImageSize> memblock;
+    EncodeWeapons(memblock.data());
+    bool written = std::fwrite(memblock.data(), 1, memblock.size(), file) == memblock.size();
+    bool closed = std::fclose(file) == 0;
+    return written && closed ? 1 : Fail(window, TEXT_SAVE_FAILED);
+}
+
+}  // namespace
+
+int DoFileOpenSave(HWND window, int mode) {
+    char file[kFileBufferSize] = TEXT_DEFAULT_FILE;
+    OPENFILENAMEA request = {};
+    request.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+    request.hwndOwner = window;
+    request.lpstrFilter = TEXT_FILE_FILTER;
+    request.lpstrFile = file;
+    request.nMaxFile = kFileBufferSize;
+    request.lpstrDefExt = TEXT_DEFAULT_EXT;
+    if (mode == kModeOpen) {
+        request.Flags = kOpenFlags;
+        return GetOpenFileNameA(&request) ? OpenFile(window, file) : 1;
+    }
+    request.Flags = kSaveFlags;
+    return GetSaveFileNameA(&request) ? SaveFile(window, file) : 1;
+}

@@ -1,0 +1,97 @@
+// What tests see of the headless window system: the windows and menus it
+// holds, the dialogs and boxes the program asked for, answers to queue for
+// the dialogs, and a hook that keeps an empty message loop moving.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "headless_win32.h"
+
+namespace headless {
+
+struct Window {
+    std::string class_name;
+    std::string text;
+    DWORD style = 0;
+    DWORD ex_style = 0;
+    int id = 0;  // the child identifier, from CreateWindowExA's menu argument
+    int x = 0, y = 0, width = 0, height = 0;
+    HWND parent = nullptr;
+    HINSTANCE instance = nullptr;
+    HMENU menu = nullptr;
+    WNDPROC procedure = nullptr;  // null for the built-in edit class
+    int show = -1;                // last ShowWindow command, -1 before any
+    bool updated = false;
+    bool destroyed = false;
+    std::vector<HWND> children;  // in creation order
+};
+
+struct MenuItem {
+    UINT flags;
+    UINT_PTR id_or_popup;
+    std::string text;
+};
+
+struct Menu {
+    bool popup;
+    bool destroyed = false;
+    std::vector<MenuItem> items;
+};
+
+struct RegisteredClass {
+    WNDCLASSA fields;
+    std::string name;
+};
+
+// One file dialog request, copied when it was made.
+struct DialogRequest {
+    bool save;
+    OPENFILENAMEA fields;
+    std::string filter;       // every byte up to and including the closing double NUL
+    std::string file;         // the buffer's text when the dialog opened
+    std::string default_ext;  // lpstrDefExt's text
+};
+
+struct Box {
+    HWND owner;
+    std::string text;
+    std::string caption;
+    UINT style;
+};
+
+// Forgets every window, menu, class, brush, message, request and box.
+void Reset();
+
+const Window& WindowOf(HWND window);
+const Menu& MenuOf(HMENU menu);
+const RegisteredClass* ClassNamed(const std::string& name);
+COLORREF BrushColour(HBRUSH brush);
+HICON StockApplicationIcon();
+
+// Top-level windows of a class, oldest first, destroyed ones included.
+std::vector<HWND> TopLevelWindows(const std::string& class_name);
+
+// The child of `parent` with identifier `id`, or null.
+HWND ChildWithId(HWND parent, int id);
+
+// What a user typing into a control would leave as its text.
+void TypeInto(HWND control, const std::string& text);
+
+// Each dialog takes the next queued answer: a path, or nullopt for Cancel.
+// With none queued the dialog is cancelled.
+void QueueDialogAnswer(std::optional<std::string> path);
+const std::vector<DialogRequest>& DialogRequests();
+const std::vector<Box>& Boxes();
+
+// The names of the API calls made, in order, for checking sequences.
+const std::vector<std::string>& Calls();
+
+// Called by GetMessageA whenever the queue is empty; it posts the next step
+// of a test. A loop with an empty queue and no handler is a test bug, and
+// aborts rather than hanging.
+void SetIdleHandler(std::function<void()> handler);
+
+}  // namespace headless

@@ -1,0 +1,432 @@
+// An in-memory window system with the documented behaviour of the Win32
+// calls the editor makes. One thread, no drawing.
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <memory>
+
+#include "headless.h"
+
+struct HWND__ : headless::Window {};
+struct HMENU__ : headless::Menu {};
+struct HBRUSH__ {
+    COLORREF colour;
+};
+struct HICON__ {};
+
+namespace {
+
+constexpr char kEditClass[] = "edit";
+
+struct State {
+    std::vector<std::unique_ptr<HWND__>> windows;
+    std::vector<std::unique_ptr<HMENU__>> menus;
+    std::vector<std::unique_ptr<HBRUSH__>> brushes;
+    std::vector<headless::RegisteredClass> classes;
+    std::deque<MSG> queue;
+    std::optional<int> quit_code;
+    std::deque<std::optional<std::string>> dialog_answers;
+    std::vector<headless::DialogRequest> requests;
+    std::vector<headless::Box> boxes;
+    std::vector<std::string> calls;
+    std::function<void()> idle;
+};
+
+State& Current() {
+    static State state;
+    return state;
+}
+
+HICON__ application_icon;
+
+void Log(const char* call) { Current().calls.push_back(call); }
+
+HWND__* Live(HWND window) {
+    for (auto& w : Current().windows)
+        if (w.get() == window && !w->destroyed) return w.get();
+    return nullptr;
+}
+
+HMENU__* LiveMenu(HMENU menu) {
+    for (auto& m : Current().menus)
+        if (m.get() == menu && !m->destroyed) return m.get();
+    return nullptr;
+}
+
+HWND__* Item(HWND window, int id) { return Live(headless::ChildWithId(window, id)); }
+
+void DestroyMenuTree(HMENU menu) {
+    HMENU__* m = LiveMenu(menu);
+    if (!m) return;
+    m->destroyed = true;
+    for (const headless::MenuItem& item : m->items)
+        if (item.flags & MF_POPUP) DestroyMenuTree(reinterpret_cast<HMENU>(item.id_or_popup));
+}
+
+bool IsEditClass(const std::string& name) {
+    return name.size() == 4 && std::equal(name.begin(), name.end(), kEditClass,
+                                          [](char a, char b) { return std::tolower(a) == b; });
+}
+
+// Win32's signed reading of a control's text: optional leading blanks, an
+// optional minus, then digits to the end; anything else, or a value that
+// doesn't fit, is no number.
+std::optional<long long> ParseInt(const std::string& text, bool is_signed) {
+    const char* at = text.c_str();
+    while (*at == ' ' || *at == '\t') ++at;
+    bool negative = is_signed && *at == '-';
+    if (negative) ++at;
+    if (*at < '0' || *at > '9') return std::nullopt;
+    long long value = 0;
+    for (; *at >= '0' && *at <= '9'; ++at) {
+        value = value * 10 + (*at - '0');
+        if (value > 0xFFFFFFFFLL) return std::nullopt;
+    }
+    if (*at != '\0') return std::nullopt;
+    if (negative) value = -value;
+    if (is_signed ? (value < INT_MIN || value > INT_MAX) : value > UINT_MAX) return std::nullopt;
+    return value;
+}
+
+BOOL RunFileDialog(OPENFILENAMEA* request, bool save) {
+    State& s = Current();
+    headless::DialogRequest copy{save, *request, {}, {}, {}};
+    if (const char* f = request->lpstrFilter) {
+        std::size_t n = 0;
+        while (f[n] != '\0' || f[n + 1] != '\0') ++n;
+        copy.filter.assign(f, n + 2);
+    }
+    if (request->lpstrFile) copy.file = request->lpstrFile;
+    if (request->lpstrDefExt) copy.default_ext = request->lpstrDefExt;
+    s.requests.push_back(copy);
+
+    if (s.dialog_answers.empty()) return FALSE;
+    std::optional<std::string> answer = s.dialog_answers.front();
+    s.dialog_answers.pop_front();
+    if (!answer || answer->size() + 1 > request->nMaxFile) return FALSE;
+    std::memcpy(request->lpstrFile, answer->c_str(), answer->size() + 1);
+    return TRUE;
+}
+
+}  // namespace
+
+// ---- Test-facing ----------------------------------------------------------
+
+namespace headless {
+
+void Reset() {
+    State& s = Current();
+    s = State();
+}
+
+const Window& WindowOf(HWND window) {
+    for (auto& w : Current().windows)
+        if (w.get() == window) return *w;
+    std::fprintf(stderr, "headless: no such window %p\n", static_cast<void*>(window));
+    std::abort();
+}
+
+const Menu& MenuOf(HMENU menu) {
+    for (auto& m : Current().menus)
+        if (m.get() == menu) return *m;
+    std::fprintf(stderr, "headless: no such menu %p\n", static_cast<void*>(menu));
+    std::abort();
+}
+
+const RegisteredClass* ClassNamed(const std::string& name) {
+    for (const RegisteredClass& c : Current().classes)
+        if (c.name == name) return &c;
+    return nullptr;
+}
+
+COLORREF BrushColour(HBRUSH brush) { return brush->colour; }
+HICON StockApplicationIcon() { return &application_icon; }
+
+std::vector<HWND> TopLevelWindows(const std::string& class_name) {
+    std::vector<HWND> found;
+    for (auto& w : Current().windows)
+        if (!w->parent && w->class_name == class_name) found.push_back(w.get());
+    return found;
+}
+
+HWND ChildWithId(HWND parent, int id) {
+    HWND__* p = Live(parent);
+    if (!p) return nullptr;
+    for (HWND child : p->children)
+        if (child->id == id && !child->destroyed) return child;
+    return nullptr;
+}
+
+void TypeInto(HWND control, const std::string& text) { SendMessageA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str())); }
+
+void QueueDialogAnswer(std::optional<std::string> path) { Current().dialog_answers.push_back(std::move(path)); }
+const std::vector<DialogRequest>& DialogRequests() { return Current().requests; }
+const std::vector<Box>& Boxes() { return Current().boxes; }
+const std::vector<std::string>& Calls() { return Current().calls; }
+void SetIdleHandler(std::function<void()> handler) { Current().idle = std::move(handler); }
+
+}  // namespace headless
+
+// ---- Windows --------------------------------------------------------------
+
+HBRUSH CreateSolidBrush(COLORREF colour) {
+    Log("CreateSolidBrush");
+    Current().brushes.push_back(std::make_unique<HBRUSH__>(HBRUSH__{colour}));
+    return Current().brushes.back().get();
+}
+
+HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
+    Log("LoadIconA");
+    return instance == nullptr && name == IDI_APPLICATION ? &application_icon : nullptr;
+}
+
+WORD RegisterClassA(const WNDCLASSA* window_class) {
+    Log("RegisterClassA");
+    State& s = Current();
+    if (!window_class->lpszClassName || !window_class->lpfnWndProc ||
+        headless::ClassNamed(window_class->lpszClassName))
+        return 0;
+    s.classes.push_back({*window_class, window_class->lpszClassName});
+    s.classes.back().fields.lpszClassName = s.classes.back().name.c_str();
+    return static_cast<WORD>(s.classes.size());
+}
+
+HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR text, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu_or_id, HINSTANCE instance, LPVOID create_data) {
+    Log("CreateWindowExA");
+    State& s = Current();
+    const headless::RegisteredClass* registered = class_name ? headless::ClassNamed(class_name) : nullptr;
+    if (!class_name || (!registered && !IsEditClass(class_name))) return nullptr;
+    HWND__* p = nullptr;
+    if (parent && !(p = Live(parent))) return nullptr;
+
+    auto w = std::make_unique<HWND__>();
+    w->class_name = class_name;
+    w->text = text ? text : "";
+    w->style = style;
+    w->ex_style = ex_style;
+    w->x = x, w->y = y, w->width = width, w->height = height;
+    w->parent = parent;
+    w->instance = instance;
+    w->procedure = registered ? registered->fields.lpfnWndProc : nullptr;
+    if (style & WS_CHILD)
+        w->id = static_cast<int>(reinterpret_cast<UINT_PTR>(menu_or_id));
+    else
+        w->menu = menu_or_id;
+    HWND window = w.get();
+    s.windows.push_back(std::move(w));
+    if (p) p->children.push_back(window);
+
+    CREATESTRUCTA create{create_data, instance, menu_or_id, parent, height, width, y, x,
+                         static_cast<LONG>(style), text, class_name, ex_style};
+    if (SendMessageA(window, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
+        DestroyWindow(window);
+        return nullptr;
+    }
+    return window;
+}
+
+// WM_DESTROY reaches the window before its children go, as on Windows.
+BOOL DestroyWindow(HWND window) {
+    Log("DestroyWindow");
+    HWND__* w = Live(window);
+    if (!w) return FALSE;
+    SendMessageA(window, WM_DESTROY, 0, 0);
+    for (HWND child : w->children) DestroyWindow(child);
+    DestroyMenuTree(w->menu);
+    w->destroyed = true;
+    return TRUE;
+}
+
+BOOL ShowWindow(HWND window, int show) {
+    Log("ShowWindow");
+    HWND__* w = Live(window);
+    if (!w) return FALSE;
+    BOOL was_visible = (w->style & WS_VISIBLE) != 0;
+    w->show = show;
+    w->style |= WS_VISIBLE;
+    return was_visible;
+}
+
+BOOL UpdateWindow(HWND window) {
+    Log("UpdateWindow");
+    HWND__* w = Live(window);
+    if (!w) return FALSE;
+    w->updated = true;
+    return TRUE;
+}
+
+LONG_PTR GetWindowLongPtrA(HWND window, int index) {
+    Log("GetWindowLongPtrA");
+    HWND__* w = Live(window);
+    if (!w || index != GWLP_HINSTANCE) return 0;
+    return reinterpret_cast<LONG_PTR>(w->instance);
+}
+
+LRESULT DefWindowProcA(HWND window, UINT message, WPARAM, LPARAM) {
+    if (message == WM_CLOSE) DestroyWindow(window);
+    return 0;
+}
+
+// Edit controls answer the text messages themselves; other windows go to
+// their class's procedure.
+LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND__* w = Live(window);
+    if (!w) return 0;
+    if (w->procedure) return w->procedure(window, message, wParam, lParam);
+    switch (message) {
+    case WM_SETTEXT:
+        w->text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
+        return TRUE;
+    case WM_GETTEXTLENGTH:
+        return static_cast<LRESULT>(w->text.size());
+    case WM_GETTEXT: {
+        if (wParam == 0) return 0;
+        std::size_t n = std::min<std::size_t>(w->text.size(), wParam - 1);
+        char* buffer = reinterpret_cast<char*>(lParam);
+        std::memcpy(buffer, w->text.data(), n);
+        buffer[n] = '\0';
+        return static_cast<LRESULT>(n);
+    }
+    default:
+        return 0;
+    }
+}
+
+// ---- Messages -------------------------------------------------------------
+
+BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    Log("PostMessageA");
+    if (window && !Live(window)) return FALSE;
+    Current().queue.push_back(MSG{window, message, wParam, lParam, 0, {0, 0}});
+    return TRUE;
+}
+
+// Posted messages come first; the quit message once the queue is drained.
+BOOL GetMessageA(LPMSG msg, HWND, UINT, UINT) {
+    State& s = Current();
+    for (;;) {
+        while (!s.queue.empty()) {
+            *msg = s.queue.front();
+            s.queue.pop_front();
+            if (!msg->hwnd || Live(msg->hwnd)) return TRUE;  // messages to destroyed windows are dropped
+        }
+        if (s.quit_code) {
+            *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(*s.quit_code), 0, 0, {0, 0}};
+            s.quit_code.reset();
+            return FALSE;
+        }
+        if (!s.idle) {
+            std::fprintf(stderr, "headless: GetMessageA on an empty queue with nothing to wait for\n");
+            std::abort();
+        }
+        std::function<void()> idle = s.idle;
+        idle();
+        if (s.queue.empty() && !s.quit_code) {
+            std::fprintf(stderr, "headless: the idle handler posted nothing; the loop would hang\n");
+            std::abort();
+        }
+    }
+}
+
+BOOL TranslateMessage(const MSG*) { return FALSE; }
+
+LRESULT DispatchMessageA(const MSG* msg) {
+    HWND__* w = Live(msg->hwnd);
+    return w && w->procedure ? w->procedure(msg->hwnd, msg->message, msg->wParam, msg->lParam) : 0;
+}
+
+void PostQuitMessage(int exit_code) {
+    Log("PostQuitMessage");
+    Current().quit_code = exit_code;
+}
+
+// ---- Menus ----------------------------------------------------------------
+
+static HMENU NewMenu(bool popup) {
+    Current().menus.push_back(std::make_unique<HMENU__>());
+    Current().menus.back()->popup = popup;
+    return Current().menus.back().get();
+}
+
+HMENU CreateMenu() {
+    Log("CreateMenu");
+    return NewMenu(false);
+}
+
+HMENU CreatePopupMenu() {
+    Log("CreatePopupMenu");
+    return NewMenu(true);
+}
+
+BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR id_or_popup, LPCSTR text) {
+    Log("AppendMenuA");
+    HMENU__* m = LiveMenu(menu);
+    if (!m || ((flags & MF_POPUP) && !LiveMenu(reinterpret_cast<HMENU>(id_or_popup)))) return FALSE;
+    std::string caption = (flags & MF_SEPARATOR) || !text ? "" : text;
+    m->items.push_back({flags, id_or_popup, caption});
+    return TRUE;
+}
+
+BOOL SetMenu(HWND window, HMENU menu) {
+    Log("SetMenu");
+    HWND__* w = Live(window);
+    if (!w || (menu && !LiveMenu(menu))) return FALSE;
+    w->menu = menu;
+    return TRUE;
+}
+
+// ---- Dialog items ---------------------------------------------------------
+
+BOOL SetDlgItemInt(HWND window, int id, UINT value, BOOL is_signed) {
+    char text[16];
+    if (is_signed)
+        std::snprintf(text, sizeof text, "%d", static_cast<int>(value));
+    else
+        std::snprintf(text, sizeof text, "%u", value);
+    return SetDlgItemTextA(window, id, text);
+}
+
+BOOL SetDlgItemTextA(HWND window, int id, LPCSTR text) {
+    HWND item = Item(window, id);
+    return item ? static_cast<BOOL>(SendMessageA(item, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text))) : FALSE;
+}
+
+UINT GetDlgItemInt(HWND window, int id, BOOL* translated, BOOL is_signed) {
+    if (translated) *translated = FALSE;
+    HWND__* item = Item(window, id);
+    if (!item) return 0;
+    std::optional<long long> value = ParseInt(item->text, is_signed);
+    if (!value) return 0;
+    if (translated) *translated = TRUE;
+    return static_cast<UINT>(*value);
+}
+
+UINT GetDlgItemTextA(HWND window, int id, LPSTR buffer, int count) {
+    HWND item = Item(window, id);
+    if (!item || count <= 0) return 0;
+    return static_cast<UINT>(SendMessageA(item, WM_GETTEXT, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(buffer)));
+}
+
+// ---- Boxes and dialogs ----------------------------------------------------
+
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
+    Log("MessageBoxA");
+    Current().boxes.push_back({owner, text ? text : "", caption ? caption : "Error", style});
+    return IDOK;
+}
+
+BOOL GetOpenFileNameA(OPENFILENAMEA* request) {
+    Log("GetOpenFileNameA");
+    return RunFileDialog(request, false);
+}
+
+BOOL GetSaveFileNameA(OPENFILENAMEA* request) {
+    Log("GetSaveFileNameA");
+    return RunFileDialog(request, true);
+}

@@ -1,0 +1,259 @@
+#include "harness.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cwctype>
+
+namespace {
+
+int expect_failures = 0;
+
+// Message-box text sits in this static; file dialogs keep the name box here.
+constexpr int kBoxTextId = 0xFFFF;
+constexpr int kFileNameBoxId = 0x47C;
+
+// Cross-process sends time out instead of hanging on a stuck editor.
+LRESULT Send(HWND window, UINT message, WPARAM w, LPARAM l, const char* what) {
+  DWORD_PTR result = 0;
+  if (!SendMessageTimeoutW(window, message, w, l, SMTO_NORMAL, kWaitMs, &result))
+    Fail(Format("%s: no answer from window %p (error %lu)", what, (void*)window,
+                GetLastError()));
+  return static_cast<LRESULT>(result);
+}
+
+}  // namespace
+
+std::string Format(const char* fmt, ...) {
+  char buffer[2048];
+  va_list args;
+  va_start(args, fmt);
+  vsnprintf(buffer, sizeof buffer, fmt, args);
+  va_end(args);
+  return buffer;
+}
+
+void Fail(const std::string& message) { throw Failure(message); }
+
+void Expect(bool ok, const std::string& message) {
+  if (ok) return;
+  // A layout fault tends to hit hundreds of cells; the first few say enough.
+  if (++expect_failures <= 20) fprintf(stderr, "  expected: %s\n", message.c_str());
+}
+
+int ExpectFailures() { return expect_failures; }
+
+std::string Narrow(const std::wstring& text) {
+  int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), (int)text.size(), nullptr, 0, nullptr, nullptr);
+  std::string out(n, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), (int)text.size(), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+std::wstring Widen(const std::string& text) {
+  int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), (int)text.size(), nullptr, 0);
+  std::wstring out(n, L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), (int)text.size(), out.data(), n);
+  return out;
+}
+
+std::wstring WindowsPath(const std::string& path) {
+  std::wstring out = Widen(path);
+  for (auto& c : out)
+    if (c == L'/') c = L'\\';
+  if (!path.empty() && path[0] == '/') out = L"Z:" + out;
+  return out;
+}
+
+std::wstring TextOf(HWND window) {
+  LRESULT n = Send(window, WM_GETTEXTLENGTH, 0, 0, "WM_GETTEXTLENGTH");
+  std::wstring text(n + 1, L'\0');
+  n = Send(window, WM_GETTEXT, text.size(), (LPARAM)text.data(), "WM_GETTEXT");
+  text.resize(n);
+  return text;
+}
+
+void SetTextOf(HWND window, const std::wstring& text) {
+  Send(window, WM_SETTEXT, 0, (LPARAM)text.c_str(), "WM_SETTEXT");
+}
+
+std::wstring ClassOf(HWND window) {
+  wchar_t name[256] = L"";
+  GetClassNameW(window, name, 256);
+  return name;
+}
+
+std::vector<HWND> TopWindows(DWORD pid, const std::function<bool(HWND)>& match) {
+  struct Search {
+    DWORD pid;
+    const std::function<bool(HWND)>* match;
+    std::vector<HWND> found;
+  } search{pid, &match, {}};
+  EnumWindows(
+      [](HWND window, LPARAM arg) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(arg);
+        DWORD owner_pid = 0;
+        GetWindowThreadProcessId(window, &owner_pid);
+        if (owner_pid == s->pid && IsWindowVisible(window) && (*s->match)(window))
+          s->found.push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+void WaitUntil(const std::function<bool()>& done, const std::string& what, DWORD timeout_ms) {
+  DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > timeout_ms)
+      Fail(Format("timed out after %lu ms waiting for %s", timeout_ms, what.c_str()));
+    Sleep(20);
+  }
+}
+
+bool IsClass(HWND window, const wchar_t* name) { return _wcsicmp(ClassOf(window).c_str(), name) == 0; }
+
+bool IsDialog(HWND window) { return ClassOf(window) == L"#32770"; }
+
+bool IsFileDialog(HWND dialog) { return GetDlgItem(dialog, kFileNameBoxId) != nullptr; }
+
+HWND OwnerOf(HWND window) { return GetWindow(window, GW_OWNER); }
+
+std::wstring BoxText(HWND box) {
+  HWND text = GetDlgItem(box, kBoxTextId);
+  Require(text != nullptr, "message box has no text control 0xFFFF");
+  return TextOf(text);
+}
+
+void PressButton(HWND dialog, int id) {
+  // Posted, not sent: the dialog's answer may open another modal loop.
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(dialog, id));
+}
+
+Editor::Editor(const std::string& exe, const wchar_t* window_class) {
+  std::wstring path = WindowsPath(exe);
+  std::wstring command = L"\"" + path + L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  // The job ends the editor with the driver, even if the driver is killed.
+  job_ = CreateJobObjectW(nullptr, nullptr);
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (job_) SetInformationJobObject(job_, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+  if (!CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+                      nullptr, nullptr, &si, &pi_))
+    Fail(Format("cannot start %s (error %lu)", exe.c_str(), GetLastError()));
+  if (job_) AssignProcessToJobObject(job_, pi_.hProcess);
+  ResumeThread(pi_.hThread);
+  try {
+    WaitForMainWindow(window_class);
+  } catch (...) {
+    Shutdown();
+    throw;
+  }
+}
+
+void Editor::WaitForMainWindow(const wchar_t* window_class) {
+  WaitUntil(
+      [&] {
+        Require(WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT,
+                "the editor ended before showing its window");
+        auto found = TopWindows(pid(), [&](HWND w) { return ClassOf(w) == window_class; });
+        if (found.empty()) return false;
+        main_ = found.front();
+        return true;
+      },
+      Format("a window of class %s", Narrow(window_class).c_str()));
+  Sync();
+}
+
+Editor::~Editor() { Shutdown(); }
+
+void Editor::Shutdown() {
+  if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) {
+    TerminateProcess(pi_.hProcess, 1);
+    WaitForSingleObject(pi_.hProcess, kWaitMs);
+  }
+  CloseHandle(pi_.hThread);
+  CloseHandle(pi_.hProcess);
+  if (job_) CloseHandle(job_);
+  pi_ = {};
+  job_ = nullptr;
+}
+
+HWND Editor::Cell(int id) const {
+  HWND cell = GetDlgItem(main_, id);
+  Require(cell != nullptr, Format("no control with id %d", id));
+  return cell;
+}
+
+void Editor::Command(int id) const { PostMessageW(main_, WM_COMMAND, id, 0); }
+
+void Editor::Sync() const {
+  // A sent message is taken only when the thread next reads its queue.
+  Send(main_, WM_NULL, 0, 0, "sync");
+}
+
+std::vector<HWND> Editor::Dialogs(HWND owner, const wchar_t* caption) const {
+  return TopWindows(pid(), [&](HWND w) {
+    return IsDialog(w) && OwnerOf(w) == owner && (!caption || TextOf(w) == caption);
+  });
+}
+
+HWND Editor::WaitDialog(HWND owner, const wchar_t* caption, const std::string& what) const {
+  HWND found = nullptr;
+  WaitUntil(
+      [&] {
+        auto dialogs = Dialogs(owner, caption);
+        if (dialogs.empty()) return false;
+        found = dialogs.front();
+        return true;
+      },
+      what);
+  return found;
+}
+
+void Editor::FillFileDialog(HWND dialog, const std::wstring& path) const {
+  HWND box = GetDlgItem(dialog, kFileNameBoxId);
+  Require(box != nullptr, "file dialog has no file name box 0x47C");
+  // The name box is a combo box; its text lives in the edit inside it.
+  HWND edit = IsClass(box, L"Edit") ? box : nullptr;
+  EnumChildWindows(
+      box,
+      [](HWND child, LPARAM arg) -> BOOL {
+        if (!IsClass(child, L"Edit")) return TRUE;
+        *reinterpret_cast<HWND*>(arg) = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&edit));
+  Require(edit != nullptr, "file dialog's name box holds no edit control");
+  SetTextOf(edit, path);
+  Require(TextOf(edit) == path, "file dialog's name box did not take the path");
+  PressButton(dialog, IDOK);
+}
+
+void Editor::WaitClosed(HWND window, const std::string& what) const {
+  WaitUntil(
+      [&] {
+        for (HWND box : Dialogs(window, nullptr))
+          if (!IsFileDialog(box))
+            Fail(Format("%s: unexpected box \"%s\": \"%s\"", what.c_str(), Narrow(TextOf(box)).c_str(),
+                        Narrow(BoxText(box)).c_str()));
+        return !IsWindow(window);
+      },
+      what);
+}
+
+void Editor::RequireNoBox(const std::string& when) const {
+  Sync();
+  for (HWND box : Dialogs(main_, nullptr))
+    Fail(Format("%s: unexpected window \"%s\" open%s%s", when.c_str(), Narrow(TextOf(box)).c_str(),
+                IsFileDialog(box) ? "" : ": ", IsFileDialog(box) ? "" : Narrow(BoxText(box)).c_str()));
+}
+
+DWORD Editor::WaitExit(DWORD timeout_ms) const {
+  if (WaitForSingleObject(pi_.hProcess, timeout_ms) != WAIT_OBJECT_0)
+    Fail(Format("the editor was still running %lu ms later", timeout_ms));
+  DWORD code = 0;
+  GetExitCodeProcess(pi_.hProcess, &code);
+  return code;
+}
