@@ -3,8 +3,8 @@
 #include <array>
 #include <climits>
 #include <cstdio>
-#include <new>
-#include <vector>
+#include <cstdlib>
+#include <memory>
 
 #include "texts.h"
 #include "weapons_dat.h"
@@ -15,9 +15,16 @@ constexpr DWORD kFileBufferSize = 260;
 constexpr DWORD kOpenFlags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
 constexpr DWORD kSaveFlags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
 
-// The file image lives in a container; its size is the file's, which must
-// fit the signed 32-bit count a file image allows.
-using Memblock = std::vector<unsigned char>;
+// The loaded image is as long as the file, which must fit the signed 32-bit
+// count an image allows. It comes from malloc so that a failed allocation is
+// a null to report, not an exception runtime linked into the exe.
+struct FreeBytes {
+    void operator()(unsigned char* bytes) const { std::free(bytes); }
+};
+struct Memblock {
+    std::unique_ptr<unsigned char, FreeBytes> bytes;
+    std::size_t size = 0;
+};
 
 int Fail(HWND window, const char* text) {
     MessageBoxA(window, text, TEXT_ERROR_CAPTION, MB_ICONWARNING | MB_OK);
@@ -32,12 +39,11 @@ const char* ReadWholeFile(const char* path, Memblock& memblock) {
     long size = -1;
     if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
     if (size >= 0 && size <= INT_MAX && std::fseek(file, 0, SEEK_SET) == 0) {
-        try {
-            memblock.resize(static_cast<std::size_t>(size));
-            std::size_t got = std::fread(memblock.data(), 1, memblock.size(), file);
-            if (got == memblock.size() && !std::ferror(file)) failure = nullptr;
-        } catch (const std::bad_alloc&) {
-        }
+        memblock.size = static_cast<std::size_t>(size);
+        memblock.bytes.reset(static_cast<unsigned char*>(std::malloc(memblock.size ? memblock.size : 1)));
+        if (memblock.bytes && std::fread(memblock.bytes.get(), 1, memblock.size, file) == memblock.size &&
+            !std::ferror(file))
+            failure = nullptr;
     }
     std::fclose(file);
     return failure;
@@ -46,8 +52,8 @@ const char* ReadWholeFile(const char* path, Memblock& memblock) {
 int OpenFile(HWND window, const char* path) {
     Memblock memblock;
     if (const char* failure = ReadWholeFile(path, memblock)) return Fail(window, failure);
-    if (!IsValidWeaponsImage(memblock.data(), memblock.size())) return Fail(window, TEXT_INVALID_FILE);
-    DecodeWeapons(memblock.data());
+    if (!IsValidWeaponsImage(memblock.bytes.get(), memblock.size)) return Fail(window, TEXT_INVALID_FILE);
+    DecodeWeapons(memblock.bytes.get());
     return 1;
 }
 

@@ -194,8 +194,11 @@ void Editor::Sync() const {
 }
 
 std::vector<HWND> Editor::Dialogs(HWND owner, const wchar_t* caption) const {
+  // A dialog can be visible before its controls exist; it counts only once
+  // it has the name box of a file dialog or the text of a message box.
   return TopWindows(pid(), [&](HWND w) {
-    return IsDialog(w) && OwnerOf(w) == owner && (!caption || TextOf(w) == caption);
+    return IsDialog(w) && OwnerOf(w) == owner && (IsFileDialog(w) || GetDlgItem(w, kBoxTextId)) &&
+           (!caption || TextOf(w) == caption);
   });
 }
 
@@ -209,6 +212,8 @@ HWND Editor::WaitDialog(HWND owner, const wchar_t* caption, const std::string& w
         return true;
       },
       what);
+  // Past its initialisation once its modal loop takes messages.
+  Send(found, WM_NULL, 0, 0, "sync with dialog");
   return found;
 }
 
@@ -226,8 +231,15 @@ void Editor::FillFileDialog(HWND dialog, const std::wstring& path) const {
       },
       reinterpret_cast<LPARAM>(&edit));
   Require(edit != nullptr, "file dialog's name box holds no edit control");
-  SetTextOf(edit, path);
-  Require(TextOf(edit) == path, "file dialog's name box did not take the path");
+  // Set again if the dialog's own set-up overwrites it.
+  WaitUntil(
+      [&] {
+        if (TextOf(edit) == path) return true;
+        SetTextOf(edit, path);
+        Send(dialog, WM_NULL, 0, 0, "sync with file dialog");
+        return false;
+      },
+      "the file dialog's name box to take " + Narrow(path));
   PressButton(dialog, IDOK);
 }
 

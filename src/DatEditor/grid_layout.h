@@ -1,0 +1,39 @@
+// Where every grid cell stands, and which table column it shows. The grid
+// is built, filled and read by walking this one description.
+#pragma once
+
+#include "ids.h"
+#include "platform.h"
+
+constexpr int kCellHeight = 20;
+constexpr int kHeaderY = 5;
+constexpr int kFirstRowY = 30;
+constexpr int kRowPitch = 25;
+
+constexpr int RowY(int row) { return kFirstRowY + kRowPitch * row; }
+
+// One column of a row block. `values` is the table column it shows, or null
+// for the name column, which is text.
+struct RowColumn {
+    int x;
+    int width;
+    const char* caption;
+    int* values;
+};
+
+extern const RowColumn kRowColumnLayout[kRowColumns];
+
+// Byte cells come in groups of three with a gap between groups; each group
+// stands under one blank header cell as wide as the group.
+constexpr int kFirstByteX = 545;
+constexpr int kByteWidth = 30;
+constexpr int kBytesPerGroup = 3;
+constexpr int kByteGroupGap = 5;
+constexpr int kByteGroups = kByteCount / kBytesPerGroup;
+static_assert(kByteGroups * kBytesPerGroup == kByteCount, "byte groups are whole");
+
+constexpr int ByteX(int j) { return kFirstByteX + kByteWidth * j + kByteGroupGap * (j / kBytesPerGroup); }
+constexpr int kByteGroupWidth = kBytesPerGroup * kByteWidth;
+
+// Creates the header strip, the row cells and then the byte cells.
+void CreateGrid(HWND window);

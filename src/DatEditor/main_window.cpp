@@ -1,0 +1,56 @@
+#include "main_window.h"
+
+#include "commands.h"
+#include "grid_layout.h"
+#include "menu.h"
+#include "texts.h"
+
+namespace {
+
+constexpr COLORREF kBackground = RGB(192, 192, 192);
+constexpr int kWindowX = 100, kWindowY = 10, kWindowWidth = 1030, kWindowHeight = 725;
+
+void OnCreate(HWND window) {
+    CreateMainMenu(window);
+    CreateGrid(window);
+}
+
+}  // namespace
+
+LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE: OnCreate(window); return 0;
+    case WM_COMMAND: OnCommand(window, LOWORD(wParam)); return 0;
+    case WM_CLOSE: DestroyWindow(window); return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    default: return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+bool RegisterMainClass(HINSTANCE instance) {
+    WNDCLASSA window_class = {};
+    window_class.lpfnWndProc = WndProc;
+    window_class.hInstance = instance;
+    window_class.hbrBackground = CreateSolidBrush(kBackground);
+    window_class.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
+    window_class.lpszClassName = TEXT_CLASS_NAME;
+    return RegisterClassA(&window_class) != 0;
+}
+
+HWND CreateMainWindow(HINSTANCE instance) {
+    return CreateWindowExA(0, TEXT_CLASS_NAME, TEXT_WINDOW_TITLE, WS_OVERLAPPEDWINDOW, kWindowX, kWindowY,
+                           kWindowWidth, kWindowHeight, nullptr, nullptr, instance, nullptr);
+}
+
+// GetMessageA's -1 can't arise without a window filter; should it, the loop
+// ends rather than spinning.
+int RunMessageLoop() {
+    MSG msg = {};
+    BOOL got;
+    while ((got = GetMessageA(&msg, nullptr, 0, 0)) != 0) {
+        if (got == -1) return 1;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    return static_cast<int>(msg.wParam);
+}

@@ -1,0 +1,480 @@
+// End-to-end scenarios: each run starts the editor, drives it through its
+// menu commands, dialogs and cells from outside, checks what it shows and
+// writes, and ends it.
+//
+//   e2e_driver SCENARIO EDITOR_EXE SCRATCH_DIR
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+#include "harness.h"
+#include "weapons_file.h"
+
+namespace {
+
+constexpr wchar_t kClass[] = L"WeaponsDat";
+constexpr wchar_t kTitle[] = L"Vantrell - Weapons.dat - Editor";
+constexpr RECT kOuterRect = {100, 10, 100 + 1030, 10 + 725};
+
+enum MenuCommand { kOpen = 9001, kSave = 9002, kExit = 9004, kAbout = 9005, kAbbreviations = 9006 };
+
+constexpr LONG kHeaderStyle = WS_CHILD | WS_VISIBLE | WS_DISABLED;
+constexpr LONG kCellStyle = WS_CHILD | WS_VISIBLE;
+constexpr int kCellHeight = 20;
+constexpr int kHeaderY = 5;
+constexpr int RowY(int row) { return 30 + 25 * row; }
+
+struct Column {
+  int x, width;
+  const wchar_t* caption;
+};
+// The ten row columns, then the five headers over the byte groups.
+constexpr Column kHeaders[] = {
+    {5, 30, L"ID"},   {40, 130, L"Name"}, {175, 50, L"Rng"}, {230, 40, L"Dmg"}, {275, 40, L"Amo"},
+    {320, 40, L""},   {365, 40, L""},     {410, 40, L""},    {455, 40, L"Ovht"}, {500, 40, L"Cool"},
+    {545, 90, L""},   {640, 90, L""},     {735, 90, L""},    {830, 90, L""},    {925, 90, L""},
+};
+constexpr int ByteX(int j) { return 545 + 30 * j + 5 * (j / 3); }
+constexpr int kByteWidth = 30;
+
+struct Context {
+  std::string exe;
+  std::wstring scratch;
+  std::wstring Path(const wchar_t* name) const { return scratch + L"\\" + name; }
+};
+
+// ---- steps shared by the scenarios ----
+
+HWND StartFileDialog(const Editor& editor, int command) {
+  editor.Command(command);
+  HWND dialog = editor.WaitDialog(editor.main(), nullptr, "the file dialog");
+  Require(IsFileDialog(dialog), Format("a box \"%s\" came instead of the file dialog: \"%s\"",
+                                       Narrow(TextOf(dialog)).c_str(), Narrow(BoxText(dialog)).c_str()));
+  return dialog;
+}
+
+void CancelFileDialog(const Editor& editor, int command) {
+  HWND dialog = StartFileDialog(editor, command);
+  PressButton(dialog, IDCANCEL);
+  editor.WaitClosed(dialog, "the cancelled file dialog to close");
+  editor.RequireNoBox("after cancelling the file dialog");
+}
+
+// Picks `path` in the dialog that `command` opens; the caller deals with
+// whatever follows.
+void ChooseFile(const Editor& editor, int command, const std::wstring& path) {
+  HWND dialog = StartFileDialog(editor, command);
+  editor.FillFileDialog(dialog, path);
+  editor.WaitClosed(dialog, "the file dialog to close");
+}
+
+void OpenFile(const Editor& editor, const std::wstring& path) {
+  ChooseFile(editor, kOpen, path);
+  editor.RequireNoBox("after opening " + Narrow(path));
+}
+
+// Saves over an existing file, answering the dialog's overwrite prompt.
+// With IDNO the dialog stays up and is then cancelled.
+void SaveOver(const Editor& editor, const std::wstring& path, int answer) {
+  HWND dialog = StartFileDialog(editor, kSave);
+  editor.FillFileDialog(dialog, path);
+  HWND prompt = editor.WaitDialog(dialog, nullptr, "the overwrite prompt");
+  std::wstring name = path.substr(path.rfind(L'\\') + 1);
+  Expect(BoxText(prompt).find(name) != std::wstring::npos,
+         Format("overwrite prompt names %s: \"%s\"", Narrow(name).c_str(), Narrow(BoxText(prompt)).c_str()));
+  PressButton(prompt, answer);
+  if (answer == IDYES) {
+    editor.WaitClosed(dialog, "the save dialog to close after the prompt");
+    return;
+  }
+  WaitUntil([&] { return !IsWindow(prompt); }, "the overwrite prompt to close");
+  Require(IsWindow(dialog), "the save dialog closed although overwriting was refused");
+  PressButton(dialog, IDCANCEL);
+  editor.WaitClosed(dialog, "the save dialog to close on cancel");
+  editor.RequireNoBox("after refusing to overwrite");
+}
+
+// The error box that must follow; checks that it blocks the main window,
+// dismisses it and checks that the main window is usable again.
+void ExpectErrorBox(const Editor& editor, const wchar_t* text) {
+  HWND box = editor.WaitDialog(editor.main(), L"Error", "an \"Error\" box owned by the main window");
+  Expect(BoxText(box) == text,
+         Format("error box says \"%s\", expected \"%s\"", Narrow(BoxText(box)).c_str(), Narrow(text).c_str()));
+  Expect(!IsWindowEnabled(editor.main()), "the main window is disabled behind the error box");
+  PressButton(box, IDOK);
+  editor.WaitClosed(box, "the error box to close");
+  editor.RequireNoBox("after the error box");
+  Expect(IsWindowEnabled(editor.main()), "the main window is enabled again after the error box");
+}
+
+void ExpectGrid(const Editor& editor, const Image& image, const char* when) {
+  for (int id = grid::kFirstRowCell; id <= grid::kLastCell; ++id) {
+    std::string shown = Narrow(editor.CellText(id));
+    std::string expected = CellTextFor(image, id);
+    Expect(shown == expected,
+           Format("%s: cell %d shows \"%s\", expected \"%s\"", when, id, shown.c_str(), expected.c_str()));
+  }
+}
+
+void ExpectFile(const std::wstring& path, const Image& expected, const char* what) {
+  std::string difference = DescribeDifference(ReadImage(path), expected);
+  Expect(difference.empty(), Format("%s: %s", what, difference.c_str()));
+}
+
+Image ZeroTable() { return Image(dat::kImageSize, 0); }
+
+// ---- scenarios ----
+
+struct ChildWindow {
+  HWND window;
+  int id;
+  RECT rect;  // in the main window's client area
+};
+
+void Startup(const Context& ctx) {
+  Editor editor(ctx.exe, kClass);
+  HWND main = editor.main();
+  Expect(TextOf(main) == kTitle, Format("title is \"%s\"", Narrow(TextOf(main)).c_str()));
+  RECT outer{};
+  GetWindowRect(main, &outer);
+  Expect(EqualRect(&outer, &kOuterRect), Format("outer rectangle is %ld,%ld %ldx%ld, expected 100,10 1030x725",
+                                                outer.left, outer.top, outer.right - outer.left,
+                                                outer.bottom - outer.top));
+  Expect(IsWindowEnabled(main) && IsWindowVisible(main), "the main window is visible and enabled");
+  Expect(GetMenu(main) != nullptr, "the main window has a menu bar");
+
+  std::vector<ChildWindow> children;
+  for (HWND child = GetWindow(main, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    ChildWindow c{child, GetDlgCtrlID(child), {}};
+    GetWindowRect(child, &c.rect);
+    MapWindowPoints(HWND_DESKTOP, main, reinterpret_cast<POINT*>(&c.rect), 2);
+    children.push_back(c);
+  }
+  Expect(children.size() == 665, Format("the main window has %d children, expected 665", int(children.size())));
+
+  auto expect_cell = [&](const ChildWindow& c, const char* what, int x, int y, int width, LONG style,
+                         const wchar_t* text) {
+    std::string name = Format("%s (id %d at %ld,%ld)", what, c.id, c.rect.left, c.rect.top);
+    Expect(IsClass(c.window, L"edit"), Format("%s: class %s", name.c_str(), Narrow(ClassOf(c.window)).c_str()));
+    LONG ex_style = GetWindowLongW(c.window, GWL_EXSTYLE);
+    Expect(ex_style & WS_EX_CLIENTEDGE, Format("%s: extended style 0x%lx lacks WS_EX_CLIENTEDGE", name.c_str(), ex_style));
+    LONG actual_style = GetWindowLongW(c.window, GWL_STYLE);
+    Expect(actual_style == style, Format("%s: style 0x%08lx, expected 0x%08lx", name.c_str(), actual_style, style));
+    Expect(c.rect.left == x && c.rect.top == y && c.rect.right - c.rect.left == width &&
+               c.rect.bottom - c.rect.top == kCellHeight,
+           Format("%s: %ldx%ld, expected %d,%d %dx%d", name.c_str(), c.rect.right - c.rect.left,
+                  c.rect.bottom - c.rect.top, x, y, width, kCellHeight));
+    Expect(TextOf(c.window) == text,
+           Format("%s: text \"%s\", expected \"%s\"", name.c_str(), Narrow(TextOf(c.window)).c_str(), Narrow(text).c_str()));
+  };
+
+  // Headers all have id 0, so they are told apart by position.
+  std::map<int, const ChildWindow*> cells;
+  std::map<int, const ChildWindow*> headers;
+  for (const auto& c : children) {
+    if (c.id == 0) {
+      Expect(headers.emplace(c.rect.left, &c).second, Format("two header cells at x=%ld", c.rect.left));
+    } else {
+      Expect(cells.emplace(c.id, &c).second, Format("two controls with id %d", c.id));
+    }
+  }
+  for (const Column& column : kHeaders) {
+    auto it = headers.find(column.x);
+    if (it == headers.end()) {
+      Expect(false, Format("no header cell at x=%d", column.x));
+      continue;
+    }
+    expect_cell(*it->second, "header", column.x, kHeaderY, column.width, kHeaderStyle, column.caption);
+  }
+  Expect(headers.size() == std::size(kHeaders), Format("%d header cells, expected 15", int(headers.size())));
+
+  auto expect_id = [&](int id, const char* what, int x, int y, int width) {
+    auto it = cells.find(id);
+    if (it == cells.end()) return Expect(false, Format("no %s cell with id %d", what, id));
+    expect_cell(*it->second, what, x, y, width, kCellStyle, L"");
+    cells.erase(it);
+  };
+  for (int row = 0; row < dat::kWeapons; ++row) {
+    for (int column = 0; column < grid::kColumns; ++column)
+      expect_id(grid::RowCell(row, column), "row", kHeaders[column].x, RowY(row), kHeaders[column].width);
+    for (int j = 0; j < dat::kBytes; ++j) expect_id(grid::ByteCell(row, j), "byte", ByteX(j), RowY(row), kByteWidth);
+  }
+  for (const auto& [id, c] : cells) Expect(false, Format("unexpected control with id %d", id));
+}
+
+void OpenFixture(const Context& ctx) {
+  Editor editor(ctx.exe, kClass);
+  Image image = SampleImage();
+  WriteImage(ctx.Path(L"Weapons.dat"), image);
+  OpenFile(editor, ctx.Path(L"Weapons.dat"));
+  ExpectGrid(editor, image, "after Open");
+}
+
+// What typing into one cell and saving puts into the file.
+struct TypedEdit {
+  int cell;
+  const wchar_t* typed;
+  int at;
+  std::vector<unsigned char> bytes;
+};
+
+const TypedEdit kTypedEdits[] = {
+    {grid::IdCell(0), L"-1", dat::IdAt(0), {0xFF, 0xFF, 0xFF, 0xFF}},
+    {grid::IdCell(1), L"300", dat::IdAt(1), {0x2C, 0, 0, 0}},
+    {grid::IdCell(2), L"-200", dat::IdAt(2), {0x38, 0xFF, 0xFF, 0xFF}},
+    // Names keep 15 characters and a NUL; bytes past the NUL stay as loaded.
+    {grid::NameCell(7), L"Plasma Rifle Mk2X", dat::NameAt(7),
+     {'P', 'l', 'a', 's', 'm', 'a', ' ', 'R', 'i', 'f', 'l', 'e', ' ', 'M', 'k', 0}},
+    {grid::NameCell(8), L"", dat::NameAt(8), {0}},
+    {grid::NameCell(9), L"Ab", dat::NameAt(9), {'A', 'b', 0}},
+    {grid::StatCell(10, 0), L"-5", dat::StatAt(10, 0), {0xFB, 0}},
+    {grid::StatCell(10, 3), L"65536", dat::StatAt(10, 3), {0, 0}},
+    {grid::StatCell(11, 2), L"70000", dat::StatAt(11, 2), {0x70, 0x11}},
+    {grid::StatCell(11, 7), L"abc", dat::StatAt(11, 7), {0, 0}},
+    {grid::StatCell(12, 1), L"-257", dat::StatAt(12, 1), {0xFF, 0xFF}},
+    {grid::StatCell(12, 4), L"", dat::StatAt(12, 4), {0, 0}},
+    {grid::ByteCell(13, 0), L"300", dat::ByteAt(13, 0), {0x2C}},
+    {grid::ByteCell(14, 14), L"-1", dat::ByteAt(14, 14), {0xFF}},
+    {grid::ByteCell(15, 7), L"", dat::ByteAt(15, 7), {0}},
+    {grid::ByteCell(16, 3), L"12x", dat::ByteAt(16, 3), {0}},
+};
+
+void TypeEdits(const Editor& editor, const Image& loaded, Image& expected) {
+  expected = Normalized(loaded);
+  for (const auto& edit : kTypedEdits) {
+    editor.Type(edit.cell, edit.typed);
+    std::memcpy(&expected[edit.at], edit.bytes.data(), edit.bytes.size());
+  }
+}
+
+void SaveEdits(const Context& ctx) {
+  Editor editor(ctx.exe, kClass);
+  // A longer file loads from its first 1330 bytes; the save is 1330 bytes.
+  Image loaded = SampleImage();
+  loaded.insert(loaded.end(), 70, 0xAB);
+  WriteImage(ctx.Path(L"Weapons.dat"), loaded);
+  OpenFile(editor, ctx.Path(L"Weapons.dat"));
+  Image expected;
+  TypeEdits(editor, loaded, expected);
+  ChooseFile(editor, kSave, ctx.Path(L"saved.dat"));
+  editor.RequireNoBox("after saving");
+  ExpectFile(ctx.Path(L"saved.dat"), expected, "saved.dat");
+  ExpectFile(ctx.Path(L"Weapons.dat"), loaded, "the opened file is untouched");
+}
+
+void OpenCancelled(const Context& ctx) {
+  Editor editor(ctx.exe, kClass);
+  // Cancelling still refills the grid from the table, all zero at start.
+  CancelFileDialog(editor, kOpen);
+  ExpectGrid(editor, ZeroTable(), "after a cancelled Open at start");
+
+  Image image = SampleImage();
+  WriteImage(ctx.Path(L"Weapons.dat"), image);
+  OpenFile(editor, ctx.Path(L"Weapons.dat"));
+  Image unused;
+  TypeEdits(editor, image, unused);
+  CancelFileDialog(editor, kOpen);
+  ExpectGrid(editor, image, "after typing and a cancelled Open");
+}
+
+void SaveCancelled(const Context& ctx) {
+  Editor editor(ctx.exe, kClass);
+  Image image = SampleImage();
+  WriteImage(ctx.Path(L"Weapons.dat"), image);
+  OpenFile(editor, ctx.Path(L"Weapons.dat"));
+
+  // A cancelled Save still reads the grid into the table; a cancelled Open
+  // then shows the table, so each cell comes back as it was read.
+  struct Case {
+    int cell;
+    const wchar_t* typed;
+    const wchar_t* read_back;
+  };
+  const Case cases[] = {
+      {grid::StatCell(2, 0), L"abc", L"0"},
+      {grid::StatCell(2, 1), L"-5", L"-5"},  // not narrowed until encoded
+      {grid::IdCell(2), L"300", L"300"},
+      {grid::NameCell(2), L"Plasma Rifle Mk2X", L"Plasma Rifle Mk"},
+      {grid::ByteCell(2, 0), L"-1", L"-1"},
+      {grid::ByteCell(2, 1), L"", L"0"},
+  };
+  for (const auto& c : cases) editor.Type(c.cell, c.typed);
+  CancelFileDialog(editor, kSave);
+  ExpectFile(ctx.Path(L"Weapons.dat"), image, "the opened file after a cancelled Save");
+  Expect(std::distance(std::filesystem::directory_iterator(ctx.scratch), {}) == 1,
+         "a cancelled Save writes no file");
+  for (const auto& c : cases)
+    Expect(editor.CellText(c.cell) == c.typed, Format("cell %d keeps the typed text after a cancelled Save", c.cell));
+
+  CancelFileDialog(editor, kOpen);
+  for (const auto& c : cases)
+    Expect(editor.CellText(c.cell) == c.read_back,
+           Format("cell %d typed \"%s\" shows \"%s\" after Open is cancelled, expected \"%s\"", c.cell,
+                  Narrow(c.typed).c_str(), Narrow(editor.CellText(c.cell)).c_str(), Narrow(c.read_back).c_str()));
+}
+
+void SaveOverwrite(const Context& ctx) {
+  Editor editor(ctx.exe, kClass);
+  std::wstring target = ctx.Path(L"target.dat");
+  Image image = SampleImage();
+  WriteImage(target, image);
+  OpenFile(editor, target);
+  Image expected;
+  TypeEdits(editor, image, expected);
+
+  SaveOver(editor, target, IDNO);
+  ExpectFile(target, image, "target.dat after refusing to overwrite");
+  SaveOver(editor, target, IDYES);
+  editor.RequireNoBox("after overwriting");
+  ExpectFile(target, expected, "target.dat after overwriting");
+}
+
+// A file the editor can see but not open: the driver holds it open with no
+// sharing allowed.
+struct HeldFile {
+  HANDLE handle;
+  explicit HeldFile(const std::wstring& path)
+      : handle(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {
+    Require(handle != INVALID_HANDLE_VALUE, Format("cannot hold %s open", Narrow(path).c_str()));
+  }
+  ~HeldFile() { CloseHandle(handle); }
+};
+
+void SaveRefused(const Context& ctx) {
+  Editor editor(ctx.exe, kClass);
+  std::wstring target = ctx.Path(L"held.dat");
+  Image image = SampleImage();
+  WriteImage(target, image);
+  editor.Type(grid::IdCell(0), L"7");
+  {
+    HeldFile held(target);
+    SaveOver(editor, target, IDYES);
+    ExpectErrorBox(editor, L"Save file failed.");
+  }
+  ExpectFile(target, image, "held.dat after the failed save");
+}
+
+void OpenRejected(const Context& ctx) {
+  Editor editor(ctx.exe, kClass);
+  Image good = SampleImage();
+  WriteImage(ctx.Path(L"Weapons.dat"), good);
+  OpenFile(editor, ctx.Path(L"Weapons.dat"));
+
+  struct Case {
+    const wchar_t* file;
+    int at, value;  // byte changed from the good image
+    bool held;
+    const wchar_t* message;
+  };
+  const Case cases[] = {
+      {L"count25.dat", 2, 25, false, L"Invalid file!"},
+      {L"tag5.dat", 0, 5, false, L"Invalid file!"},
+      {L"held.dat", -1, 0, true, L"Load of file failed."},
+  };
+  for (const auto& c : cases) {
+    fprintf(stderr, "  case %s\n", Narrow(c.file).c_str());
+    Image bad = good;
+    if (c.at >= 0) bad[c.at] = c.value;
+    std::wstring path = ctx.Path(c.file);
+    WriteImage(path, bad);
+    std::unique_ptr<HeldFile> held(c.held ? new HeldFile(path) : nullptr);
+    ChooseFile(editor, kOpen, path);
+    ExpectErrorBox(editor, c.message);
+    // The table and grid keep what was loaded before.
+    ExpectGrid(editor, good, Narrow(c.file).c_str());
+  }
+}
+
+void InfoBoxes(const Context& ctx) {
+  Editor editor(ctx.exe, kClass);
+  struct Case {
+    int command;
+    const wchar_t* caption;
+    const wchar_t* text;  // null: any text but an empty one
+  };
+  const Case cases[] = {
+      {kAbout, L"About...", nullptr},
+      {kAbbreviations, L"Abbreviations", L"Rng\tRange\nDmg\tDamage\nAmo\tAmmunition\nOvht\tOverheat"},
+  };
+  for (const auto& c : cases) {
+    std::string name = Narrow(c.caption);
+    // Unowned, so the main window takes a second command while one is up.
+    editor.Command(c.command);
+    editor.WaitDialog(nullptr, c.caption, "the " + name + " box");
+    Expect(IsWindowEnabled(editor.main()), name + ": the main window stays enabled");
+    editor.Command(c.command);
+    WaitUntil([&] { return editor.Dialogs(nullptr, c.caption).size() == 2; }, "a second " + name + " box");
+    for (HWND box : editor.Dialogs(nullptr, c.caption)) {
+      std::wstring text = BoxText(box);
+      Expect(c.text ? text == c.text : !text.empty(), Format("%s box says \"%s\"", name.c_str(), Narrow(text).c_str()));
+      PressButton(box, IDOK);
+      WaitUntil([&] { return !IsWindow(box); }, "the " + name + " box to close");
+    }
+    editor.RequireNoBox("after the " + name + " boxes");
+  }
+}
+
+void ExitUnsaved(const Context& ctx) {
+  Editor editor(ctx.exe, kClass);
+  editor.Type(grid::NameCell(0), L"unsaved");
+  editor.Type(grid::StatCell(0, 0), L"123");
+  editor.Command(kExit);
+  DWORD code = editor.WaitExit(3000);
+  Expect(code == 0, Format("exit code %lu, expected 0", code));
+}
+
+struct Scenario {
+  const char* name;
+  void (*run)(const Context&);
+};
+
+const Scenario kScenarios[] = {
+    {"startup", Startup},
+    {"open_fixture", OpenFixture},
+    {"save_edits", SaveEdits},
+    {"open_cancelled", OpenCancelled},
+    {"save_cancelled", SaveCancelled},
+    {"save_overwrite", SaveOverwrite},
+    {"save_refused", SaveRefused},
+    {"open_rejected", OpenRejected},
+    {"info_boxes", InfoBoxes},
+    {"exit_unsaved", ExitUnsaved},
+};
+
+std::wstring FreshDirectory(const std::string& path) {
+  std::filesystem::path dir(WindowsPath(path));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir.wstring();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Scenario* scenario = nullptr;
+  for (const auto& s : kScenarios)
+    if (argc == 4 && std::strcmp(argv[1], s.name) == 0) scenario = &s;
+  if (!scenario) {
+    fprintf(stderr, "usage: %s SCENARIO EDITOR_EXE SCRATCH_DIR\nscenarios:", argv[0]);
+    for (const auto& s : kScenarios) fprintf(stderr, " %s", s.name);
+    fprintf(stderr, "\n");
+    return 2;
+  }
+  DWORD start = GetTickCount();
+  try {
+    Context ctx{argv[2], FreshDirectory(argv[3])};
+    scenario->run(ctx);
+  } catch (const std::exception& e) {
+    fprintf(stderr, "FAIL %s: %s\n", scenario->name, e.what());
+    return 1;
+  }
+  if (ExpectFailures() > 0) {
+    fprintf(stderr, "FAIL %s: %d expectations not met\n", scenario->name, ExpectFailures());
+    return 1;
+  }
+  printf("PASS %s (%lu ms)\n", scenario->name, GetTickCount() - start);
+  return 0;
+}

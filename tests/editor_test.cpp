@@ -1,0 +1,367 @@
+// The editor driven through WinMain's pieces and WndProc on the headless
+// window system. Expected layouts are typed from the editor's documented
+// tables, not taken from its own constants.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+#include "grid_layout.h"
+#include "headless.h"
+#include "main_window.h"
+#include "table_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const auto kInstance = reinterpret_cast<HINSTANCE>(0x400000);
+
+const int kRowX[10] = {5, 40, 175, 230, 275, 320, 365, 410, 455, 500};
+const int kRowWidth[10] = {30, 130, 50, 40, 40, 40, 40, 40, 40, 40};
+const int kByteX[15] = {545, 575, 605, 640, 670, 700, 735, 765, 795, 830, 860, 890, 925, 955, 985};
+const struct {
+    int x, width;
+    const char* caption;
+} kHeaders[15] = {
+    {5, 30, "ID"},   {40, 130, "Name"}, {175, 50, "Rng"}, {230, 40, "Dmg"}, {275, 40, "Amo"},
+    {320, 40, ""},   {365, 40, ""},     {410, 40, ""},    {455, 40, "Ovht"}, {500, 40, "Cool"},
+    {545, 90, ""},   {640, 90, ""},     {735, 90, ""},    {830, 90, ""},     {925, 90, ""},
+};
+
+Image ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Image(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const fs::path& path, const Image& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
+class Editor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        headless::Reset();
+        ClearTable();
+        ASSERT_TRUE(RegisterMainClass(kInstance));
+        window = CreateMainWindow(kInstance);
+        ASSERT_NE(window, nullptr);
+        dir = fs::temp_directory_path() / ("dateditor-editor-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string Cell(int id) { return headless::WindowOf(headless::ChildWithId(window, id)).text; }
+    void Type(int id, const std::string& text) { headless::TypeInto(headless::ChildWithId(window, id), text); }
+    LRESULT Command(int id) { return WndProc(window, WM_COMMAND, static_cast<WPARAM>(id), 0); }
+
+    void OpenFile(const Image& bytes) {
+        WriteBytes(dir / "Weapons.dat", bytes);
+        headless::QueueDialogAnswer((dir / "Weapons.dat").string());
+        Command(9001);
+    }
+    Image SaveFile() {
+        headless::QueueDialogAnswer((dir / "out.dat").string());
+        Command(9002);
+        return ReadBytes(dir / "out.dat");
+    }
+
+    HWND window = nullptr;
+    fs::path dir;
+};
+
+TEST_F(Editor, ClassAndWindowAreAsDocumented) {
+    const headless::RegisteredClass* c = headless::ClassNamed("WeaponsDat");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->fields.style, 0u);
+    EXPECT_EQ(c->fields.lpfnWndProc, &WndProc);
+    EXPECT_EQ(c->fields.cbClsExtra, 0);
+    EXPECT_EQ(c->fields.cbWndExtra, 0);
+    EXPECT_EQ(c->fields.hInstance, kInstance);
+    EXPECT_EQ(c->fields.hIcon, headless::StockApplicationIcon());
+    EXPECT_EQ(c->fields.hCursor, nullptr);
+    EXPECT_EQ(headless::BrushColour(c->fields.hbrBackground), 0xC0C0C0u);
+    EXPECT_EQ(c->fields.lpszMenuName, nullptr);
+
+    const std::vector<std::string>& calls = headless::Calls();
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 3),
+              (std::vector<std::string>{"CreateSolidBrush", "LoadIconA", "RegisterClassA"}));
+
+    const headless::Window& w = headless::WindowOf(window);
+    EXPECT_EQ(w.class_name, "WeaponsDat");
+    EXPECT_EQ(w.text, "Vantrell - Weapons.dat - Editor");
+    EXPECT_EQ(w.style, 0x00CF0000u);  // WS_OVERLAPPEDWINDOW
+    EXPECT_EQ(w.ex_style, 0u);
+    EXPECT_EQ(std::vector<int>({w.x, w.y, w.width, w.height}), std::vector<int>({100, 10, 1030, 725}));
+    EXPECT_EQ(w.parent, nullptr);
+    EXPECT_EQ(w.instance, kInstance);
+}
+
+TEST_F(Editor, MenuBarHasFileThenHelpInMenuOrder) {
+    const headless::Menu& bar = headless::MenuOf(headless::WindowOf(window).menu);
+    ASSERT_EQ(bar.items.size(), 2u);
+    const struct {
+        const char* title;
+        std::vector<headless::MenuItem> items;
+    } expected[2] = {
+        {"&File", {{0, 9001, "&Open"}, {0, 9002, "&Save"}, {0x800, 9003, ""}, {0, 9004, "E&xit"}}},
+        {"&Help", {{0, 9006, "A&bbreviations"}, {0, 9005, "&About"}}},
+    };
+    for (int p = 0; p < 2; ++p) {
+        SCOPED_TRACE(expected[p].title);
+        EXPECT_EQ(bar.items[p].flags, 0x10u);  // MF_POPUP
+        EXPECT_EQ(bar.items[p].text, expected[p].title);
+        const headless::Menu& popup = headless::MenuOf(reinterpret_cast<HMENU>(bar.items[p].id_or_popup));
+        EXPECT_TRUE(popup.popup);
+        ASSERT_EQ(popup.items.size(), expected[p].items.size());
+        for (std::size_t n = 0; n < popup.items.size(); ++n) {
+            EXPECT_EQ(popup.items[n].flags, expected[p].items[n].flags) << n;
+            EXPECT_EQ(popup.items[n].id_or_popup, expected[p].items[n].id_or_popup) << n;
+            EXPECT_EQ(popup.items[n].text, expected[p].items[n].text) << n;
+        }
+    }
+}
+
+struct Expected {
+    int id, x, y, width;
+    DWORD style;
+    const char* text;
+};
+
+// All 665 cells in creation order: header strip, row blocks, byte cells.
+std::vector<Expected> DocumentedGrid() {
+    std::vector<Expected> cells;
+    for (const auto& h : kHeaders) cells.push_back({0, h.x, 5, h.width, 0x58000000, h.caption});
+    for (int i = 0; i < 26; ++i)
+        for (int col = 0; col < 10; ++col) cells.push_back({2001 + 10 * i + col, kRowX[col], 30 + 25 * i, kRowWidth[col], 0x50000000, ""});
+    for (int i = 0; i < 26; ++i)
+        for (int j = 0; j < 15; ++j) cells.push_back({2261 + 15 * i + j, kByteX[j], 30 + 25 * i, 30, 0x50000000, ""});
+    return cells;
+}
+
+TEST_F(Editor, GridHas665CellsWhereDocumented) {
+    const std::vector<HWND>& children = headless::WindowOf(window).children;
+    std::vector<Expected> expected = DocumentedGrid();
+    ASSERT_EQ(children.size(), 665u);
+    ASSERT_EQ(expected.size(), 665u);
+    int right = 0, bottom = 0;
+    for (std::size_t n = 0; n < children.size(); ++n) {
+        const headless::Window& c = headless::WindowOf(children[n]);
+        const Expected& e = expected[n];
+        SCOPED_TRACE("cell " + std::to_string(n) + " id " + std::to_string(e.id));
+        EXPECT_EQ(c.class_name, "edit");
+        EXPECT_EQ(c.ex_style, 0x200u);
+        EXPECT_EQ(c.style, e.style);
+        EXPECT_EQ(c.id, e.id);
+        EXPECT_EQ(c.text, e.text);
+        EXPECT_EQ(c.x, e.x);
+        EXPECT_EQ(c.y, e.y);
+        EXPECT_EQ(c.width, e.width);
+        EXPECT_EQ(c.height, 20);
+        EXPECT_EQ(c.parent, window);
+        EXPECT_EQ(c.instance, kInstance);
+        right = std::max(right, c.x + c.width);
+        bottom = std::max(bottom, c.y + c.height);
+    }
+    EXPECT_EQ(right, 1015);
+    EXPECT_EQ(bottom, 675);
+}
+
+TEST_F(Editor, MenuIsBuiltBeforeTheGrid) {
+    const std::vector<std::string>& calls = headless::Calls();
+    auto first_cell = std::find(calls.begin() + 4, calls.end(), "CreateWindowExA");  // past the main window's
+    auto set_menu = std::find(calls.begin(), calls.end(), "SetMenu");
+    EXPECT_LT(set_menu, first_cell);
+}
+
+TEST_F(Editor, LayoutColumnsShowTheStatBlockInItsOrder) {
+    for (int k = 0; k < kStatCount; ++k) EXPECT_EQ(kRowColumnLayout[kFirstStatColumn + k].values, stat_columns[k]) << k;
+}
+
+TEST_F(Editor, OpenFillsTheGridFromTheFile) {
+    Image image = BlankImage();
+    unsigned char* r = &image[4 + 51 * 3];
+    r[0] = 0xC8;
+    std::memcpy(r + 4, "ABCDEFGHIJKLMNOP", 16);  // no NUL
+    r[20] = 0xFF, r[21] = 0xFF;                  // range 65535
+    r[34] = 0x34, r[35] = 0x12;                  // recovery 0x1234
+    r[36 + 14] = 0xFE;
+    std::memcpy(&image[4 + 51 * 0 + 4], "Axe\0junk", 8);
+    OpenFile(image);
+
+    EXPECT_TRUE(headless::Boxes().empty());
+    EXPECT_EQ(Cell(2001 + 30), "-56");
+    EXPECT_EQ(Cell(2002 + 30), "ABCDEFGHIJKLMNOP");
+    EXPECT_EQ(Cell(2003 + 30), "65535");
+    EXPECT_EQ(Cell(2010 + 30), "4660");
+    EXPECT_EQ(Cell(2261 + 45 + 14), "254");
+    EXPECT_EQ(Cell(2002), "Axe");
+    EXPECT_EQ(Cell(2001), "0");
+    EXPECT_EQ(Cell(2650), "0");
+}
+
+TEST_F(Editor, StartsWithAnEmptyGridAndAZeroTable) {
+    for (HWND cell : headless::WindowOf(window).children) {
+        const headless::Window& c = headless::WindowOf(cell);
+        if (c.id != 0) EXPECT_EQ(c.text, "") << c.id;
+    }
+    EXPECT_TRUE(SameImage(BlankImage(), EncodeTable()));
+}
+
+TEST_F(Editor, SaveWritesWhatTheGridHolds) {
+    Image loaded = BlankImage();
+    std::memcpy(&loaded[4 + 51 * 2 + 4], "Axe\0" "0123456789AB", 16);
+    OpenFile(loaded);
+
+    Type(2001, "-5");                    // row 0 ID
+    Type(2003, "abc");                   // row 0 range: no number
+    Type(2004, "");                      // row 0 unkn0: empty
+    Type(2005, "-5");                    // row 0 ammo
+    Type(2006, "65536");                 // row 0 damage
+    Type(2002 + 20, "Flamethrower");     // row 2: 12 letters over "Axe" and its tail
+    Type(2002 + 10, "ABCDEFGHIJKLMNOPQ");  // row 1: 17 letters
+    Type(2261 + 15 * 25 + 14, "300");    // last byte cell
+    Image file = SaveFile();
+
+    Image expected = BlankImage();
+    unsigned char* r0 = &expected[4];
+    std::memcpy(r0, "\xFB\xFF\xFF\xFF", 4);
+    r0[24] = 0xFB;  // ammo -5 as FB 00
+    std::memcpy(&expected[4 + 51 + 4], "ABCDEFGHIJKLMNO\0", 16);
+    std::memcpy(&expected[4 + 51 * 2 + 4], "Flamethrower\0" "9AB", 16);
+    expected[4 + 51 * 25 + 36 + 14] = 0x2C;
+    EXPECT_TRUE(SameImage(expected, file));
+
+    // The table keeps the values as read; only the file narrows them.
+    EXPECT_EQ(val_ammo[0], -5);
+    EXPECT_EQ(val_damage[0], 65536);
+    EXPECT_EQ(val_val[15 * 25 + 14], 300);
+}
+
+TEST_F(Editor, SavingWithoutLoadingWritesTheGridAsZeros) {
+    Type(2002, "Gun");
+    Image file = SaveFile();
+    Image expected = BlankImage();
+    std::memcpy(&expected[4 + 4], "Gun", 3);
+    EXPECT_TRUE(SameImage(expected, file));
+}
+
+TEST_F(Editor, CancelledOpenRefillsTheGridFromTheTable) {
+    Image image = BlankImage();
+    image[4] = 7;
+    OpenFile(image);
+    Type(2001, "99");
+    Type(2002, "typed");
+    headless::QueueDialogAnswer(std::nullopt);
+    Command(9001);
+    EXPECT_EQ(Cell(2001), "7");
+    EXPECT_EQ(Cell(2002), "");
+}
+
+TEST_F(Editor, CancelledSaveStillReadsTheGridIntoTheTable) {
+    Type(2001, "x1");
+    Type(2003, "1234");
+    Type(2002, "ABCDEFGHIJKLMNOPQRS");
+    headless::QueueDialogAnswer(std::nullopt);
+    Command(9002);
+    EXPECT_TRUE(headless::Boxes().empty());
+    EXPECT_EQ(val_range[0], 1234);
+
+    Type(2003, "5");
+    headless::QueueDialogAnswer(std::nullopt);
+    Command(9001);  // shows the table as the grid read stored it
+    EXPECT_EQ(Cell(2001), "0");
+    EXPECT_EQ(Cell(2003), "1234");
+    EXPECT_EQ(Cell(2002), "ABCDEFGHIJKLMNO");
+}
+
+TEST_F(Editor, FailedOpenLeavesGridAndTableAlone) {
+    Image image = BlankImage();
+    image[4] = 42;
+    OpenFile(image);
+    Type(2001, "typed");
+    Image before = EncodeTable();
+
+    Image bad = BlankImage();
+    bad[2] = 25;
+    OpenFile(bad);
+    ASSERT_EQ(headless::Boxes().size(), 1u);
+    EXPECT_EQ(headless::Boxes()[0].text, "Invalid file!");
+    EXPECT_EQ(headless::Boxes()[0].owner, window);
+    EXPECT_EQ(Cell(2001), "typed");
+    EXPECT_TRUE(SameImage(before, EncodeTable()));
+}
+
+TEST_F(Editor, HelpBoxesAreUnownedAndOpenEachTime) {
+    Command(9005);
+    Command(9006);
+    Command(9005);
+    const std::vector<headless::Box>& boxes = headless::Boxes();
+    ASSERT_EQ(boxes.size(), 3u);
+    for (const headless::Box& box : boxes) {
+        EXPECT_EQ(box.owner, nullptr);
+        EXPECT_EQ(box.style, 0u);  // MB_OK
+    }
+    EXPECT_EQ(boxes[0].caption, "About...");
+    EXPECT_NE(boxes[0].text.find("Weapons.dat"), std::string::npos);
+    EXPECT_NE(boxes[0].text.find("the DatEditor developers"), std::string::npos);
+    EXPECT_EQ(boxes[1].caption, "Abbreviations");
+    EXPECT_EQ(boxes[1].text, "Rng\tRange\nDmg\tDamage\nAmo\tAmmunition\nOvht\tOverheat");
+    EXPECT_EQ(boxes[2].text, boxes[0].text);
+}
+
+TEST_F(Editor, OtherCommandsAndNotificationsDoNothing) {
+    Type(2001, "12");
+    for (WPARAM w : {WPARAM{9003}, WPARAM{0}, WPARAM{2001}, WPARAM{2001} | (WPARAM{0x0300} << 16), WPARAM{9007}})
+        EXPECT_EQ(WndProc(window, WM_COMMAND, w, 0), 0);
+    EXPECT_TRUE(headless::Boxes().empty());
+    EXPECT_TRUE(headless::DialogRequests().empty());
+    EXPECT_EQ(Cell(2001), "12");
+    // The notification code in the high word isn't looked at.
+    headless::QueueDialogAnswer(std::nullopt);
+    WndProc(window, WM_COMMAND, 9001 | (WPARAM{1} << 16), 0);
+    EXPECT_EQ(headless::DialogRequests().size(), 1u);
+}
+
+// The whole program: WinMain runs until Exit, with unsaved edits, ends it.
+TEST(EditorProgram, ExitWithUnsavedEditsEndsTheLoopWithZero) {
+    headless::Reset();
+    ClearTable();
+    int step = 0;
+    headless::SetIdleHandler([&step] {
+        HWND window = headless::TopLevelWindows("WeaponsDat").at(0);
+        if (step++ == 0) {
+            headless::TypeInto(headless::ChildWithId(window, 2001), "77");
+            PostMessageA(window, WM_COMMAND, 9004, 0);
+        }
+    });
+    EXPECT_EQ(WinMain(kInstance, nullptr, const_cast<LPSTR>(""), SW_SHOWNORMAL), 0);
+    EXPECT_EQ(step, 1);
+    HWND window = headless::TopLevelWindows("WeaponsDat").at(0);
+    const headless::Window& w = headless::WindowOf(window);
+    EXPECT_TRUE(w.destroyed);
+    EXPECT_EQ(w.show, SW_SHOWNORMAL);
+    EXPECT_TRUE(w.updated);
+    EXPECT_TRUE(headless::WindowOf(w.children.back()).destroyed);
+    EXPECT_TRUE(headless::MenuOf(w.menu).destroyed);
+    EXPECT_TRUE(headless::Boxes().empty());
+    EXPECT_TRUE(headless::DialogRequests().empty());
+    headless::SetIdleHandler(nullptr);
+}
+
+TEST(EditorProgram, ReturnsOneWhenTheClassCantBeRegistered) {
+    headless::Reset();
+    WNDCLASSA taken = {};
+    taken.lpfnWndProc = DefWindowProcA;
+    taken.lpszClassName = "WeaponsDat";
+    ASSERT_NE(RegisterClassA(&taken), 0);
+    EXPECT_EQ(WinMain(kInstance, nullptr, const_cast<LPSTR>(""), SW_SHOWNORMAL), 1);
+    EXPECT_TRUE(headless::TopLevelWindows("WeaponsDat").empty());
+}
+
+}  // namespace
