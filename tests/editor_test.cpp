@@ -208,7 +208,9 @@ TEST_F(Editor, OpenFillsTheGridFromTheFile) {
 TEST_F(Editor, StartsWithAnEmptyGridAndAZeroTable) {
     for (HWND cell : headless::WindowOf(window).children) {
         const headless::Window& c = headless::WindowOf(cell);
-        if (c.id != 0) EXPECT_EQ(c.text, "") << c.id;
+        if (c.id != 0) {
+            EXPECT_EQ(c.text, "") << c.id;
+        }
     }
     EXPECT_TRUE(SameImage(BlankImage(), EncodeTable()));
 }

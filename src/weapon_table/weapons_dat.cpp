@@ -14,9 +14,11 @@ void PutId(unsigned char* at, int v) {
 }
 int GetId(const unsigned char* at) { return static_cast<signed char>(at[0]); }
 
-// Truncating div and mod, so a negative value keeps its sign in both bytes.
+// The pair is (v mod 256, v div 256) with truncating div and mod, so a
+// negative value keeps its sign in both bytes. v mod 256 and v differ by a
+// multiple of 256, so their low bytes are the same.
 void PutStat(unsigned char* at, int v) {
-    at[0] = LowByte(v % 256);
+    at[0] = LowByte(v);
     at[1] = LowByte(v / 256);
 }
 int GetStat(const unsigned char* at) { return at[0] + 256 * at[1]; }

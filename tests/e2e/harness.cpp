@@ -65,9 +65,14 @@ std::wstring WindowsPath(const std::string& path) {
 }
 
 std::wstring TextOf(HWND window) {
-  LRESULT n = Send(window, WM_GETTEXTLENGTH, 0, 0, "WM_GETTEXTLENGTH");
-  std::wstring text(n + 1, L'\0');
-  n = Send(window, WM_GETTEXT, text.size(), (LPARAM)text.data(), "WM_GETTEXT");
+  // One round trip for the short texts of cells and boxes; each costs a
+  // switch to the editor's thread and back.
+  std::wstring text(256, L'\0');
+  LRESULT n = Send(window, WM_GETTEXT, text.size(), (LPARAM)text.data(), "WM_GETTEXT");
+  if (n + 1 >= (LRESULT)text.size()) {
+    text.resize(Send(window, WM_GETTEXTLENGTH, 0, 0, "WM_GETTEXTLENGTH") + 1);
+    n = Send(window, WM_GETTEXT, text.size(), (LPARAM)text.data(), "WM_GETTEXT");
+  }
   text.resize(n);
   return text;
 }
@@ -243,13 +248,22 @@ void Editor::FillFileDialog(HWND dialog, const std::wstring& path) const {
   PressButton(dialog, IDOK);
 }
 
+// For failure messages: caption and text of a dialog that may be closing.
+static std::string Describe(HWND dialog) {
+  try {
+    std::string out = "\"" + Narrow(TextOf(dialog)) + "\"";
+    if (IsFileDialog(dialog)) return "file dialog " + out;
+    return "box " + out + ": \"" + Narrow(BoxText(dialog)) + "\"";
+  } catch (const Failure&) {
+    return Format("window %p, gone", (void*)dialog);
+  }
+}
+
 void Editor::WaitClosed(HWND window, const std::string& what) const {
   WaitUntil(
       [&] {
         for (HWND box : Dialogs(window, nullptr))
-          if (!IsFileDialog(box))
-            Fail(Format("%s: unexpected box \"%s\": \"%s\"", what.c_str(), Narrow(TextOf(box)).c_str(),
-                        Narrow(BoxText(box)).c_str()));
+          Fail(Format("%s: unexpected %s", what.c_str(), Describe(box).c_str()));
         return !IsWindow(window);
       },
       what);
@@ -257,9 +271,7 @@ void Editor::WaitClosed(HWND window, const std::string& what) const {
 
 void Editor::RequireNoBox(const std::string& when) const {
   Sync();
-  for (HWND box : Dialogs(main_, nullptr))
-    Fail(Format("%s: unexpected window \"%s\" open%s%s", when.c_str(), Narrow(TextOf(box)).c_str(),
-                IsFileDialog(box) ? "" : ": ", IsFileDialog(box) ? "" : Narrow(BoxText(box)).c_str()));
+  for (HWND box : Dialogs(main_, nullptr)) Fail(Format("%s: unexpected %s", when.c_str(), Describe(box).c_str()));
 }
 
 DWORD Editor::WaitExit(DWORD timeout_ms) const {
