@@ -27,7 +27,7 @@ struct State {
     std::vector<std::unique_ptr<HWND__>> windows;
     std::vector<std::unique_ptr<HMENU__>> menus;
     std::vector<std::unique_ptr<HBRUSH__>> brushes;
-    std::vector<headless::RegisteredClass> classes;
+    std::deque<headless::RegisteredClass> classes;  // stable, as fields.lpszClassName points into each
     std::deque<MSG> queue;
     std::optional<int> quit_code;
     std::deque<std::optional<std::string>> dialog_answers;
