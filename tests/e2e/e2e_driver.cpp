@@ -3,12 +3,18 @@
 // writes, and ends it.
 //
 //   e2e_driver SCENARIO EDITOR_EXE SCRATCH_DIR
+//   e2e_driver show EDITOR_EXE FIXTURE DIR
+//   e2e_driver fixture PATH
+// show opens FIXTURE in the editor for a screenshot, creates DIR/ready and
+// keeps the editor up until DIR/done appears; fixture writes the sample
+// Weapons.dat the scenarios use.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 
 #include "harness.h"
 #include "weapons_file.h"
@@ -81,8 +87,7 @@ void SaveOver(const Editor& editor, const std::wstring& path, int answer) {
   HWND dialog = StartFileDialog(editor, kSave);
   editor.FillFileDialog(dialog, path);
   HWND prompt = editor.WaitDialog(dialog, nullptr, "the overwrite prompt");
-  Require(GetDlgItem(prompt, IDYES) && GetDlgItem(prompt, IDNO),
-          "the overwrite prompt has Yes and No buttons");
+  Require(GetDlgItem(prompt, IDYES) && GetDlgItem(prompt, IDNO), "the overwrite prompt lacks Yes and No buttons");
   PressButton(prompt, answer);
   WaitUntil([&] { return !IsWindow(prompt); }, "the overwrite prompt to close");
   if (answer == IDYES) {
@@ -99,13 +104,13 @@ void SaveOver(const Editor& editor, const std::wstring& path, int answer) {
 // dismisses it and checks that the main window is usable again.
 void ExpectErrorBox(const Editor& editor, const wchar_t* text) {
   HWND box = editor.WaitDialog(editor.main(), L"Error", "an \"Error\" box owned by the main window");
-  Expect(BoxText(box) == text,
-         Format("error box says \"%s\", expected \"%s\"", Narrow(BoxText(box)).c_str(), Narrow(text).c_str()));
-  Expect(!IsWindowEnabled(editor.main()), "the main window is disabled behind the error box");
+  std::wstring shown = BoxText(box);
+  Expect(shown == text, Format("error box says \"%s\", expected \"%s\"", Narrow(shown).c_str(), Narrow(text).c_str()));
+  Expect(!IsWindowEnabled(editor.main()), "the main window is not disabled behind the error box");
   PressButton(box, IDOK);
   editor.WaitClosed(box, "the error box to close");
   editor.RequireNoBox("after the error box");
-  Expect(IsWindowEnabled(editor.main()), "the main window is enabled again after the error box");
+  Expect(IsWindowEnabled(editor.main()), "the main window is still disabled after the error box");
 }
 
 void ExpectGrid(const Editor& editor, const Image& image, const char* when) {
@@ -135,14 +140,16 @@ struct ChildWindow {
 void Startup(const Context& ctx) {
   Editor editor(ctx.exe, kClass);
   HWND main = editor.main();
-  Expect(TextOf(main) == kTitle, Format("title is \"%s\"", Narrow(TextOf(main)).c_str()));
+  std::wstring title = TextOf(main);
+  Expect(title == kTitle, Format("title \"%s\", expected \"%s\"", Narrow(title).c_str(), Narrow(kTitle).c_str()));
   RECT outer{};
   GetWindowRect(main, &outer);
-  Expect(EqualRect(&outer, &kOuterRect), Format("outer rectangle is %ld,%ld %ldx%ld, expected 100,10 1030x725",
-                                                outer.left, outer.top, outer.right - outer.left,
-                                                outer.bottom - outer.top));
-  Expect(IsWindowEnabled(main) && IsWindowVisible(main), "the main window is visible and enabled");
-  Expect(GetMenu(main) != nullptr, "the main window has a menu bar");
+  Expect(EqualRect(&outer, &kOuterRect),
+         Format("outer rectangle %ld,%ld %ldx%ld, expected %ld,%ld %ldx%ld", outer.left, outer.top,
+                outer.right - outer.left, outer.bottom - outer.top, kOuterRect.left, kOuterRect.top,
+                kOuterRect.right - kOuterRect.left, kOuterRect.bottom - kOuterRect.top));
+  Expect(IsWindowEnabled(main) && IsWindowVisible(main), "the main window is hidden or disabled");
+  Expect(GetMenu(main) != nullptr, "the main window has no menu bar");
 
   std::vector<ChildWindow> children;
   for (HWND child = GetWindow(main, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
@@ -151,12 +158,14 @@ void Startup(const Context& ctx) {
     MapWindowPoints(HWND_DESKTOP, main, reinterpret_cast<POINT*>(&c.rect), 2);
     children.push_back(c);
   }
-  Expect(children.size() == 665, Format("the main window has %d children, expected 665", int(children.size())));
+  constexpr int kControls = std::size(kHeaders) + dat::kWeapons * (grid::kColumns + dat::kBytes);  // 665
+  Expect(children.size() == kControls,
+         Format("the main window has %d children, expected %d", int(children.size()), kControls));
 
   auto expect_cell = [&](const ChildWindow& c, const char* what, int x, int y, int width, LONG style,
                          const wchar_t* text) {
     std::string name = Format("%s (id %d at %ld,%ld)", what, c.id, c.rect.left, c.rect.top);
-    Expect(IsClass(c.window, L"edit"), Format("%s: class %s", name.c_str(), Narrow(ClassOf(c.window)).c_str()));
+    Expect(IsClass(c.window, L"edit"), Format("%s: class %s, expected Edit", name.c_str(), Narrow(ClassOf(c.window)).c_str()));
     LONG ex_style = GetWindowLongW(c.window, GWL_EXSTYLE);
     Expect(ex_style & WS_EX_CLIENTEDGE, Format("%s: extended style 0x%lx lacks WS_EX_CLIENTEDGE", name.c_str(), ex_style));
     LONG actual_style = GetWindowLongW(c.window, GWL_STYLE);
@@ -165,8 +174,9 @@ void Startup(const Context& ctx) {
                c.rect.bottom - c.rect.top == kCellHeight,
            Format("%s: %ldx%ld, expected %d,%d %dx%d", name.c_str(), c.rect.right - c.rect.left,
                   c.rect.bottom - c.rect.top, x, y, width, kCellHeight));
-    Expect(TextOf(c.window) == text,
-           Format("%s: text \"%s\", expected \"%s\"", name.c_str(), Narrow(TextOf(c.window)).c_str(), Narrow(text).c_str()));
+    std::wstring shown = TextOf(c.window);
+    Expect(shown == text,
+           Format("%s: text \"%s\", expected \"%s\"", name.c_str(), Narrow(shown).c_str(), Narrow(text).c_str()));
   };
 
   // Headers all have id 0, so they are told apart by position.
@@ -187,7 +197,7 @@ void Startup(const Context& ctx) {
     }
     expect_cell(*it->second, "header", column.x, kHeaderY, column.width, kHeaderStyle, column.caption);
   }
-  Expect(headers.size() == std::size(kHeaders), Format("%d header cells, expected 15", int(headers.size())));
+  Expect(headers.size() == std::size(kHeaders), Format("%d header cells, expected %d", int(headers.size()), int(std::size(kHeaders))));
 
   auto expect_id = [&](int id, const char* what, int x, int y, int width) {
     auto it = cells.find(id);
@@ -239,12 +249,15 @@ const TypedEdit kTypedEdits[] = {
     {grid::ByteCell(15, 7), L"", dat::ByteAt(15, 7), {0}},
 };
 
-void TypeEdits(const Editor& editor, const Image& loaded, Image& expected) {
-  expected = Normalized(loaded);
+// Types every edit into a grid loaded from `loaded`; returns what a save
+// should then write.
+Image TypeEdits(const Editor& editor, const Image& loaded) {
+  Image expected = Normalized(loaded);
   for (const auto& edit : kTypedEdits) {
     editor.Type(edit.cell, edit.typed);
     std::memcpy(&expected[edit.at], edit.bytes.data(), edit.bytes.size());
   }
+  return expected;
 }
 
 void SaveEdits(const Context& ctx) {
@@ -254,12 +267,11 @@ void SaveEdits(const Context& ctx) {
   loaded.insert(loaded.end(), 70, 0xAB);
   WriteImage(ctx.Path(L"Weapons.dat"), loaded);
   OpenFile(editor, ctx.Path(L"Weapons.dat"));
-  Image expected;
-  TypeEdits(editor, loaded, expected);
+  Image expected = TypeEdits(editor, loaded);
   ChooseFile(editor, kSave, ctx.Path(L"saved.dat"));
   editor.RequireNoBox("after saving");
   ExpectFile(ctx.Path(L"saved.dat"), expected, "saved.dat");
-  ExpectFile(ctx.Path(L"Weapons.dat"), loaded, "the opened file is untouched");
+  ExpectFile(ctx.Path(L"Weapons.dat"), loaded, "Weapons.dat after saving elsewhere");
 }
 
 void OpenCancelled(const Context& ctx) {
@@ -271,8 +283,7 @@ void OpenCancelled(const Context& ctx) {
   Image image = SampleImage();
   WriteImage(ctx.Path(L"Weapons.dat"), image);
   OpenFile(editor, ctx.Path(L"Weapons.dat"));
-  Image unused;
-  TypeEdits(editor, image, unused);
+  TypeEdits(editor, image);
   CancelFileDialog(editor, kOpen);
   ExpectGrid(editor, image, "after typing and a cancelled Open");
 }
@@ -302,9 +313,10 @@ void SaveCancelled(const Context& ctx) {
   CancelFileDialog(editor, kSave);
   ExpectFile(ctx.Path(L"Weapons.dat"), image, "the opened file after a cancelled Save");
   Expect(std::distance(std::filesystem::directory_iterator(ctx.scratch), {}) == 1,
-         "a cancelled Save writes no file");
+         "a cancelled Save wrote a file");
   for (const auto& c : cases)
-    Expect(editor.CellText(c.cell) == c.typed, Format("cell %d keeps the typed text after a cancelled Save", c.cell));
+    Expect(editor.CellText(c.cell) == c.typed,
+           Format("cell %d lost the typed \"%s\" in a cancelled Save", c.cell, Narrow(c.typed).c_str()));
 
   CancelFileDialog(editor, kOpen);
   for (const auto& c : cases)
@@ -319,8 +331,7 @@ void SaveOverwrite(const Context& ctx) {
   Image image = SampleImage();
   WriteImage(target, image);
   OpenFile(editor, target);
-  Image expected;
-  TypeEdits(editor, image, expected);
+  Image expected = TypeEdits(editor, image);
 
   SaveOver(editor, target, IDNO);
   ExpectFile(target, image, "target.dat after refusing to overwrite");
@@ -372,16 +383,22 @@ void OpenRejected(const Context& ctx) {
       {L"held.dat", -1, 0, true, L"Load of file failed."},
   };
   for (const auto& c : cases) {
-    fprintf(stderr, "  case %s\n", Narrow(c.file).c_str());
+    // Records unlike the loaded ones, so a grid filled from the rejected
+    // file shows.
     Image bad = good;
+    for (int i = dat::kHeaderSize; i < dat::kImageSize; ++i) bad[i] ^= 0x55;
     if (c.at >= 0) bad[c.at] = c.value;
     std::wstring path = ctx.Path(c.file);
     WriteImage(path, bad);
-    std::unique_ptr<HeldFile> held(c.held ? new HeldFile(path) : nullptr);
+    std::optional<HeldFile> held;
+    if (c.held) held.emplace(path);
     ChooseFile(editor, kOpen, path);
     ExpectErrorBox(editor, c.message);
-    // The table and grid keep what was loaded before.
-    ExpectGrid(editor, good, Narrow(c.file).c_str());
+    // The grid keeps what was loaded before, and so does the table, which a
+    // cancelled Open copies into the grid.
+    ExpectGrid(editor, good, ("after " + Narrow(c.file)).c_str());
+    CancelFileDialog(editor, kOpen);
+    ExpectGrid(editor, good, ("table after " + Narrow(c.file)).c_str());
   }
 }
 
@@ -401,12 +418,14 @@ void InfoBoxes(const Context& ctx) {
     // Unowned, so the main window takes a second command while one is up.
     editor.Command(c.command);
     editor.WaitDialog(nullptr, c.caption, "the " + name + " box");
-    Expect(IsWindowEnabled(editor.main()), name + ": the main window stays enabled");
+    Expect(IsWindowEnabled(editor.main()), name + ": the main window is disabled while the box is up");
     editor.Command(c.command);
     WaitUntil([&] { return editor.Dialogs(nullptr, c.caption).size() == 2; }, "a second " + name + " box");
     for (HWND box : editor.Dialogs(nullptr, c.caption)) {
       std::wstring text = BoxText(box);
-      Expect(c.text ? text == c.text : !text.empty(), Format("%s box says \"%s\"", name.c_str(), Narrow(text).c_str()));
+      Expect(c.text ? text == c.text : !text.empty(),
+             Format("%s box says \"%s\", expected \"%s\"", name.c_str(), Narrow(text).c_str(),
+                    c.text ? Narrow(c.text).c_str() : "some text"));
       PressButton(box, IDOK);
       WaitUntil([&] { return !IsWindow(box); }, "the " + name + " box to close");
     }
@@ -441,6 +460,14 @@ const Scenario kScenarios[] = {
     {"exit_unsaved", ExitUnsaved},
 };
 
+void Show(const std::string& exe, const std::string& fixture, const std::string& dir) {
+  Editor editor(exe, kClass);
+  OpenFile(editor, WindowsPath(fixture));
+  std::wstring handshake = WindowsPath(dir);
+  WriteImage(handshake + L"\\ready", {});
+  WaitUntil([&] { return FileExists(handshake + L"\\done"); }, "the screenshot to be taken", 60000);
+}
+
 std::wstring FreshDirectory(const std::string& path) {
   std::filesystem::path dir(WindowsPath(path));
   std::filesystem::remove_all(dir);
@@ -451,11 +478,25 @@ std::wstring FreshDirectory(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  try {
+    if (argc == 3 && std::strcmp(argv[1], "fixture") == 0) {
+      WriteImage(WindowsPath(argv[2]), SampleImage());
+      return 0;
+    }
+    if (argc == 5 && std::strcmp(argv[1], "show") == 0) {
+      Show(argv[2], argv[3], argv[4]);
+      return 0;
+    }
+  } catch (const std::exception& e) {
+    fprintf(stderr, "FAIL %s: %s\n", argv[1], e.what());
+    return 1;
+  }
   const Scenario* scenario = nullptr;
   for (const auto& s : kScenarios)
     if (argc == 4 && std::strcmp(argv[1], s.name) == 0) scenario = &s;
   if (!scenario) {
-    fprintf(stderr, "usage: %s SCENARIO EDITOR_EXE SCRATCH_DIR\nscenarios:", argv[0]);
+    fprintf(stderr, "usage: %s SCENARIO EDITOR_EXE SCRATCH_DIR\n       %s show EDITOR_EXE FIXTURE DIR\n       %s fixture PATH\nscenarios:",
+            argv[0], argv[0], argv[0]);
     for (const auto& s : kScenarios) fprintf(stderr, " %s", s.name);
     fprintf(stderr, "\n");
     return 2;

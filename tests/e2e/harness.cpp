@@ -2,7 +2,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cwctype>
 
 namespace {
 
@@ -13,12 +12,34 @@ constexpr int kBoxTextId = 0xFFFF;
 constexpr int kFileNameBoxId = 0x47C;
 
 // Cross-process sends time out instead of hanging on a stuck editor.
+bool TrySend(HWND window, UINT message, WPARAM w, LPARAM l, LRESULT& result) {
+  DWORD_PTR r = 0;
+  if (!SendMessageTimeoutW(window, message, w, l, SMTO_NORMAL, kWaitMs, &r)) return false;
+  result = static_cast<LRESULT>(r);
+  return true;
+}
+
 LRESULT Send(HWND window, UINT message, WPARAM w, LPARAM l, const char* what) {
-  DWORD_PTR result = 0;
-  if (!SendMessageTimeoutW(window, message, w, l, SMTO_NORMAL, kWaitMs, &result))
-    Fail(Format("%s: no answer from window %p (error %lu)", what, (void*)window,
-                GetLastError()));
-  return static_cast<LRESULT>(result);
+  LRESULT result = 0;
+  if (!TrySend(window, message, w, l, result))
+    Fail(Format("%s: no answer from window %p (error %lu)", what, (void*)window, GetLastError()));
+  return result;
+}
+
+// False when the window doesn't answer, as one being destroyed may not.
+bool ReadText(HWND window, std::wstring& text) {
+  // One round trip for the short texts of cells and boxes; each costs a
+  // switch to the editor's thread and back.
+  text.assign(256, L'\0');
+  LRESULT n = 0;
+  if (!TrySend(window, WM_GETTEXT, text.size(), (LPARAM)text.data(), n)) return false;
+  if (n + 1 >= (LRESULT)text.size()) {
+    if (!TrySend(window, WM_GETTEXTLENGTH, 0, 0, n)) return false;
+    text.assign(n + 1, L'\0');
+    if (!TrySend(window, WM_GETTEXT, text.size(), (LPARAM)text.data(), n)) return false;
+  }
+  text.resize(n);
+  return true;
 }
 
 }  // namespace
@@ -37,7 +58,7 @@ void Fail(const std::string& message) { throw Failure(message); }
 void Expect(bool ok, const std::string& message) {
   if (ok) return;
   // A layout fault tends to hit hundreds of cells; the first few say enough.
-  if (++expect_failures <= 20) fprintf(stderr, "  expected: %s\n", message.c_str());
+  if (++expect_failures <= 20) fprintf(stderr, "  FAILED: %s\n", message.c_str());
 }
 
 int ExpectFailures() { return expect_failures; }
@@ -65,15 +86,9 @@ std::wstring WindowsPath(const std::string& path) {
 }
 
 std::wstring TextOf(HWND window) {
-  // One round trip for the short texts of cells and boxes; each costs a
-  // switch to the editor's thread and back.
-  std::wstring text(256, L'\0');
-  LRESULT n = Send(window, WM_GETTEXT, text.size(), (LPARAM)text.data(), "WM_GETTEXT");
-  if (n + 1 >= (LRESULT)text.size()) {
-    text.resize(Send(window, WM_GETTEXTLENGTH, 0, 0, "WM_GETTEXTLENGTH") + 1);
-    n = Send(window, WM_GETTEXT, text.size(), (LPARAM)text.data(), "WM_GETTEXT");
-  }
-  text.resize(n);
+  std::wstring text;
+  if (!ReadText(window, text))
+    Fail(Format("WM_GETTEXT: no answer from window %p (error %lu)", (void*)window, GetLastError()));
   return text;
 }
 
@@ -186,9 +201,14 @@ void Editor::Shutdown() {
 }
 
 HWND Editor::Cell(int id) const {
-  HWND cell = GetDlgItem(main_, id);
-  Require(cell != nullptr, Format("no control with id %d", id));
-  return cell;
+  // GetDlgItem on another process's window asks the server for the id of
+  // every child in turn, so look the ids up once.
+  if (cells_.empty())
+    for (HWND child = GetWindow(main_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+      cells_.emplace(GetDlgCtrlID(child), child);
+  auto it = cells_.find(id);
+  Require(it != cells_.end(), Format("no control with id %d", id));
+  return it->second;
 }
 
 void Editor::Command(int id) const { PostMessageW(main_, WM_COMMAND, id, 0); }
@@ -202,21 +222,26 @@ std::vector<HWND> Editor::Dialogs(HWND owner, const wchar_t* caption) const {
   // A dialog can be visible before its controls exist; it counts only once
   // it has the name box of a file dialog or the text of a message box.
   return TopWindows(pid(), [&](HWND w) {
+    std::wstring text;
     return IsDialog(w) && OwnerOf(w) == owner && (IsFileDialog(w) || GetDlgItem(w, kBoxTextId)) &&
-           (!caption || TextOf(w) == caption);
+           (!caption || (ReadText(w, text) && text == caption));
   });
 }
 
 HWND Editor::WaitDialog(HWND owner, const wchar_t* caption, const std::string& what) const {
   HWND found = nullptr;
-  WaitUntil(
-      [&] {
-        auto dialogs = Dialogs(owner, caption);
-        if (dialogs.empty()) return false;
-        found = dialogs.front();
-        return true;
-      },
-      what);
+  try {
+    WaitUntil(
+        [&] {
+          auto dialogs = Dialogs(owner, caption);
+          if (dialogs.empty()) return false;
+          found = dialogs.front();
+          return true;
+        },
+        what);
+  } catch (const Failure& timeout) {
+    Fail(timeout.what() + OpenDialogs());
+  }
   // Past its initialisation once its modal loop takes messages.
   Send(found, WM_NULL, 0, 0, "sync with dialog");
   return found;
@@ -250,13 +275,12 @@ void Editor::FillFileDialog(HWND dialog, const std::wstring& path) const {
 
 // For failure messages: caption and text of a dialog that may be closing.
 static std::string Describe(HWND dialog) {
-  try {
-    std::string out = "\"" + Narrow(TextOf(dialog)) + "\"";
-    if (IsFileDialog(dialog)) return "file dialog " + out;
-    return "box " + out + ": \"" + Narrow(BoxText(dialog)) + "\"";
-  } catch (const Failure&) {
-    return Format("window %p, gone", (void*)dialog);
-  }
+  std::wstring caption, text;
+  if (!ReadText(dialog, caption)) return Format("window %p, gone", (void*)dialog);
+  if (IsFileDialog(dialog)) return "file dialog \"" + Narrow(caption) + "\"";
+  HWND text_control = GetDlgItem(dialog, kBoxTextId);
+  if (text_control) ReadText(text_control, text);
+  return "box \"" + Narrow(caption) + "\": \"" + Narrow(text) + "\"";
 }
 
 void Editor::WaitClosed(HWND window, const std::string& what) const {
@@ -274,9 +298,19 @@ void Editor::RequireNoBox(const std::string& when) const {
   for (HWND box : Dialogs(main_, nullptr)) Fail(Format("%s: unexpected %s", when.c_str(), Describe(box).c_str()));
 }
 
+std::string Editor::OpenDialogs() const {
+  std::string out;
+  for (HWND dialog : TopWindows(pid(), IsDialog)) {
+    HWND owner = OwnerOf(dialog);
+    out += "; open: " + Describe(dialog) +
+           (owner == main_ ? " owned by the main window" : owner ? " owned by another window" : " with no owner");
+  }
+  return out;
+}
+
 DWORD Editor::WaitExit(DWORD timeout_ms) const {
   if (WaitForSingleObject(pi_.hProcess, timeout_ms) != WAIT_OBJECT_0)
-    Fail(Format("the editor was still running %lu ms later", timeout_ms));
+    Fail(Format("the editor was still running %lu ms later", timeout_ms) + OpenDialogs());
   DWORD code = 0;
   GetExitCodeProcess(pi_.hProcess, &code);
   return code;

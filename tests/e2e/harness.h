@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -96,9 +97,12 @@ class Editor {
 
  private:
   void WaitForMainWindow(const wchar_t* window_class);
+  // "; open: ..." for each dialog of the process, to explain a timeout.
+  std::string OpenDialogs() const;
   void Shutdown();
 
   PROCESS_INFORMATION pi_{};
   HANDLE job_ = nullptr;
   HWND main_ = nullptr;
+  mutable std::map<int, HWND> cells_;
 };
