@@ -31,27 +31,26 @@ int Fail(HWND window, const char* text) {
     return 0;
 }
 
-// Reads the whole file, or says why not. Closes the file on every path.
-const char* ReadWholeFile(const char* path, Memblock& memblock) {
+// Reads the whole file into memblock. Closes the file on every path.
+bool ReadWholeFile(const char* path, Memblock& memblock) {
     std::FILE* file = std::fopen(path, "rb");
-    if (!file) return TEXT_LOAD_FAILED;
-    const char* failure = TEXT_LOAD_FAILED;
+    if (!file) return false;
+    bool read = false;
     long size = -1;
     if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
     if (size >= 0 && size <= INT_MAX && std::fseek(file, 0, SEEK_SET) == 0) {
         memblock.size = static_cast<std::size_t>(size);
         memblock.bytes.reset(static_cast<unsigned char*>(std::malloc(memblock.size ? memblock.size : 1)));
-        if (memblock.bytes && std::fread(memblock.bytes.get(), 1, memblock.size, file) == memblock.size &&
-            !std::ferror(file))
-            failure = nullptr;
+        read = memblock.bytes && std::fread(memblock.bytes.get(), 1, memblock.size, file) == memblock.size &&
+               !std::ferror(file);
     }
     std::fclose(file);
-    return failure;
+    return read;
 }
 
 int OpenFile(HWND window, const char* path) {
     Memblock memblock;
-    if (const char* failure = ReadWholeFile(path, memblock)) return Fail(window, failure);
+    if (!ReadWholeFile(path, memblock)) return Fail(window, TEXT_LOAD_FAILED);
     if (!IsValidWeaponsImage(memblock.bytes.get(), memblock.size)) return Fail(window, TEXT_INVALID_FILE);
     DecodeWeapons(memblock.bytes.get());
     return 1;
