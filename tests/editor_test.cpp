@@ -5,9 +5,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <unistd.h>
 
 #include "grid_layout.h"
 #include "headless.h"
@@ -32,16 +29,6 @@ const struct {
     {545, 90, ""},   {640, 90, ""},     {735, 90, ""},    {830, 90, ""},     {925, 90, ""},
 };
 
-Image ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Image(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const fs::path& path, const Image& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
-}
-
 class Editor : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -50,8 +37,7 @@ protected:
         ASSERT_TRUE(RegisterMainClass(kInstance));
         window = CreateMainWindow(kInstance);
         ASSERT_NE(window, nullptr);
-        dir = fs::temp_directory_path() / ("dateditor-editor-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
+        dir = ScratchDir();
     }
     void TearDown() override { fs::remove_all(dir); }
 

@@ -2,8 +2,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "file_open_save.h"
 #include "headless.h"
@@ -12,16 +10,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-Image ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Image(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const fs::path& path, const Image& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 // A table with something in every row, so "unchanged" means something.
 void FillTable(int seed) {
@@ -39,11 +27,7 @@ protected:
         headless::Reset();
         ClearTable();
         window = CreateWindowExA(0, "edit", "owner", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-        dir = fs::temp_directory_path() /
-              ("dateditor-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = ScratchDir();
     }
     void TearDown() override { fs::remove_all(dir); }
 

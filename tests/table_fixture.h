@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,3 +26,10 @@ std::string FieldAt(std::size_t at);
 
 // Encodes the current table into a fresh image.
 Image EncodeTable();
+
+// A file's bytes, and a file made of bytes.
+Image ReadBytes(const std::filesystem::path& path);
+void WriteBytes(const std::filesystem::path& path, const Image& bytes);
+
+// An empty folder of the running test's own under the system's temp folder.
+std::filesystem::path ScratchDir();

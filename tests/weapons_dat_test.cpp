@@ -13,6 +13,8 @@ namespace {
 constexpr std::size_t kFileSize = 1330;
 std::size_t Record(int i) { return 4 + 51 * i; }
 constexpr std::size_t kName = 4, kStat = 20, kBytes = 36;
+// The stat columns in the order the record stores them.
+int* const stats[8] = {val_range, val_unkn0, val_ammo, val_damage, val_unkn1, val_unkn2, val_overheat, val_recover};
 
 class WeaponsDat : public ::testing::Test {
 protected:
@@ -45,7 +47,6 @@ TEST_F(WeaponsDat, GoldenImageDecodesAndEncodesFieldForField) {
 
     ASSERT_TRUE(IsValidWeaponsImage(golden.data(), golden.size()));
     DecodeWeapons(golden.data());
-    int* stats[8] = {val_range, val_unkn0, val_ammo, val_damage, val_unkn1, val_unkn2, val_overheat, val_recover};
     for (int i = 0; i < 26; ++i) {
         SCOPED_TRACE("row " + std::to_string(i));
         EXPECT_EQ(val_id[i], i + 1);
@@ -111,7 +112,6 @@ TEST_F(WeaponsDat, StatsUseTruncatingDivAndModBy256) {
         {-255, 0x01, 0x00},   {-256, 0x00, 0xFF},   {-257, 0xFF, 0xFF},   {INT32_MIN, 0x00, 0x00},
         {INT32_MAX, 0xFF, 0xFF},
     };
-    int* stats[8] = {val_range, val_unkn0, val_ammo, val_damage, val_unkn1, val_unkn2, val_overheat, val_recover};
     for (const StatCase& c : cases) {
         for (int k = 0; k < 8; ++k) {
             ClearTable();

@@ -2,7 +2,6 @@
 // calls the editor makes. One thread, no drawing.
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -283,8 +282,6 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETTEXT:
         w->text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
         return TRUE;
-    case WM_GETTEXTLENGTH:
-        return static_cast<LRESULT>(w->text.size());
     case WM_GETTEXT: {
         if (wParam == 0) return 0;
         std::size_t n = std::min<std::size_t>(w->text.size(), wParam - 1);

@@ -7,7 +7,6 @@
 
 #define WINAPI
 #define CALLBACK
-#define CONST const
 
 typedef int BOOL;
 typedef unsigned char BYTE;
@@ -42,7 +41,6 @@ typedef HICON HCURSOR;
 #define FALSE 0
 
 #define LOWORD(l) ((WORD)(((UINT_PTR)(l)) & 0xffff))
-#define HIWORD(l) ((WORD)((((UINT_PTR)(l)) >> 16) & 0xffff))
 #define MAKEINTRESOURCEA(i) ((LPSTR)((UINT_PTR)((WORD)(i))))
 #define RGB(r, g, b) ((COLORREF)(((BYTE)(r) | ((WORD)((BYTE)(g)) << 8)) | (((DWORD)(BYTE)(b)) << 16)))
 
@@ -51,14 +49,12 @@ typedef HICON HCURSOR;
 #define WM_DESTROY 0x0002
 #define WM_SETTEXT 0x000C
 #define WM_GETTEXT 0x000D
-#define WM_GETTEXTLENGTH 0x000E
 #define WM_CLOSE 0x0010
 #define WM_QUIT 0x0012
 #define WM_COMMAND 0x0111
 
 // Window styles.
 #define WS_OVERLAPPED 0x00000000L
-#define WS_POPUP 0x80000000L
 #define WS_CHILD 0x40000000L
 #define WS_VISIBLE 0x10000000L
 #define WS_DISABLED 0x08000000L
@@ -72,7 +68,6 @@ typedef HICON HCURSOR;
 #define WS_EX_CLIENTEDGE 0x00000200L
 
 #define SW_SHOWNORMAL 1
-#define SW_SHOWDEFAULT 10
 #define GWLP_HINSTANCE (-6)
 #define IDI_APPLICATION MAKEINTRESOURCEA(32512)
 
@@ -85,7 +80,6 @@ typedef HICON HCURSOR;
 #define MB_OK 0x00000000L
 #define MB_ICONWARNING 0x00000030L
 #define IDOK 1
-#define IDCANCEL 2
 
 // File dialogs.
 #define OFN_OVERWRITEPROMPT 0x00000002
