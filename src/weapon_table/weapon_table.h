@@ -25,6 +25,8 @@ extern int val_val[kWeaponCount * kByteCount];  // element 15*row + byte
 // The stat block in its one order, val_range first and val_recover last.
 // The file record and the grid row both walk it.
 extern int* const stat_columns[kStatCount];
+// Their names, in the same order: each array's own name without "val_".
+extern const char* const stat_column_names[kStatCount];
 
 // Element j of weapon row's byte values.
 inline int& WeaponByte(int row, int j) { return val_val[kByteCount * row + j]; }

@@ -1,0 +1,23 @@
+// Comma-separated values as RFC 4180 has them: fields quoted with '"' when
+// they hold a comma, a quote or a line break, quotes inside doubled. Lines
+// end in LF or CRLF; a UTF-8 byte-order mark at the start is skipped.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct CsvField {
+    std::string text;
+    int line = 0;         // where the field starts, from 1
+    std::string problem;  // why the field isn't well-formed, or empty
+};
+
+using CsvRecord = std::vector<CsvField>;
+
+// Every record of `text`, in order. Empty lines are skipped. A malformed
+// field is kept, with what is wrong in its `problem`.
+std::vector<CsvRecord> ParseCsv(std::string_view text);
+
+// Appends one field, quoted when it has to be.
+void AppendCsvField(std::string& out, std::string_view field);

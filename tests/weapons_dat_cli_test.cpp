@@ -1,0 +1,354 @@
+// The command-line tool's library: CSV both ways against a golden file of the
+// end-to-end fixture, the round trip over random images, every kind of bad
+// input with its exact message, the diff and the check.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <sstream>
+
+#include "image_check.h"
+#include "table_csv.h"
+#include "table_diff.h"
+#include "table_fixture.h"
+#include "weapons_file.h"
+
+namespace {
+
+std::string Golden() {
+    Image bytes = ReadBytes(GOLDEN_CSV);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// What the codec keeps of an image: decode, then encode.
+Image CodecImage(const Image& image) {
+    DecodeWeapons(image.data());
+    return EncodeTable();
+}
+
+std::string DumpOf(const Image& image) {
+    DecodeWeapons(image.data());
+    return DumpTableCsv();
+}
+
+std::vector<std::string> Split(const std::string& text, char end) {
+    std::vector<std::string> parts;
+    std::istringstream in(text);
+    for (std::string part; std::getline(in, part, end);) parts.push_back(part);
+    return parts;
+}
+
+std::string Joined(const std::vector<std::string>& parts, const char* end = "\n") {
+    std::string text;
+    for (const std::string& part : parts) text += part + end;
+    return text;
+}
+
+// The golden file with each cell passed through `change`. Its cells hold no
+// commas or quotes, so plain splitting finds them.
+std::string MapCells(const std::function<std::string(int line, const std::string& column, std::string cell)>& change) {
+    std::vector<std::string> lines = Split(Golden(), '\n');
+    const std::vector<std::string> header = Split(lines[0], ',');
+    for (std::size_t line = 0; line < lines.size(); ++line) {
+        std::vector<std::string> cells = Split(lines[line], ',');
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            cells[i] = change(static_cast<int>(line + 1), header[i], cells[i]);
+        lines[line] = Joined(cells, ",");
+        lines[line].pop_back();
+    }
+    return Joined(lines);
+}
+
+struct Edit {
+    int line;  // from 1
+    const char* column;
+    std::string text;
+};
+
+std::string Edited(std::initializer_list<Edit> edits) {
+    return MapCells([&](int line, const std::string& column, std::string cell) {
+        for (const Edit& edit : edits)
+            if (edit.line == line && edit.column == column) cell = edit.text;
+        return cell;
+    });
+}
+
+// The golden file with line `line` (from 1) replaced.
+std::string WithLine(int line, const std::string& text) {
+    std::vector<std::string> lines = Split(Golden(), '\n');
+    lines[line - 1] = text;
+    return Joined(lines);
+}
+
+class WeaponsDatCli : public ::testing::Test {
+protected:
+    void SetUp() override { ClearTable(); }
+
+    Image Loaded(const std::string& csv) {
+        std::vector<std::string> problems = LoadTableCsv(csv, "in.csv");
+        EXPECT_TRUE(problems.empty()) << Joined(problems);
+        return EncodeTable();
+    }
+};
+
+TEST_F(WeaponsDatCli, GoldenCsvOfTheFixtureBothWays) {
+    const Image sample = SampleImage();
+    EXPECT_EQ(Golden(), DumpOf(sample));
+    const Image expected = CodecImage(sample);
+    ClearTable();
+    EXPECT_TRUE(SameImage(expected, Loaded(Golden())));
+}
+
+// What a spreadsheet may do to the file on saving it, each still loading to
+// the same image.
+TEST_F(WeaponsDatCli, SpreadsheetVariantsOfTheGoldenFileLoadTheSame) {
+    const Image expected = CodecImage(SampleImage());
+    const std::string golden = Golden();
+    const std::vector<std::string> lines = Split(golden, '\n');
+    const struct {
+        const char* what;
+        std::string csv;
+    } cases[] = {
+        {"CRLF line ends", Joined(lines, "\r\n")},
+        {"no newline at the end", golden.substr(0, golden.size() - 1)},
+        {"a UTF-8 byte-order mark", "\xEF\xBB\xBF" + golden},
+        {"blank lines", "\n" + Joined(lines, "\n\n") + "\r\n"},
+        {"every field quoted", MapCells([](int, const std::string&, std::string cell) { return '"' + cell + '"'; })},
+        {"hex in lower case", MapCells([](int line, const std::string& column, std::string cell) {
+             if (line > 1 && column == "name_bytes")
+                 for (char& c : cell) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+             return cell;
+         })},
+        {"hex without spaces", MapCells([](int line, const std::string& column, std::string cell) {
+             if (line > 1 && column == "name_bytes") cell.erase(std::remove(cell.begin(), cell.end(), ' '), cell.end());
+             return cell;
+         })},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearTable();
+        EXPECT_TRUE(SameImage(expected, Loaded(c.csv)));
+    }
+}
+
+// As the editor's grid read: the text and its NUL go over the stored bytes,
+// which come from name_bytes or are zero.
+TEST_F(WeaponsDatCli, NameTextGoesOverTheStoredBytes) {
+    const struct {
+        const char* name;
+        const char* name_bytes;
+        const char stored[kNameSize + 1];  // + the literal's own NUL
+    } cases[] = {
+        {"Gun A0", "47 75 6E 20 41 30 00 61 61 61 61 61 61 61 61 61", "Gun A0\0aaaaaaaaa"},
+        {"Blaster", "47 75 6E 20 41 30 00 61 61 61 61 61 61 61 61 61", "Blaster\0aaaaaaaa"},
+        {"Gun", "47 75 6E 20 41 30 00 61 61 61 61 61 61 61 61 61", "Gun\0A0\0aaaaaaaaa"},
+        {"Gun", "", "Gun\0\0\0\0\0\0\0\0\0\0\0\0"},
+        {"", "41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F 50", "\0BCDEFGHIJKLMNOP"},
+        {"SixteenCharsLong", "", "SixteenCharsLong"},
+        {"SixteenCharsLong", "41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F 50", "SixteenCharsLong"},
+        {"\"a, b\"\"\n\xFF\"", "", "a, b\"\n\xFF\0\0\0\0\0\0\0\0\0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearTable();
+        Loaded(Edited({{2, "name", c.name}, {2, "name_bytes", c.name_bytes}}));
+        EXPECT_EQ(0, std::memcmp(val_name[0], c.stored, kNameSize));
+    }
+}
+
+// Random valid images, with names full of what CSV must quote, come back
+// from their dump as the codec keeps them.
+TEST_F(WeaponsDatCli, DumpThenLoadGivesTheCodecsImage) {
+    std::mt19937 random(9);
+    const unsigned char name_bytes[] = {'a', 'Z', ' ', ',', '"', '\n', '\r', 0, 0, 0xFF, 0xEF, 0xBB, 0xBF};
+    std::uniform_int_distribution<int> any_byte(0, 255), pick(0, sizeof name_bytes - 1);
+    for (int round = 0; round < 300; ++round) {
+        Image image(kImageSize + round % 3);
+        for (unsigned char& b : image) b = static_cast<unsigned char>(any_byte(random));
+        image[kHeaderTagAt] = kHeaderTag;
+        image[kHeaderCountAt] = kWeaponCount;
+        for (int row = 0; row < kWeaponCount; ++row)
+            for (std::size_t i = 0; i < kNameSize; ++i) image[RecordAt(row) + kNameAt + i] = name_bytes[pick(random)];
+        const Image expected = CodecImage(image);
+        const std::string csv = DumpTableCsv();
+        ClearTable();
+        ASSERT_TRUE(SameImage(expected, Loaded(csv))) << "round " << round << ":\n" << csv;
+    }
+}
+
+struct BadInput {
+    const char* what;
+    std::string csv;
+    std::vector<std::string> problems;
+};
+
+TEST_F(WeaponsDatCli, EveryProblemIsReportedExactly) {
+    const std::vector<std::string> lines = Split(Golden(), '\n');
+    std::vector<std::string> short_header = lines;
+    short_header[0].erase(short_header[0].rfind(','));
+    std::vector<std::string> extra_line = lines;
+    extra_line.push_back(lines[1]);
+    std::vector<std::string> missing_line = lines;
+    missing_line.pop_back();
+    const std::string hex_long = "47756E204130006161616161616161616161";
+    const std::string hex_bad = "47 75 6E 20 41 30 00 61 61 61 61 61 61 61 61 6G";
+    const BadInput cases[] = {
+        {"id above", Edited({{2, "id", "128"}}),
+         {"in.csv:2: column id: expected a whole number in -128..127, got \"128\""}},
+        {"id below", Edited({{27, "id", "-129"}}),
+         {"in.csv:27: column id: expected a whole number in -128..127, got \"-129\""}},
+        {"stat above", Edited({{3, "damage", "65536"}}),
+         {"in.csv:3: column damage: expected a whole number in 0..65535, got \"65536\""}},
+        {"stat negative", Edited({{3, "range", "-1"}}),
+         {"in.csv:3: column range: expected a whole number in 0..65535, got \"-1\""}},
+        {"stat far too big", Edited({{3, "recover", "99999999999999999999999"}}),
+         {"in.csv:3: column recover: expected a whole number in 0..65535, got \"99999999999999999999999\""}},
+        {"byte above", Edited({{4, "val14", "256"}}),
+         {"in.csv:4: column val14: expected a whole number in 0..255, got \"256\""}},
+        {"not a number", Edited({{5, "val0", "12a"}}),
+         {"in.csv:5: column val0: expected a whole number in 0..255, got \"12a\""}},
+        {"a fraction", Edited({{5, "ammo", "1.0"}}),
+         {"in.csv:5: column ammo: expected a whole number in 0..65535, got \"1.0\""}},
+        {"empty number", Edited({{5, "unkn2", ""}}),
+         {"in.csv:5: column unkn2: expected a whole number in 0..65535, got \"\""}},
+        {"a sign alone", Edited({{5, "id", "-"}}),
+         {"in.csv:5: column id: expected a whole number in -128..127, got \"-\""}},
+        {"space around a number", Edited({{5, "overheat", " 7"}}),
+         {"in.csv:5: column overheat: expected a whole number in 0..65535, got \" 7\""}},
+        {"name too long", Edited({{6, "name", "SeventeenCharLong"}}),
+         {"in.csv:6: column name: a name has at most 16 bytes, got 17: \"SeventeenCharLong\""}},
+        {"name with a NUL", Edited({{6, "name", std::string("Gun\0X", 5)}}),
+         {"in.csv:6: column name: a name can't hold a NUL byte: \"Gun\\x00X\""}},
+        {"stored bytes short", Edited({{7, "name_bytes", "47 75 6E"}}),
+         {"in.csv:7: column name_bytes: expected 16 bytes in hex or nothing, got \"47 75 6E\""}},
+        {"stored bytes long", Edited({{7, "name_bytes", hex_long}}),
+         {"in.csv:7: column name_bytes: expected 16 bytes in hex or nothing, got \"" + hex_long + "\""}},
+        {"stored bytes not hex", Edited({{7, "name_bytes", hex_bad}}),
+         {"in.csv:7: column name_bytes: expected 16 bytes in hex or nothing, got \"" + hex_bad + "\""}},
+        {"all problems, in file order",
+         Edited({{21, "val3", "-5"}, {8, "name_bytes", "zz"}, {8, "id", "500"}, {9, "ammo", "x"}}),
+         {"in.csv:8: column id: expected a whole number in -128..127, got \"500\"",
+          "in.csv:8: column name_bytes: expected 16 bytes in hex or nothing, got \"zz\"",
+          "in.csv:9: column ammo: expected a whole number in 0..65535, got \"x\"",
+          "in.csv:21: column val3: expected a whole number in 0..255, got \"-5\""}},
+        {"line numbers past a name of two lines",
+         Edited({{4, "name", "\"Gun\nD21\""}, {4, "damage", "x"}, {5, "id", "-200"}}),
+         {"in.csv:5: column damage: expected a whole number in 0..65535, got \"x\"",
+          "in.csv:6: column id: expected a whole number in -128..127, got \"-200\""}},
+        {"a header renamed", Edited({{1, "damage", "dmg"}}),
+         {"in.csv:1: column damage: expected the header \"damage\", got \"dmg\""}},
+        {"a header column missing", Joined(short_header), {"in.csv:1: expected 26 columns in the header, got 25"}},
+        {"a field missing", WithLine(10, lines[9].substr(0, lines[9].rfind(','))),
+         {"in.csv:10: expected 26 fields, got 25"}},
+        {"a field too many", WithLine(10, lines[9] + ","), {"in.csv:10: expected 26 fields, got 27"}},
+        {"a weapon line missing", Joined(missing_line), {"in.csv: expected 26 weapon lines, got 25"}},
+        {"a weapon line too many", Joined(extra_line), {"in.csv:28: more than 26 weapon lines"}},
+        {"an empty file", "", {"in.csv: no header line: the file is empty"}},
+        {"only blank lines", "\r\n\n", {"in.csv: no header line: the file is empty"}},
+        {"a quote inside a field", Edited({{11, "name", "Gun \"K\""}}),
+         {"in.csv:11: column name: a quote inside a field that isn't quoted"}},
+        {"text after the closing quote", Edited({{11, "name", "\"Gun\" K70"}}),
+         {"in.csv:11: column name: text after the closing quote"}},
+        {"a quote never closed", Edited({{27, "name", "\"Gun Z175"}}),
+         {"in.csv:27: column name: the quote opened here is never closed"}},
+        {"a quote never closed, early", Edited({{3, "name", "\"Gun B7"}}),
+         {"in.csv:3: column name: the quote opened here is never closed", "in.csv: expected 26 weapon lines, got 2"}},
+    };
+    for (const BadInput& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Joined(c.problems), Joined(LoadTableCsv(c.csv, "in.csv")));
+    }
+}
+
+TEST_F(WeaponsDatCli, DiffNamesEachChangedField) {
+    const Image sample = CodecImage(SampleImage());
+    auto edited = [&](std::size_t at, std::initializer_list<unsigned char> bytes) {
+        Image image = sample;
+        std::copy(bytes.begin(), bytes.end(), image.begin() + static_cast<std::ptrdiff_t>(at));
+        return image;
+    };
+    const std::size_t row3 = RecordAt(3), row25 = RecordAt(25);
+    const struct {
+        const char* what;
+        Image b;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"nothing", sample, {}},
+        {"a stat", edited(row3 + kStatAt + 3 * kStatSize, {0xE8, 0x03}),
+         {"row 3 \"Gun D21\": damage 10524 -> 1000"}},
+        {"the ID, signed", edited(row25 + kIdAt, {0x80, 0xFF, 0xFF, 0xFF}), {"row 25 \"Gun Z175\": id 110 -> -128"}},
+        {"a byte value and a stat of one row",
+         [&] {
+             Image image = edited(row3 + kBytesAt + 14, {255});
+             image[row3 + kStatAt] = 0;
+             return image;
+         }(),
+         {"row 3 \"Gun D21\": range 7593 -> 7424", "row 3 \"Gun D21\": val14 135 -> 255"}},
+        {"a longer name over the stored bytes", edited(row3 + kNameAt + 7, {'!', 0}),
+         {"row 3 \"Gun D21\": name \"Gun D21\" -> \"Gun D21!\""}},
+        {"a stored byte after the name", edited(row3 + kNameAt + 15, {'x'}),
+         {"row 3 \"Gun D21\": name_bytes 47 75 6E 20 44 32 31 00 64 64 64 64 64 64 64 64 -> "
+          "47 75 6E 20 44 32 31 00 64 64 64 64 64 64 64 78"}},
+        {"a name and a stored byte after both", edited(row3 + kNameAt + 3, {0, 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'}),
+         {"row 3 \"Gun D21\": name \"Gun D21\" -> \"Gun\"",
+          "row 3 \"Gun D21\": name_bytes 47 75 6E 20 44 32 31 00 64 64 64 64 64 64 64 64 -> "
+          "47 75 6E 00 78 78 78 78 78 78 78 78 64 64 64 64"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Joined(c.lines), Joined(DiffImages(sample.data(), c.b.data())));
+    }
+}
+
+// Any change the codec keeps shows in the diff, and nothing else does.
+TEST_F(WeaponsDatCli, DiffIsEmptyExactlyWhenTheCodecKeepsTheSameImage) {
+    std::mt19937 random(90);
+    std::uniform_int_distribution<int> any_byte(0, 255);
+    std::uniform_int_distribution<std::size_t> any_offset(0, kImageSize - 1);
+    for (int round = 0; round < 500; ++round) {
+        Image a(kImageSize);
+        for (unsigned char& b : a) b = static_cast<unsigned char>(any_byte(random));
+        a[kHeaderTagAt] = kHeaderTag;
+        a[kHeaderCountAt] = kWeaponCount;
+        Image b = a;
+        for (int flips = round % 3; flips >= 0; --flips) b[any_offset(random)] ^= 1 << (round % 8);
+        b[kHeaderTagAt] = kHeaderTag;
+        b[kHeaderCountAt] = kWeaponCount;
+        const bool same = CodecImage(a) == CodecImage(b);
+        EXPECT_EQ(same, DiffImages(a.data(), b.data()).empty()) << "round " << round;
+    }
+}
+
+TEST_F(WeaponsDatCli, CheckGivesEveryReasonAndAgreesWithTheCodec) {
+    Image blank = BlankImage();
+    auto with = [&](std::size_t length, std::size_t at, unsigned char value) {
+        Image image = blank;
+        image.resize(length);
+        if (at < length) image[at] = value;
+        return image;
+    };
+    const struct {
+        Image image;
+        std::vector<std::string> reasons;
+    } cases[] = {
+        {blank, {}},
+        {with(kImageSize + 70, kImageSize, 0xAB), {}},
+        {with(kImageSize, kHeaderSize - 1, 9), {}},
+        {with(kImageSize - 1, 0, kHeaderTag), {"too short: 1329 bytes, expected at least 1330"}},
+        {{}, {"too short: 0 bytes, expected at least 1330"}},
+        {with(1, 0, 7), {"too short: 1 bytes, expected at least 1330", "header byte 0 is 7, expected 4"}},
+        {with(kImageSize, 0, 0), {"header byte 0 is 0, expected 4"}},
+        {with(kImageSize, 2, 25), {"header byte 2 is 25, expected 26"}},
+        {with(3, 2, 255), {"too short: 3 bytes, expected at least 1330", "header byte 2 is 255, expected 26"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Joined(c.reasons));
+        EXPECT_EQ(Joined(c.reasons), Joined(ImageProblems(c.image.data(), c.image.size())));
+        EXPECT_EQ(c.reasons.empty(), IsValidWeaponsImage(c.image.data(), c.image.size()));
+    }
+}
+
+}  // namespace
