@@ -15,6 +15,3 @@ int val_val[kWeaponCount * kByteCount];
 int* const stat_columns[kStatCount] = {
     val_range, val_unkn0, val_ammo, val_damage, val_unkn1, val_unkn2, val_overheat, val_recover,
 };
-const char* const stat_column_names[kStatCount] = {
-    "range", "unkn0", "ammo", "damage", "unkn1", "unkn2", "overheat", "recover",
-};

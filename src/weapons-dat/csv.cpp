@@ -1,5 +1,7 @@
 #include "csv.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -44,36 +46,50 @@ private:
         return true;
     }
 
-    void Keep(CsvField& field) {
-        if (At('\n')) ++line_;
-        field.text += text_[at_++];
+    bool AtFieldEnd() const { return AtEnd() || At(',') || AtLineEnd(); }
+
+    // Up to the field's end, for a field without quotes or after its closing
+    // one. Such text never holds a line end; it may hold a lone CR.
+    void TakeBare(CsvField& field) {
+        for (;;) {
+            std::size_t stop = std::min(text_.find_first_of(",\r\n\"", at_), text_.size());
+            field.text.append(text_.substr(at_, stop - at_));
+            at_ = stop;
+            if (AtFieldEnd()) return;
+            if (At('"') && field.problem.empty()) field.problem = "a quote inside a field that isn't quoted";
+            field.text += text_[at_++];
+        }
+    }
+
+    // After the opening quote: up to the closing one, a doubled quote
+    // standing for itself.
+    void TakeQuoted(CsvField& field) {
+        for (;;) {
+            std::size_t quote = std::min(text_.find('"', at_), text_.size());
+            std::string_view part = text_.substr(at_, quote - at_);
+            field.text.append(part);
+            line_ += static_cast<int>(std::count(part.begin(), part.end(), '\n'));
+            at_ = quote;
+            if (!Take('"')) {
+                field.problem = "the quote opened here is never closed";
+                return;
+            }
+            if (!Take('"')) return;
+            field.text += '"';
+        }
     }
 
     CsvField Field() {
         CsvField field;
         field.line = line_;
         if (!Take('"')) {
-            while (!AtEnd() && !At(',') && !AtLineEnd()) {
-                if (At('"') && field.problem.empty()) field.problem = "a quote inside a field that isn't quoted";
-                Keep(field);
-            }
+            TakeBare(field);
             return field;
         }
-        for (;;) {
-            if (AtEnd()) {
-                field.problem = "the quote opened here is never closed";
-                return field;
-            }
-            if (!Take('"')) {
-                Keep(field);
-                continue;
-            }
-            if (!Take('"')) break;  // the closing quote; a doubled one stands for itself
-            field.text += '"';
-        }
-        if (!AtEnd() && !At(',') && !AtLineEnd()) {
+        TakeQuoted(field);
+        if (field.problem.empty() && !AtFieldEnd()) {
             field.problem = "text after the closing quote";
-            while (!AtEnd() && !At(',') && !AtLineEnd()) Keep(field);
+            TakeBare(field);
         }
         return field;
     }

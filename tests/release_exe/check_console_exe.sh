@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Static checks of the shipped weapons-dat.exe: a 32-bit x86 console program
+# that needs only system DLLs and opens and moves files by ANSI path.
+# Usage: check_console_exe.sh OBJDUMP EXE
+set -uo pipefail
+objdump=$1 exe=$2
+headers=$("$objdump" -p "$exe") || { echo "can't read $exe"; exit 1; }
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+
+grep -q 'file format pei-i386' <<<"$headers" || fail "not a PE32 image for Intel 80386"
+grep -Eq '^Magic[[:space:]]+010b' <<<"$headers" || fail "optional header is not PE32 (magic 010b)"
+grep -Eq '^Subsystem[[:space:]]+00000003' <<<"$headers" || fail "subsystem is not Windows console"
+
+dlls=$(awk '/DLL Name:/ { print toupper($3) }' <<<"$headers")
+[ -n "$dlls" ] || fail "no imports found"
+for dll in $dlls; do
+  [[ $dll =~ ^(KERNEL32|MSVCRT)\.DLL$ ]] || fail "imports from $dll, which is not a system DLL the tool may use"
+done
+
+# Imported function names: the third field of each hint/name row.
+functions=$(awk '/^\t[0-9a-f]+\t +[0-9]+ +[A-Za-z_]/ { print $3 }' <<<"$headers")
+grep -qx MoveFileExA <<<"$functions" || fail "MoveFileExA is not imported"
+wide=$(grep -Ex '(CreateFile|MoveFile|MoveFileEx|DeleteFile|GetFileAttributes)W|_w(fopen|open|rename|remove|unlink)' \
+  <<<"$functions")
+[ -z "$wide" ] || fail "wide-character file calls: $wide"
+
+[ $failed = 0 ] && echo "$exe: PE32 console program for Intel 80386, ANSI file calls, system DLLs only"
+exit $failed
