@@ -84,15 +84,21 @@ public:
     }
     void AddForFile(const std::string& what) { list_.push_back(file_ + ": " + what); }
 
-    // Reports each malformed field of the record; true when there was none.
-    bool WellFormed(const CsvRecord& record) {
-        bool well_formed = true;
+    // Reports each malformed field of the record and a wrong count of
+    // `fields`; true when there was neither.
+    bool WholeRecord(const CsvRecord& record, const char* fields) {
+        bool whole = true;
         for (std::size_t i = 0; i < record.size(); ++i) {
             if (record[i].problem.empty()) continue;
             AddInColumn(record[i].line, i, record[i].problem);
-            well_formed = false;
+            whole = false;
         }
-        return well_formed;
+        if (whole && record.size() != Columns().size()) {
+            Add(record[0].line, "expected " + std::to_string(Columns().size()) + " " + fields + ", got " +
+                                    std::to_string(record.size()));
+            whole = false;
+        }
+        return whole;
     }
 
     std::vector<std::string> List() && { return std::move(list_); }
@@ -104,12 +110,7 @@ private:
 
 void CheckHeader(const CsvRecord& header, Problems& problems) {
     const std::vector<Column>& columns = Columns();
-    if (!problems.WellFormed(header)) return;
-    if (header.size() != columns.size()) {
-        problems.Add(header[0].line, "expected " + std::to_string(columns.size()) + " columns in the header, got " +
-                                         std::to_string(header.size()));
-        return;
-    }
+    if (!problems.WholeRecord(header, "columns in the header")) return;
     for (std::size_t i = 0; i < columns.size(); ++i)
         if (header[i].text != columns[i].name)
             problems.AddInColumn(header[i].line, i, "expected the header " + Quoted(columns[i].name) + ", got " +
@@ -119,12 +120,7 @@ void CheckHeader(const CsvRecord& header, Problems& problems) {
 // Checks every cell of a weapon line and stores the good ones in `row`.
 void LoadRow(const CsvRecord& record, int row, Problems& problems) {
     const std::vector<Column>& columns = Columns();
-    if (!problems.WellFormed(record)) return;
-    if (record.size() != columns.size()) {
-        problems.Add(record[0].line, "expected " + std::to_string(columns.size()) + " fields, got " +
-                                         std::to_string(record.size()));
-        return;
-    }
+    if (!problems.WholeRecord(record, "fields")) return;
     const std::string* name = nullptr;
     bool stored_bytes_read = false;
     for (std::size_t i = 0; i < columns.size(); ++i) {
