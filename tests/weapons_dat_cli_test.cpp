@@ -244,6 +244,8 @@ TEST_F(WeaponsDatCli, EveryProblemIsReportedExactly) {
         {"a field missing", WithLine(10, lines[9].substr(0, lines[9].rfind(','))),
          {"in.csv:10: expected 26 fields, got 25"}},
         {"a field too many", WithLine(10, lines[9] + ","), {"in.csv:10: expected 26 fields, got 27"}},
+        {"a bad field past the last column", WithLine(10, lines[9] + ",x\"y"),
+         {"in.csv:10: column #27: a quote inside a field that isn't quoted"}},
         {"a weapon line missing", Joined(missing_line), {"in.csv: expected 26 weapon lines, got 25"}},
         {"a weapon line too many", Joined(extra_line), {"in.csv:28: more than 26 weapon lines"}},
         {"an empty file", "", {"in.csv: no header line: the file is empty"}},
