@@ -2,10 +2,7 @@
 # Windows users at its top, and SHA256SUMS beside it. Only the "release"
 # component is packed, so nothing else the build installs can end up in it.
 
-set(DATEDITOR_RELEASE_TARGETS DatEditor)
-if(TARGET weapons-dat)
-  list(APPEND DATEDITOR_RELEASE_TARGETS weapons-dat)
-endif()
+set(DATEDITOR_RELEASE_TARGETS DatEditor weapons-dat)
 install(TARGETS ${DATEDITOR_RELEASE_TARGETS} RUNTIME DESTINATION . COMPONENT release)
 
 # Kept with LF in git; older Notepads show a file without CRs as one line.

@@ -341,7 +341,7 @@ TEST_F(WeaponsDatCli, CheckGivesEveryReasonAndAgreesWithTheCodec) {
         {with(kImageSize, kHeaderSize - 1, 9), {}},
         {with(kImageSize - 1, 0, kHeaderTag), {"too short: 1329 bytes, expected at least 1330"}},
         {{}, {"too short: 0 bytes, expected at least 1330"}},
-        {with(1, 0, 7), {"too short: 1 bytes, expected at least 1330", "header byte 0 is 7, expected 4"}},
+        {with(1, 0, 7), {"too short: 1 byte, expected at least 1330", "header byte 0 is 7, expected 4"}},
         {with(kImageSize, 0, 0), {"header byte 0 is 0, expected 4"}},
         {with(kImageSize, 2, 25), {"header byte 2 is 25, expected 26"}},
         {with(3, 2, 255), {"too short: 3 bytes, expected at least 1330", "header byte 2 is 255, expected 26"}},

@@ -16,7 +16,7 @@ void CheckHeaderByte(const unsigned char* image, std::size_t length, std::size_t
 std::vector<std::string> ImageProblems(const unsigned char* image, std::size_t length) {
     std::vector<std::string> problems;
     if (length < kImageSize)
-        problems.push_back("too short: " + std::to_string(length) + " bytes, expected at least " +
+        problems.push_back("too short: " + std::to_string(length) + (length == 1 ? " byte" : " bytes") + ", expected at least " +
                            std::to_string(kImageSize));
     CheckHeaderByte(image, length, kHeaderTagAt, kHeaderTag, problems);
     CheckHeaderByte(image, length, kHeaderCountAt, kWeaponCount, problems);
