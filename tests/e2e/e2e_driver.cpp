@@ -438,7 +438,7 @@ void ExitUnsaved(const Context& ctx) {
   editor.Type(grid::NameCell(0), L"unsaved");
   editor.Type(grid::StatCell(0, 0), L"123");
   editor.Command(kExit);
-  DWORD code = editor.WaitExit(3000);
+  DWORD code = editor.WaitExit(kWaitMs);
   Expect(code == 0, Format("exit code %lu, expected 0", code));
 }
 

@@ -182,7 +182,7 @@ void Editor::WaitForMainWindow(const wchar_t* window_class) {
         main_ = found.front();
         return true;
       },
-      Format("a window of class %s", Narrow(window_class).c_str()));
+      Format("a window of class %s", Narrow(window_class).c_str()), kStartMs);
   Sync();
 }
 

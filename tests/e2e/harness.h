@@ -12,7 +12,11 @@
 #include <string>
 #include <vector>
 
-constexpr DWORD kWaitMs = 10000;
+// Deadlines only: a wait ends as soon as its condition holds. They allow for
+// a 32-bit editor under qemu, which starts about seven times slower and is
+// slower at everything else too.
+constexpr DWORD kWaitMs = 30000;
+constexpr DWORD kStartMs = 60000;
 
 struct Failure : std::runtime_error {
   using std::runtime_error::runtime_error;
