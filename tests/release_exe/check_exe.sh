@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Static checks of the shipped exe: a 32-bit x86 GUI program with no
-# resources that imports only the ANSI forms of USER32 and COMDLG32 and only
-# system DLLs. Usage: check_exe.sh OBJDUMP EXE
+# resources that imports only system DLLs, only the ANSI forms of USER32's
+# functions, and COMDLG32's two ANSI dialogs only delay-loaded, so that the
+# library loads on the first Open or Save. Usage: check_exe.sh OBJDUMP EXE
 set -uo pipefail
 objdump=$1 exe=$2
 headers=$("$objdump" -p "$exe") || { echo "can't read $exe"; exit 1; }
@@ -20,16 +21,25 @@ imports=$(awk '
   /^$/ { if (dll != "") dll = "" }' <<<"$headers")
 [ -n "$imports" ] || fail "no imports found"
 
-allowed='^(KERNEL32|USER32|GDI32|COMDLG32|MSVCRT)\.DLL$'
+allowed='^(KERNEL32|USER32|GDI32|MSVCRT)\.DLL$'
 while read -r dll; do
-  [[ $dll =~ $allowed ]] || fail "imports from $dll, which is not a system DLL the program may use"
+  if [ "$dll" = COMDLG32.DLL ]; then
+    fail "COMDLG32 is in the import table, so it loads at start"
+  elif ! [[ $dll =~ $allowed ]]; then
+    fail "imports from $dll, which is not a system DLL the program may use"
+  fi
 done < <(awk '$1 == "DLL" { print $2 }' <<<"$imports")
 
-for dll in USER32.DLL COMDLG32.DLL; do
-  grep -q "^DLL $dll\$" <<<"$imports" || fail "nothing imported from $dll"
-  wide=$(awk -v d="$dll" '$1 == d && $2 ~ /W$/ { print $2 }' <<<"$imports")
-  [ -z "$wide" ] || fail "wide-character imports from $dll: $wide"
-done
+grep -q '^DLL USER32.DLL$' <<<"$imports" || fail "nothing imported from USER32.DLL"
+wide=$(awk '$1 == "USER32.DLL" && $2 ~ /W$/ { print $2 }' <<<"$imports")
+[ -z "$wide" ] || fail "wide-character imports from USER32.DLL: $wide"
 
-[ $failed = 0 ] && echo "$exe: PE32 GUI for Intel 80386, no resources, ANSI imports from system DLLs only"
+# The linker leaves the delay-import directory empty, so the names are
+# looked for in the descriptor's strings.
+for name in comdlg32.dll GetOpenFileNameA GetSaveFileNameA; do
+  LC_ALL=C grep -aq "$name" "$exe" || fail "no delay-load of $name"
+done
+! LC_ALL=C grep -aqE 'Get(Open|Save)FileNameW' "$exe" || fail "wide-character file dialogs"
+
+[ $failed = 0 ] && echo "$exe: PE32 GUI for Intel 80386, no resources, ANSI imports from system DLLs only, COMDLG32 delay-loaded"
 exit $failed
