@@ -374,13 +374,15 @@ void OpenRejected(const Context& ctx) {
   struct Case {
     const wchar_t* file;
     int at, value;  // byte changed from the good image
+    int length;     // bytes of it written
     bool held;
     const wchar_t* message;
   };
   const Case cases[] = {
-      {L"count25.dat", 2, 25, false, L"Invalid file!"},
-      {L"tag5.dat", 0, 5, false, L"Invalid file!"},
-      {L"held.dat", -1, 0, true, L"Load of file failed."},
+      {L"count25.dat", 2, 25, dat::kImageSize, false, L"Invalid file!"},
+      {L"tag5.dat", 0, 5, dat::kImageSize, false, L"Invalid file!"},
+      {L"short.dat", -1, 0, dat::kImageSize - 1, false, L"Invalid file!"},
+      {L"held.dat", -1, 0, dat::kImageSize, true, L"Load of file failed."},
   };
   for (const auto& c : cases) {
     // Records unlike the loaded ones, so a grid filled from the rejected
@@ -388,6 +390,7 @@ void OpenRejected(const Context& ctx) {
     Image bad = good;
     for (int i = dat::kHeaderSize; i < dat::kImageSize; ++i) bad[i] ^= 0x55;
     if (c.at >= 0) bad[c.at] = c.value;
+    bad.resize(c.length);
     std::wstring path = ctx.Path(c.file);
     WriteImage(path, bad);
     std::optional<HeldFile> held;
@@ -433,6 +436,90 @@ void InfoBoxes(const Context& ctx) {
   }
 }
 
+// Items of a combo box in another process, sent for with a deadline.
+std::vector<std::wstring> ComboItems(HWND combo) {
+  auto send = [&](UINT message, WPARAM w, LPARAM l) {
+    DWORD_PTR result = 0;
+    Require(SendMessageTimeoutW(combo, message, w, l, SMTO_NORMAL, kWaitMs, &result),
+            Format("combo box %p does not answer", (void*)combo));
+    return static_cast<LRESULT>(result);
+  };
+  std::vector<std::wstring> items;
+  for (LRESULT n = 0, count = send(CB_GETCOUNT, 0, 0); n < count; ++n) {
+    std::wstring text(send(CB_GETLBTEXTLEN, n, 0) + 1, L'\0');
+    text.resize(send(CB_GETLBTEXT, n, (LPARAM)text.data()));
+    items.push_back(text);
+  }
+  return items;
+}
+
+// Both dialogs offer Weapons.dat first, then all files, and start on it.
+void FileTypes(const Context& ctx) {
+  constexpr int kFileTypeBoxId = 0x470;
+  const std::vector<std::wstring> expected = {L"Weapons.dat", L"All Files (*.*)"};
+  Editor editor(ctx.exe, kClass);
+  for (int command : {kOpen, kSave}) {
+    const char* name = command == kOpen ? "Open" : "Save";
+    HWND dialog = StartFileDialog(editor, command);
+    HWND types = GetDlgItem(dialog, kFileTypeBoxId);
+    Require(types != nullptr, Format("the %s dialog has no file type box 0x470", name));
+    std::vector<std::wstring> items = ComboItems(types);
+    std::string listed;
+    for (const auto& item : items) listed += " \"" + Narrow(item) + "\"";
+    Expect(items == expected, Format("the %s dialog's file types are%s", name, listed.c_str()));
+    std::wstring chosen = TextOf(types);
+    Expect(chosen == expected[0], Format("the %s dialog starts on file type \"%s\"", name, Narrow(chosen).c_str()));
+    PressButton(dialog, IDCANCEL);
+    editor.WaitClosed(dialog, "the cancelled file dialog to close");
+  }
+}
+
+// Wine's per-program DLL settings, which start with an overridden DLL
+// disabled (an empty value), for an exe of one name.
+struct DisabledDll {
+  std::wstring key;
+  DisabledDll(const std::wstring& exe_name, const wchar_t* dll)
+      : key(L"Software\\Wine\\AppDefaults\\" + exe_name + L"\\DllOverrides") {
+    HKEY handle = nullptr;
+    Require(RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &handle,
+                            nullptr) == ERROR_SUCCESS &&
+                RegSetValueExW(handle, dll, 0, REG_SZ, reinterpret_cast<const BYTE*>(L""), sizeof(wchar_t)) ==
+                    ERROR_SUCCESS,
+            "cannot disable " + Narrow(dll) + " in the registry");
+    RegCloseKey(handle);
+  }
+  ~DisabledDll() { RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str()); }
+};
+
+// With the common dialog library missing, Open and Save go on as if their
+// dialog had been cancelled, and the editor stays up. The editor runs as a
+// copy of its own name, so only it is started without the library.
+void NoDialogLibrary(const Context& ctx) {
+  const wchar_t kCopy[] = L"DatEditor-no-dialogs.exe";
+  Require(CopyFileW(WindowsPath(ctx.exe).c_str(), ctx.Path(kCopy).c_str(), FALSE), "cannot copy the editor");
+  DisabledDll disabled(kCopy, L"comdlg32");
+  Editor editor(Narrow(ctx.Path(kCopy)), kClass);
+  // Commands are handled in turn, so each refilled grid also shows that the
+  // Save before it has returned; the second round goes through the stubs the
+  // first left in place.
+  for (int round = 0; round < 2; ++round) {
+    editor.Type(grid::IdCell(0), L"typed");
+    editor.Command(kOpen);
+    WaitUntil(
+        [&] {
+          Require(TopWindows(editor.pid(), IsDialog).empty(), "a dialog came up without the dialog library");
+          return editor.CellText(grid::IdCell(0)) == L"0";
+        },
+        "Open without the dialog library to refill the grid");
+    editor.Command(kSave);
+  }
+  editor.Command(kExit);
+  DWORD code = editor.WaitExit(3000);
+  Expect(code == 0, Format("exit code %lu, expected 0", code));
+  Expect(std::distance(std::filesystem::directory_iterator(ctx.scratch), {}) == 1,
+         "a Save without the dialog library wrote a file");
+}
+
 void ExitUnsaved(const Context& ctx) {
   Editor editor(ctx.exe, kClass);
   editor.Type(grid::NameCell(0), L"unsaved");
@@ -456,6 +543,8 @@ const Scenario kScenarios[] = {
     {"save_overwrite", SaveOverwrite},
     {"save_refused", SaveRefused},
     {"open_rejected", OpenRejected},
+    {"file_types", FileTypes},
+    {"no_dialog_library", NoDialogLibrary},
     {"info_boxes", InfoBoxes},
     {"exit_unsaved", ExitUnsaved},
 };
