@@ -1,4 +1,5 @@
-// Every text the editor shows, in one place.
+// Every text the editor shows but those of the file routine, which has
+// its own (file_texts.h).
 #pragma once
 
 // Main window.
@@ -21,13 +22,3 @@
 #define TEXT_ABBREVIATIONS_CAPTION "Abbreviations"
 #define TEXT_ABBREVIATIONS "Rng\tRange\nDmg\tDamage\nAmo\tAmmunition\nOvht\tOverheat"
 
-// File dialogs: display text and pattern pairs, ending in an empty pair.
-#define TEXT_FILE_FILTER "Weapons.dat\0Weapons.dat\0All Files (*.*)\0*.*\0"
-#define TEXT_DEFAULT_FILE "Weapons.dat"
-#define TEXT_DEFAULT_EXT "dat"
-
-// Errors.
-#define TEXT_ERROR_CAPTION "Error"
-#define TEXT_LOAD_FAILED "Load of file failed."
-#define TEXT_INVALID_FILE "Invalid file!"
-#define TEXT_SAVE_FAILED "Save file failed."

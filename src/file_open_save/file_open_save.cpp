@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "texts.h"
+#include "file_texts.h"
 #include "weapons_dat.h"
 
 namespace {
