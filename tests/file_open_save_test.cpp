@@ -5,6 +5,7 @@
 
 #include "file_open_save.h"
 #include "headless.h"
+#include "stdio_faults.h"
 #include "table_fixture.h"
 
 namespace fs = std::filesystem;
@@ -29,7 +30,10 @@ protected:
         window = CreateWindowExA(0, "edit", "owner", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
         dir = ScratchDir();
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override {
+        stdio_faults::Reset();
+        fs::remove_all(dir);
+    }
 
     int Open(const fs::path& path) {
         headless::QueueDialogAnswer(path.string());
@@ -189,6 +193,28 @@ TEST_F(FileOpenSave, SaveToAFullDiskFails) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
     EXPECT_EQ(Save("/dev/full"), 0);
     ExpectOneError("Save file failed.");
+}
+
+// 1330 bytes always fit the stdio buffer, so a real full disk shows only at
+// the close; each fault on its own shows that both are looked at.
+TEST_F(FileOpenSave, SaveWithAShortWriteOrAFailedCloseFails) {
+    const struct {
+        const char* name;
+        void (*arm)();
+    } cases[] = {
+        {"short write", stdio_faults::ShortenNextWrite},
+        {"failed close", stdio_faults::FailNextClose},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        headless::Reset();
+        window = CreateWindowExA(0, "edit", "owner", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        FillTable(4);
+        c.arm();
+        EXPECT_EQ(Save(dir / "Weapons.dat"), 0);
+        ExpectOneError("Save file failed.");
+        stdio_faults::Reset();
+    }
 }
 
 TEST_F(FileOpenSave, SaveOverAnExistingFileReplacesItWhole) {

@@ -1,0 +1,34 @@
+#include "stdio_faults.h"
+
+#include <cstdio>
+
+namespace {
+bool shorten_write = false;
+bool fail_close = false;
+}  // namespace
+
+extern "C" {
+std::size_t __real_fwrite(const void* data, std::size_t size, std::size_t count, std::FILE* file);
+int __real_fclose(std::FILE* file);
+
+std::size_t __wrap_fwrite(const void* data, std::size_t size, std::size_t count, std::FILE* file) {
+    if (shorten_write) {
+        shorten_write = false;
+        count /= 2;
+    }
+    return __real_fwrite(data, size, count, file);
+}
+
+int __wrap_fclose(std::FILE* file) {
+    int closed = __real_fclose(file);
+    if (!fail_close) return closed;
+    fail_close = false;
+    return EOF;
+}
+}
+
+namespace stdio_faults {
+void ShortenNextWrite() { shorten_write = true; }
+void FailNextClose() { fail_close = true; }
+void Reset() { shorten_write = fail_close = false; }
+}  // namespace stdio_faults

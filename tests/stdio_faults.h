@@ -1,0 +1,20 @@
+// Faults in the C library's file writing, for the tests of the save path.
+// The test binary is linked with --wrap=fwrite,--wrap=fclose, so every call
+// passes through here and goes on to the real function unless a fault is
+// armed. Each fault hits the next call only.
+#pragma once
+
+namespace stdio_faults {
+
+// The next fwrite writes half its items and returns that count, as on a
+// full disk.
+void ShortenNextWrite();
+
+// The next fclose closes the file and then reports EOF, as when the bytes it
+// flushes don't fit.
+void FailNextClose();
+
+// Disarms both.
+void Reset();
+
+}  // namespace stdio_faults
