@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 
 #include "grid_layout.h"
 #include "headless.h"
@@ -44,6 +45,11 @@ protected:
     std::string Cell(int id) { return headless::WindowOf(headless::ChildWithId(window, id)).text; }
     void Type(int id, const std::string& text) { headless::TypeInto(headless::ChildWithId(window, id), text); }
     LRESULT Command(int id) { return WndProc(window, WM_COMMAND, static_cast<WPARAM>(id), 0); }
+
+    // Every cell against its expected text, each wrong one named.
+    void ExpectGrid(const std::map<int, std::string>& cells) {
+        for (const auto& [id, text] : cells) EXPECT_EQ(Cell(id), text) << "cell " << id;
+    }
 
     void OpenFile(const Image& bytes) {
         WriteBytes(dir / "Weapons.dat", bytes);
@@ -169,26 +175,52 @@ TEST_F(Editor, LayoutColumnsShowTheStatBlockInItsOrder) {
     for (int k = 0; k < kStatCount; ++k) EXPECT_EQ(kRowColumnLayout[kFirstStatColumn + k].values, stat_columns[k]) << k;
 }
 
-TEST_F(Editor, OpenFillsTheGridFromTheFile) {
+// A file with a value of its own in every field of every row, typed from
+// the documented layout, and the text each of the 650 cells should then show,
+// by cell id.
+struct GridFixture {
     Image image = BlankImage();
-    unsigned char* r = &image[4 + 51 * 3];
-    r[0] = 0xC8;
-    std::memcpy(r + 4, "ABCDEFGHIJKLMNOP", 16);  // no NUL
-    r[20] = 0xFF, r[21] = 0xFF;                  // range 65535
-    r[34] = 0x34, r[35] = 0x12;                  // recovery 0x1234
-    r[36 + 14] = 0xFE;
-    std::memcpy(&image[4 + 51 * 0 + 4], "Axe\0junk", 8);
-    OpenFile(image);
+    std::map<int, std::string> cells;
+};
 
+GridFixture VariedFixture() {
+    GridFixture f;
+    for (int i = 0; i < 26; ++i) {
+        unsigned char* r = &f.image[4 + 51 * i];
+        // IDs of both signs, whose upper bytes are zero, junk, or follow the
+        // sign as stored; row 3's C8 00 00 00 shows as -56.
+        int id = i == 3 ? -56 : i * 9 - 128;
+        unsigned char sign = id < 0 ? 0xFF : 0x00;
+        const unsigned char upper[3][3] = {{0, 0, 0}, {0x12, 0x34, 0x56}, {sign, sign, sign}};
+        r[0] = static_cast<unsigned char>(id & 0xFF);
+        std::memcpy(r + 1, upper[i % 3], 3);
+        f.cells[2001 + 10 * i] = std::to_string(id);
+        // Short names with junk after the NUL, and one that fills all 16 bytes.
+        std::string name = i == 4 ? "ABCDEFGHIJKLMNOP" : "Gun " + std::to_string(i * 7);
+        std::memset(r + 4, 'a' + i, 16);
+        std::memcpy(r + 4, name.c_str(), std::min<std::size_t>(name.size() + 1, 16));
+        f.cells[2002 + 10 * i] = name;
+        for (int k = 0; k < 8; ++k) {
+            int stat = i == 5 && k == 0 ? 65535 : (i * 2531 + k * 977) % 65536;
+            r[20 + 2 * k] = static_cast<unsigned char>(stat & 0xFF);
+            r[21 + 2 * k] = static_cast<unsigned char>(stat >> 8);
+            f.cells[2003 + 10 * i + k] = std::to_string(stat);
+        }
+        for (int j = 0; j < 15; ++j) {
+            int value = i == 6 && j == 14 ? 255 : (i * 15 + j) * 37 % 256;
+            r[36 + j] = static_cast<unsigned char>(value);
+            f.cells[2261 + 15 * i + j] = std::to_string(value);
+        }
+    }
+    return f;
+}
+
+TEST_F(Editor, OpenFillsEveryCellOfEveryRowFromTheFile) {
+    GridFixture fixture = VariedFixture();
+    ASSERT_EQ(fixture.cells.size(), 650u);
+    OpenFile(fixture.image);
     EXPECT_TRUE(headless::Boxes().empty());
-    EXPECT_EQ(Cell(2001 + 30), "-56");
-    EXPECT_EQ(Cell(2002 + 30), "ABCDEFGHIJKLMNOP");
-    EXPECT_EQ(Cell(2003 + 30), "65535");
-    EXPECT_EQ(Cell(2010 + 30), "4660");
-    EXPECT_EQ(Cell(2261 + 45 + 14), "254");
-    EXPECT_EQ(Cell(2002), "Axe");
-    EXPECT_EQ(Cell(2001), "0");
-    EXPECT_EQ(Cell(2650), "0");
+    ExpectGrid(fixture.cells);
 }
 
 TEST_F(Editor, StartsWithAnEmptyGridAndAZeroTable) {
