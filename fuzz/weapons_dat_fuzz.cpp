@@ -1,25 +1,99 @@
-// Arbitrary bytes through the header check, decode and encode. Whatever the
-// input, nothing reads past it, and a valid image survives the round trip but
-// for the bytes the format doesn't keep.
+// Arbitrary bytes through the codec, checked against the file's documented
+// layout typed here on its own, not against the codec's constants or rules:
+// the header check reads nothing past the input and accepts exactly what the
+// format accepts; a valid input decodes field for field as documented; and
+// the input, taken as any table values at all, encodes field for field as
+// documented.
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "weapons_dat.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (!IsValidWeaponsImage(data, size)) return 0;
-    DecodeWeapons(data);
-    unsigned char image[kImageSize];
-    EncodeWeapons(image);
+// The oracle isn't what the fuzzer should explore: no coverage feedback from
+// its comparisons, which would also cost most of each run.
+#define ORACLE __attribute__((no_sanitize("coverage")))
 
-    unsigned char expected[kImageSize];
-    std::memcpy(expected, data, kImageSize);
-    expected[1] = expected[3] = 0;
-    for (int row = 0; row < kWeaponCount; ++row) {
-        unsigned char* id = expected + RecordAt(row) + kIdAt;
-        std::memset(id + 1, (id[0] & 0x80) ? 0xFF : 0x00, kIdSize - 1);
+namespace {
+
+constexpr std::size_t kFileSize = 1330;
+constexpr std::size_t Record(int i) { return 4 + 51 * i; }
+constexpr std::size_t kName = 4, kStat = 20, kBytes = 36;
+int* const stats[8] = {val_range, val_unkn0, val_ammo, val_damage, val_unkn1, val_unkn2, val_overheat, val_recover};
+
+ORACLE void Expect(long long expected, long long actual, const char* what, int row, int field) {
+    if (expected == actual) return;
+    std::fprintf(stderr, "%s, row %d field %d: expected %lld, got %lld\n", what, row, field, expected, actual);
+    std::abort();
+}
+
+// The low byte, signed; stats unsigned 16-bit little-endian; values one
+// unsigned byte; names all 16 bytes.
+ORACLE void CheckDecoded(const std::uint8_t* image) {
+    for (int i = 0; i < 26; ++i) {
+        const std::uint8_t* r = image + Record(i);
+        int id = r[0] < 128 ? r[0] : r[0] - 256;
+        Expect(id, val_id[i], "decoded ID", i, 0);
+        Expect(0, std::memcmp(val_name[i], r + kName, 16), "decoded name", i, 0);
+        for (int k = 0; k < 8; ++k)
+            Expect(r[kStat + 2 * k] | r[kStat + 2 * k + 1] << 8, stats[k][i], "decoded stat", i, k);
+        for (int j = 0; j < 15; ++j) Expect(r[kBytes + j], val_val[15 * i + j], "decoded value", i, j);
     }
-    if (std::memcmp(image, expected, kImageSize) != 0) std::abort();
+}
+
+// Any table values at all: the input, repeated to fill every element.
+ORACLE void FillTable(const std::uint8_t* data, std::size_t size) {
+    int* const int_columns[9] = {val_id, stats[0], stats[1], stats[2], stats[3],
+                                 stats[4], stats[5], stats[6], stats[7]};
+    std::uint8_t source[sizeof int_columns / sizeof int_columns[0] * sizeof val_id + sizeof val_name +
+                        sizeof val_val];
+    for (std::size_t at = 0; at < sizeof source; at += size)
+        std::memcpy(source + at, data, std::min(size, sizeof source - at));
+    const std::uint8_t* in = source;
+    for (int* column : int_columns) {
+        std::memcpy(column, in, sizeof val_id);
+        in += sizeof val_id;
+    }
+    std::memcpy(val_name, in, sizeof val_name);
+    std::memcpy(val_val, in + sizeof val_name, sizeof val_val);
+}
+
+// Header 4, 0, 26, 0. The ID's low byte, then FF FF FF for a negative ID and
+// 00 00 00 otherwise; stats as (v mod 256, v div 256) with truncating div and
+// mod, low 8 bits of each; values their low 8 bits; names as they are.
+ORACLE void CheckEncoded(const unsigned char* image) {
+    const unsigned char header[4] = {4, 0, 26, 0};
+    for (int b = 0; b < 4; ++b) Expect(header[b], image[b], "encoded header", -1, b);
+    for (int i = 0; i < 26; ++i) {
+        const unsigned char* r = image + Record(i);
+        long long id = val_id[i];
+        Expect(id & 0xFF, r[0], "encoded ID byte 0", i, 0);
+        for (int b = 1; b < 4; ++b) Expect(id < 0 ? 0xFF : 0x00, r[b], "encoded ID byte above the low one", i, b);
+        Expect(0, std::memcmp(r + kName, val_name[i], 16), "encoded name", i, 0);
+        for (int k = 0; k < 8; ++k) {
+            long long v = stats[k][i];
+            Expect((v % 256) & 0xFF, r[kStat + 2 * k], "encoded stat low byte", i, k);
+            Expect((v / 256) & 0xFF, r[kStat + 2 * k + 1], "encoded stat high byte", i, k);
+        }
+        for (int j = 0; j < 15; ++j) Expect(val_val[15 * i + j] & 0xFF, r[kBytes + j], "encoded value", i, j);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    bool valid = size >= kFileSize && data[0] == 4 && data[2] == 26;
+    Expect(valid, IsValidWeaponsImage(data, size), "header check", -1, 0);
+    if (valid) {
+        DecodeWeapons(data);
+        CheckDecoded(data);
+    }
+    if (size == 0) return 0;
+    FillTable(data, size);
+    unsigned char image[kFileSize];
+    EncodeWeapons(image);
+    CheckEncoded(image);
     return 0;
 }
