@@ -474,8 +474,8 @@ void FileTypes(const Context& ctx) {
   }
 }
 
-// Wine's per-program DLL settings, which start with an overridden DLL
-// disabled (an empty value), for an exe of one name.
+// A DLL disabled, by an empty override in Wine's settings, for the exes of
+// one name; for as long as this lives.
 struct DisabledDll {
   std::wstring key;
   DisabledDll(const std::wstring& exe_name, const wchar_t* dll)
