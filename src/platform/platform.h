@@ -3,6 +3,13 @@
 #pragma once
 
 #ifdef _WIN32
+#ifdef __MINGW32__
+// The dialog functions are delay-loaded. Calls go to their import thunks, not
+// straight through their __imp_ slots: the i386 linker drops a thunk nothing
+// names, and the slot, which starts out pointing at it, would then be null.
+// Before <windows.h>, which includes <commdlg.h> too.
+#define WINCOMMDLGAPI
+#endif
 #include <windows.h>
 #include <commdlg.h>
 #else
