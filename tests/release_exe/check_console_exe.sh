@@ -3,14 +3,8 @@
 # that needs only system DLLs and opens and moves files by ANSI path.
 # Usage: check_console_exe.sh OBJDUMP EXE
 set -uo pipefail
-objdump=$1 exe=$2
-headers=$("$objdump" -p "$exe") || { echo "can't read $exe"; exit 1; }
-failed=0
-fail() { echo "FAIL: $*"; failed=1; }
-
-grep -q 'file format pei-i386' <<<"$headers" || fail "not a PE32 image for Intel 80386"
-grep -Eq '^Magic[[:space:]]+010b' <<<"$headers" || fail "optional header is not PE32 (magic 010b)"
-grep -Eq '^Subsystem[[:space:]]+00000003' <<<"$headers" || fail "subsystem is not Windows console"
+objdump=$1 exe=$2 subsystem=3 subsystem_name="Windows console"
+. "$(dirname "$0")/pe32.sh"
 
 dlls=$(awk '/DLL Name:/ { print toupper($3) }' <<<"$headers")
 [ -n "$dlls" ] || fail "no imports found"

@@ -4,14 +4,9 @@
 # functions, and COMDLG32's two ANSI dialogs only delay-loaded, so that the
 # library loads on the first Open or Save. Usage: check_exe.sh OBJDUMP EXE
 set -uo pipefail
-objdump=$1 exe=$2
-headers=$("$objdump" -p "$exe") || { echo "can't read $exe"; exit 1; }
-failed=0
-fail() { echo "FAIL: $*"; failed=1; }
+objdump=$1 exe=$2 subsystem=2 subsystem_name="Windows GUI"
+. "$(dirname "$0")/pe32.sh"
 
-grep -q 'file format pei-i386' <<<"$headers" || fail "not a PE32 image for Intel 80386"
-grep -Eq '^Magic[[:space:]]+010b' <<<"$headers" || fail "optional header is not PE32 (magic 010b)"
-grep -Eq '^Subsystem[[:space:]]+00000002' <<<"$headers" || fail "subsystem is not Windows GUI"
 grep -Eq 'Entry 2 0+ 0+ Resource Directory' <<<"$headers" || fail "the exe has a resource directory"
 
 # Each imported DLL, and its functions' names.
