@@ -514,7 +514,7 @@ void NoDialogLibrary(const Context& ctx) {
     editor.Command(kSave);
   }
   editor.Command(kExit);
-  DWORD code = editor.WaitExit(3000);
+  DWORD code = editor.WaitExit(kWaitMs);
   Expect(code == 0, Format("exit code %lu, expected 0", code));
   Expect(std::distance(std::filesystem::directory_iterator(ctx.scratch), {}) == 1,
          "a Save without the dialog library wrote a file");
