@@ -3,9 +3,10 @@
 #
 #   check_package.sh unpack ZIP DIR            unzip into a fresh DIR
 #   check_package.sh contents ZIP NAME...      the zip holds exactly NAME...
-#   check_package.sh exes DIR OBJDUMP CHECK_EXE NAME=BUILT...
+#   check_package.sh exes DIR OBJDUMP CHECKS NAME=BUILT...
 #                                              each DIR/NAME is BUILT byte for
-#                                              byte; CHECK_EXE passes on DIR/DatEditor.exe
+#                                              byte; the exe checks in the folder
+#                                              CHECKS pass on DIR's two exes
 #   check_package.sh readme FILE TEXTS_H       CRLF lines; names each error text
 #   check_package.sh sums ZIP                  SHA256SUMS beside ZIP lists it alone, and matches
 # CMake's own archive reader stands in for unzip; CMAKE names the cmake to use.
@@ -28,12 +29,13 @@ contents)
   [ "$listed" = "$expected" ] || fail "$zip holds:"$'\n'"$listed"$'\n'"expected:"$'\n'"$expected"
   ;;
 exes)
-  dir=$2 objdump=$3 check_exe=$4; shift 4
+  dir=$2 objdump=$3 checks=$4; shift 4
   for pair in "$@"; do
     name=${pair%%=*} built=${pair#*=}
     cmp -s "$dir/$name" "$built" || fail "$name in the zip is not $built; repackage after building"
   done
-  "$check_exe" "$objdump" "$dir/DatEditor.exe" || failed=1
+  "$checks/check_exe.sh" "$objdump" "$dir/DatEditor.exe" || failed=1
+  "$checks/check_console_exe.sh" "$objdump" "$dir/weapons-dat.exe" || failed=1
   ;;
 readme)
   file=$2 texts=$3
