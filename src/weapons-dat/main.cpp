@@ -22,18 +22,12 @@ std::string RangeText(ColumnKind kind) {
     return std::to_string(range.min) + ".." + std::to_string(range.max);
 }
 
-std::string HeaderLine() {
-    std::string line;
-    for (const Column& column : Columns()) line += (line.empty() ? "" : ",") + column.name;
-    return line;
-}
-
 // Help texts name the layout's numbers as {placeholders}, filled in here.
 std::string Expand(std::string text) {
     const std::pair<const char*, std::string> fills[] = {
         {"{weapons}", std::to_string(kWeaponCount)},   {"{name}", std::to_string(kNameSize)},
         {"{id}", RangeText(ColumnKind::kId)},          {"{stat}", RangeText(ColumnKind::kStat)},
-        {"{byte}", RangeText(ColumnKind::kByte)},      {"{header}", HeaderLine()},
+        {"{byte}", RangeText(ColumnKind::kByte)},      {"{header}", CsvHeaderLine()},
     };
     for (const auto& [key, value] : fills)
         for (std::size_t at; (at = text.find(key)) != std::string::npos;) text.replace(at, std::strlen(key), value);

@@ -212,14 +212,18 @@ std::string Quoted(std::string_view text) {
     return out + '"';
 }
 
+std::string CsvHeaderLine() {
+    std::string line;
+    for (const Column& column : Columns()) {
+        if (!line.empty()) line += ',';
+        AppendCsvField(line, column.name);
+    }
+    return line;
+}
+
 std::string DumpTableCsv() {
     const std::vector<Column>& columns = Columns();
-    std::string csv;
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        if (i > 0) csv += ',';
-        AppendCsvField(csv, columns[i].name);
-    }
-    csv += '\n';
+    std::string csv = CsvHeaderLine() + '\n';
     for (int row = 0; row < kWeaponCount; ++row) {
         for (std::size_t i = 0; i < columns.size(); ++i) {
             if (i > 0) csv += ',';

@@ -37,6 +37,9 @@ std::string CellText(const Column& column, int row);
 // escaped, for messages.
 std::string Quoted(std::string_view text);
 
+// The CSV's first line: the column names, without its line end.
+std::string CsvHeaderLine();
+
 // The whole table as CSV, LF line ends.
 std::string DumpTableCsv();
 
