@@ -1,17 +1,12 @@
-#include "commands.h"
+#include "table_io.h"
 
 #include <cstdio>
-#include <vector>
 
+#include "command.h"
 #include "files.h"
 #include "image_check.h"
 #include "table_csv.h"
-#include "table_diff.h"
 #include "weapons_dat.h"
-
-namespace {
-
-using Image = std::vector<unsigned char>;
 
 void Say(const std::string& message) { std::fprintf(stderr, "weapons-dat: %s\n", message.c_str()); }
 
@@ -40,7 +35,6 @@ bool ReadWeaponsFile(const std::string& path, Image& image) {
     return true;
 }
 
-// Fills the table from a CSV file, or prints every problem.
 bool ReadCsvFile(const std::string& path) {
     std::string text, error;
     if (!ReadWholeFile(path, text, error)) {
@@ -52,8 +46,7 @@ bool ReadCsvFile(const std::string& path) {
     return problems.empty();
 }
 
-// A Weapons.dat or, by its name, a CSV, as the image the editor would save.
-bool ReadEither(const std::string& path, Image& image) {
+bool ReadTableFile(const std::string& path, Image& image) {
     if (!IsCsvName(path)) return ReadWeaponsFile(path, image);
     if (!ReadCsvFile(path)) return false;
     image.resize(kImageSize);
@@ -71,43 +64,4 @@ int Emit(const std::string& text, const std::string& output) {
     if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) return kExitOk;
     Say("cannot write standard output: " + SystemReason());
     return kExitTrouble;
-}
-
-}  // namespace
-
-int Dump(const std::string& file, const std::string& output) {
-    Image image;
-    if (!ReadWeaponsFile(file, image)) return kExitTrouble;
-    DecodeWeapons(image.data());
-    return Emit(DumpTableCsv(), output);
-}
-
-int Load(const std::string& csv, const std::string& output) {
-    if (!ReadCsvFile(csv)) return kExitTrouble;
-    Image image(kImageSize);
-    EncodeWeapons(image.data());
-    return Emit(std::string(image.begin(), image.end()), output);
-}
-
-int Diff(const std::string& a, const std::string& b) {
-    Image before, after;
-    if (!ReadEither(a, before) || !ReadEither(b, after)) return kExitTrouble;
-    std::string text;
-    for (const std::string& line : DiffImages(before.data(), after.data())) text += line + '\n';
-    int status = Emit(text, "");
-    return status == kExitOk && !text.empty() ? kExitNo : status;
-}
-
-int Check(const std::string& file) {
-    std::string bytes, error;
-    if (!ReadWholeFile(file, bytes, error)) {
-        Say(error);
-        return kExitTrouble;
-    }
-    std::vector<std::string> problems =
-        ImageProblems(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-    std::string text = problems.empty() ? "valid\n" : "";
-    for (const std::string& problem : problems) text += problem + '\n';
-    int status = Emit(text, "");
-    return status == kExitOk && !problems.empty() ? kExitNo : status;
 }

@@ -1,0 +1,167 @@
+#include "cli.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "command.h"
+#include "table_csv.h"
+#include "weapon_table.h"
+
+namespace {
+
+// Every command, in the order --help lists them.
+const Command* const kCommands[] = {&kDumpCommand, &kLoadCommand, &kDiffCommand, &kCheckCommand};
+
+const char kAbout[] =
+    "Reads, writes and compares Weapons.dat, the weapon table of Vantrell, byte for\n"
+    "byte as the editor does.\n";
+
+const char kStatuses[] =
+    "Exit status: 0 done, equal or valid; 1 different (diff) or not valid (check);\n"
+    "2 a usage error, a file that can't be read or written, or a CSV with problems.\n"
+    "Messages go to standard error.\n";
+
+std::string RangeText(ColumnKind kind) {
+    Range range = NumberRange(kind);
+    return std::to_string(range.min) + ".." + std::to_string(range.max);
+}
+
+std::string Expand(std::string text) {
+    const std::pair<const char*, std::string> fills[] = {
+        {"{weapons}", std::to_string(kWeaponCount)},   {"{name}", std::to_string(kNameSize)},
+        {"{id}", RangeText(ColumnKind::kId)},          {"{stat}", RangeText(ColumnKind::kStat)},
+        {"{byte}", RangeText(ColumnKind::kByte)},      {"{header}", CsvHeaderLine()},
+    };
+    for (const auto& [key, value] : fills)
+        for (std::size_t at; (at = text.find(key)) != std::string::npos;) text.replace(at, std::strlen(key), value);
+    return text;
+}
+
+// The summary's lines: each command's usage, then what it does, aligned.
+std::string Summary() {
+    const std::pair<std::string, std::string> extra[] = {{"help COMMAND", "more about one command"},
+                                                         {"--help, --version", ""}};
+    std::vector<std::pair<std::string, std::string>> lines;
+    for (const Command* command : kCommands) lines.emplace_back(command->usage, command->summary);
+    lines.insert(lines.end(), std::begin(extra), std::end(extra));
+    std::size_t width = 0;
+    for (const auto& [usage, what] : lines)
+        if (!what.empty()) width = std::max(width, usage.size());
+    std::string text;
+    for (const auto& [usage, what] : lines) {
+        text += "  " + usage;
+        if (!what.empty()) text += std::string(width + 2 - usage.size(), ' ') + what;
+        text += '\n';
+    }
+    return text;
+}
+
+const Command* Find(const std::string& name) {
+    for (const Command* command : kCommands)
+        if (name == command->name) return command;
+    return nullptr;
+}
+
+int Usage(const std::string& problem, const Command* command) {
+    std::fprintf(stderr, "weapons-dat: %s\n", problem.c_str());
+    if (command)
+        std::fprintf(stderr, "usage: weapons-dat %s\nMore: weapons-dat help %s\n", command->usage, command->name);
+    else
+        std::fprintf(stderr, "usage: weapons-dat COMMAND ...\nMore: weapons-dat --help\n");
+    return kExitTrouble;
+}
+
+int Help(const Command* command) {
+    if (command)
+        std::printf("usage: weapons-dat %s\n\n%s", command->usage, Expand(command->help).c_str());
+    else
+        std::printf("usage: weapons-dat COMMAND ...\n\n%s\n%s\n%s", kAbout, Summary().c_str(), kStatuses);
+    return kExitOk;
+}
+
+const Option* FindOption(const Command& command, const std::string& arg) {
+    for (const Option& option : command.options)
+        if (arg == option.name) return &option;
+    return nullptr;
+}
+
+std::string Plural(int count, const char* what) {
+    return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
+}
+
+// The operand count the command takes, in words.
+std::string Expected(const Command& command) {
+    if (command.max_operands == kAnyNumber) return "at least " + Plural(command.min_operands, "file name");
+    if (command.min_operands == command.max_operands) return Plural(command.min_operands, "file name");
+    return std::to_string(command.min_operands) + " to " + Plural(command.max_operands, "file name");
+}
+
+int Run(const Command& command, const std::vector<std::string>& words) {
+    Args args;
+    bool has_output = false;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        const std::size_t equals = word.find('=');
+        const Option* option = FindOption(command, word.substr(0, equals));
+        if (word == "--help") return Help(&command);
+        if (word == "-o" && command.output != OutputRule::kNone) {
+            if (i + 1 == words.size()) return Usage("-o needs a file name", &command);
+            if (has_output) return Usage("-o given twice", &command);
+            has_output = true;
+            args.output = words[++i];
+            if (args.output.empty()) return Usage("-o needs a file name", &command);
+        } else if (option && option->takes_value) {
+            if (equals != std::string::npos)
+                args.options.emplace_back(option->name, word.substr(equals + 1));
+            else if (i + 1 < words.size())
+                args.options.emplace_back(option->name, words[++i]);
+            else
+                return Usage(std::string(option->name) + " needs a value", &command);
+        } else if (option && equals == std::string::npos) {
+            args.options.emplace_back(option->name, "");
+        } else if (word.size() > 1 && word[0] == '-') {
+            return Usage("unknown option " + word, &command);
+        } else {
+            args.operands.push_back(word);
+        }
+    }
+    const int count = static_cast<int>(args.operands.size());
+    if (count < command.min_operands || (command.max_operands != kAnyNumber && count > command.max_operands))
+        return Usage("expected " + Expected(command) + ", got " + std::to_string(count), &command);
+    if (command.output == OutputRule::kRequired && !has_output) return Usage("-o FILE is required", &command);
+    return command.run(args);
+}
+
+}  // namespace
+
+bool HasOption(const Args& args, const char* name) {
+    for (const auto& [given, value] : args.options)
+        if (given == name) return true;
+    return false;
+}
+
+std::string OptionValue(const Args& args, const char* name) {
+    std::string last;
+    for (const auto& [given, value] : args.options)
+        if (given == name) last = value;
+    return last;
+}
+
+int RunCommandLine(const std::vector<std::string>& args) {
+    if (args.empty()) return Usage("no command given", nullptr);
+    const std::string& first = args[0];
+    if (first == "--help" || first == "-h" || (first == "help" && args.size() == 1)) return Help(nullptr);
+    if (first == "--version") {
+        std::printf("weapons-dat %s\n", WEAPONS_DAT_VERSION);
+        return kExitOk;
+    }
+    if (first == "help") {
+        const Command* command = Find(args[1]);
+        if (!command) return Usage("no such command: " + args[1], nullptr);
+        if (args.size() > 2) return Usage("help takes one command", nullptr);
+        return Help(command);
+    }
+    const Command* command = Find(first);
+    if (!command) return Usage("no such command: " + first, nullptr);
+    return Run(*command, std::vector<std::string>(args.begin() + 1, args.end()));
+}

@@ -1,0 +1,52 @@
+// A subcommand of weapons-dat. Each lives in cmd/NAME.cpp with its usage and
+// help beside its code, and has one line in the table of cli.cpp.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// Exit statuses.
+constexpr int kExitOk = 0;       // done; equal; valid
+constexpr int kExitNo = 1;       // diff: different; check: not valid
+constexpr int kExitTrouble = 2;  // usage, a file that can't be read or written, a bad CSV
+
+enum class OutputRule { kNone, kAllowed, kRequired };
+
+// An option beyond -o, such as "--csv"; one that takes a value is given as
+// "--prefer later" or "--prefer=later".
+struct Option {
+    const char* name;
+    bool takes_value;
+};
+
+struct Args {
+    std::vector<std::string> operands;
+    std::string output;  // after -o; empty for none
+    std::vector<std::pair<std::string, std::string>> options;  // as given, each with its value or ""
+};
+
+// Whether `name` was given, and the value it was last given.
+bool HasOption(const Args& args, const char* name);
+std::string OptionValue(const Args& args, const char* name);
+
+constexpr int kAnyNumber = -1;
+
+struct Command {
+    const char* name;
+    const char* usage;    // after "weapons-dat "
+    const char* summary;  // one line for --help
+    // For "help NAME"; {weapons}, {name}, {id}, {stat}, {byte} and {header}
+    // stand for the layout's numbers and the CSV header line.
+    const char* help;
+    int min_operands;
+    int max_operands;  // or kAnyNumber
+    OutputRule output;
+    std::vector<Option> options;
+    int (*run)(const Args&);
+};
+
+extern const Command kDumpCommand;
+extern const Command kLoadCommand;
+extern const Command kDiffCommand;
+extern const Command kCheckCommand;
