@@ -443,6 +443,23 @@ void SaveRefused(const Context& ctx) {
   SetFileAttributesW(ctx.Path(L"readonly.dat").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+// A save onto a full volume: save_full_volume.sh makes one, holding the
+// sample Weapons.dat and a file that fills the rest, and names its drive
+// in DATEDITOR_FULL_VOLUME.
+void SaveFullVolume(const Context& ctx) {
+  const char* drive = getenv("DATEDITOR_FULL_VOLUME");
+  Require(drive != nullptr, "DATEDITOR_FULL_VOLUME names no drive; run this through save_full_volume.sh");
+  std::wstring folder = Widen(drive) + L"\\";
+  std::wstring target = folder + L"Weapons.dat";
+  Editor editor(ctx.exe, kClass);
+  OpenFile(editor, target);
+  editor.Type(grid::IdCell(0), L"7");
+  SaveOver(editor, target, IDYES);
+  ExpectErrorBox(editor, L"Save file failed.");
+  ExpectFile(target, SampleImage(), "Weapons.dat on the full volume after the failed save");
+  ExpectOnlyFiles(folder, {L"Weapons.dat", L"filler"}, "on the full volume after the failed save");
+}
+
 void OpenRejected(const Context& ctx) {
   Editor editor(ctx.exe, kClass);
   Image good = SampleImage();
@@ -621,6 +638,7 @@ const Scenario kScenarios[] = {
     {"save_cancelled", SaveCancelled},
     {"save_overwrite", SaveOverwrite},
     {"save_refused", SaveRefused},
+    {"save_full_volume", SaveFullVolume},
     {"open_rejected", OpenRejected},
     {"file_types", FileTypes},
     {"no_dialog_library", NoDialogLibrary},
