@@ -128,13 +128,6 @@ void ExpectFile(const std::wstring& path, const Image& expected, const char* wha
   Expect(difference.empty(), Format("%s: %s", what, difference.c_str()));
 }
 
-// What a save of the all-zero table at start writes.
-Image BlankImage() {
-  Image image(dat::kImageSize, 0);
-  image[0] = 4;
-  image[2] = dat::kWeapons;
-  return image;
-}
 
 // ---- scenarios ----
 
@@ -268,6 +261,52 @@ Image TypeEdits(const Editor& editor, const Image& loaded) {
   return expected;
 }
 
+// Types the widest valid value of each column into row 20, key by key, and
+// puts what a save should then write into `expected`: every keystroke is
+// taken, and the value shows whole (where its last character ends, against
+// the client width less the right margin). The name, wider than its cell,
+// scrolls instead.
+void TypeWidest(const Editor& editor, Image& expected) {
+  constexpr int kRow = 20;
+  struct Case {
+    const char* column;
+    int cell;
+    const wchar_t* typed;
+    int at;
+    std::vector<unsigned char> bytes;
+    bool fits;
+  };
+  std::vector<Case> cases = {
+      {"ID", grid::IdCell(kRow), L"-128", dat::IdAt(kRow), {0x80, 0xFF, 0xFF, 0xFF}, true},
+      {"name", grid::NameCell(kRow), L"WWWWWWWWWWWWWWWW", dat::NameAt(kRow), std::vector<unsigned char>(16, 'W'), false},
+      {"byte", grid::ByteCell(kRow, 14), L"255", dat::ByteAt(kRow, 14), {0xFF}, true},
+  };
+  for (int k = 0; k < dat::kStats; ++k)
+    cases.push_back({"stat", grid::StatCell(kRow, k), L"65535", dat::StatAt(kRow, k), {0xFF, 0xFF}, true});
+
+  for (const auto& c : cases) {
+    editor.Type(c.cell, c.typed);
+    std::memcpy(&expected[c.at], c.bytes.data(), c.bytes.size());
+    std::wstring shown = editor.CellText(c.cell);
+    Expect(shown == c.typed, Format("%s cell %d: typed \"%s\", holds \"%s\"", c.column, c.cell,
+                                    Narrow(c.typed).c_str(), Narrow(shown).c_str()));
+    RECT client{};
+    GetClientRect(editor.Cell(c.cell), &client);
+    int left = editor.LeftMargin(c.cell), limit = client.right - editor.RightMargin(c.cell);
+    int first = editor.CharX(c.cell, 0);
+    int width = editor.TextWidth(c.cell);
+    int end = width < 0 ? -1 : first + width;
+    printf("%s cell %d, %ld px inside: \"%s\" from x=%d to %d, room from %d to %d\n", c.column, c.cell,
+           client.right, Narrow(c.typed).c_str(), first, end, left, limit);
+    if (c.fits)
+      Expect(first >= left && end >= 0 && end <= limit,
+             Format("%s cell %d: \"%s\" runs from x=%d to %d, room from %d to %d", c.column, c.cell,
+                    Narrow(c.typed).c_str(), first, end, left, limit));
+    else
+      Expect(first < left, Format("%s cell %d: \"%s\" does not scroll", c.column, c.cell, Narrow(c.typed).c_str()));
+  }
+}
+
 void SaveEdits(const Context& ctx) {
   Editor editor(ctx.exe, kClass);
   // A longer file loads from its first 1330 bytes; the save is 1330 bytes.
@@ -278,6 +317,7 @@ void SaveEdits(const Context& ctx) {
   WriteImage(ctx.Path(L"Weapons.dat"), loaded);
   OpenFile(editor, ctx.Path(L"Weapons.dat"));
   Image expected = TypeEdits(editor, loaded);
+  TypeWidest(editor, expected);
   ChooseFile(editor, kSave, ctx.Path(L"saved.dat"));
   editor.RequireNoBox("after saving");
   ExpectFile(ctx.Path(L"saved.dat"), expected, "saved.dat");
@@ -326,55 +366,6 @@ void SaveCancelled(const Context& ctx) {
   for (const auto& c : cases)
     Expect(editor.CellText(c.cell) == c.typed,
            Format("cell %d lost the typed \"%s\" in a cancelled Save", c.cell, Narrow(c.typed).c_str()));
-}
-
-// The widest valid value of each column, typed key by key into row 0:
-// every keystroke is taken, the value shows whole (where its last character
-// ends, against the client width less the right margin), and Save writes
-// exactly it. The name, wider than its cell, scrolls instead.
-void TypeWidest(const Context& ctx) {
-  struct Case {
-    const char* column;
-    int cell;
-    const wchar_t* typed;
-    int at;
-    std::vector<unsigned char> bytes;
-    bool fits;
-  };
-  std::vector<Case> cases = {
-      {"ID", grid::IdCell(0), L"-128", dat::IdAt(0), {0x80, 0xFF, 0xFF, 0xFF}, true},
-      {"name", grid::NameCell(0), L"WWWWWWWWWWWWWWWW", dat::NameAt(0), std::vector<unsigned char>(16, 'W'), false},
-      {"byte", grid::ByteCell(0, 14), L"255", dat::ByteAt(0, 14), {0xFF}, true},
-  };
-  for (int k = 0; k < dat::kStats; ++k)
-    cases.push_back({"stat", grid::StatCell(0, k), L"65535", dat::StatAt(0, k), {0xFF, 0xFF}, true});
-
-  Editor editor(ctx.exe, kClass);
-  Image expected = BlankImage();
-  for (const auto& c : cases) {
-    editor.Type(c.cell, c.typed);
-    std::memcpy(&expected[c.at], c.bytes.data(), c.bytes.size());
-    std::wstring shown = editor.CellText(c.cell);
-    Expect(shown == c.typed, Format("%s cell %d: typed \"%s\", holds \"%s\"", c.column, c.cell,
-                                    Narrow(c.typed).c_str(), Narrow(shown).c_str()));
-    RECT client{};
-    GetClientRect(editor.Cell(c.cell), &client);
-    int left = editor.LeftMargin(c.cell), limit = client.right - editor.RightMargin(c.cell);
-    int first = editor.CharX(c.cell, 0);
-    int width = editor.TextWidth(c.cell);
-    int end = width < 0 ? -1 : first + width;
-    printf("%s cell %d, %ld px inside: \"%s\" from x=%d to %d, room from %d to %d\n", c.column, c.cell,
-           client.right, Narrow(c.typed).c_str(), first, end, left, limit);
-    if (c.fits)
-      Expect(first >= left && end >= 0 && end <= limit,
-             Format("%s cell %d: \"%s\" runs from x=%d to %d, room from %d to %d", c.column, c.cell,
-                    Narrow(c.typed).c_str(), first, end, left, limit));
-    else
-      Expect(first < left, Format("%s cell %d: \"%s\" does not scroll", c.column, c.cell, Narrow(c.typed).c_str()));
-  }
-  ChooseFile(editor, kSave, ctx.Path(L"typed.dat"));
-  editor.RequireNoBox("after saving");
-  ExpectFile(ctx.Path(L"typed.dat"), expected, "typed.dat");
 }
 
 void SaveOverwrite(const Context& ctx) {
@@ -633,7 +624,6 @@ const Scenario kScenarios[] = {
     {"startup", Startup},
     {"open_fixture", OpenFixture},
     {"save_edits", SaveEdits},
-    {"type_widest", TypeWidest},
     {"open_cancelled", OpenCancelled},
     {"save_cancelled", SaveCancelled},
     {"save_overwrite", SaveOverwrite},
