@@ -434,9 +434,10 @@ void SaveRefused(const Context& ctx) {
   SetFileAttributesW(ctx.Path(L"readonly.dat").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-// A save onto a full volume: save_full_volume.sh makes one, holding the
+// Saves onto a full volume: save_full_volume.sh makes one, holding the
 // sample Weapons.dat and a file that fills the rest, and names its drive
-// in DATEDITOR_FULL_VOLUME.
+// in DATEDITOR_FULL_VOLUME. Neither a save over Weapons.dat nor one to a
+// new file fits; each says so and leaves the volume as it was.
 void SaveFullVolume(const Context& ctx) {
   const char* drive = getenv("DATEDITOR_FULL_VOLUME");
   Require(drive != nullptr, "DATEDITOR_FULL_VOLUME names no drive; run this through save_full_volume.sh");
@@ -447,8 +448,10 @@ void SaveFullVolume(const Context& ctx) {
   editor.Type(grid::IdCell(0), L"7");
   SaveOver(editor, target, IDYES);
   ExpectErrorBox(editor, L"Save file failed.");
-  ExpectFile(target, SampleImage(), "Weapons.dat on the full volume after the failed save");
-  ExpectOnlyFiles(folder, {L"Weapons.dat", L"filler"}, "on the full volume after the failed save");
+  ChooseFile(editor, kSave, folder + L"new.dat");
+  ExpectErrorBox(editor, L"Save file failed.");
+  ExpectFile(target, SampleImage(), "Weapons.dat on the full volume after the failed saves");
+  ExpectOnlyFiles(folder, {L"Weapons.dat", L"filler"}, "on the full volume after the failed saves");
 }
 
 void OpenRejected(const Context& ctx) {
