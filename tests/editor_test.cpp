@@ -3,6 +3,7 @@
 // tables, not taken from its own constants.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -125,19 +126,28 @@ struct Expected {
     const char* text;
 };
 
-// All 665 cells in creation order: header strip, row blocks, byte cells.
+// All 665 cells in creation order: header strip, row blocks, byte cells;
+// the data cells scroll their text (ES_AUTOHSCROLL).
 std::vector<Expected> DocumentedGrid() {
     std::vector<Expected> cells;
     for (const auto& h : kHeaders) cells.push_back({0, h.x, 5, h.width, 0x58000000, h.caption});
     for (int i = 0; i < 26; ++i)
-        for (int col = 0; col < 10; ++col) cells.push_back({2001 + 10 * i + col, kRowX[col], 30 + 25 * i, kRowWidth[col], 0x50000000, ""});
+        for (int col = 0; col < 10; ++col) cells.push_back({2001 + 10 * i + col, kRowX[col], 30 + 25 * i, kRowWidth[col], 0x50000080, ""});
     for (int i = 0; i < 26; ++i)
-        for (int j = 0; j < 15; ++j) cells.push_back({2261 + 15 * i + j, kByteX[j], 30 + 25 * i, 30, 0x50000000, ""});
+        for (int j = 0; j < 15; ++j) cells.push_back({2261 + 15 * i + j, kByteX[j], 30 + 25 * i, 30, 0x50000080, ""});
     return cells;
 }
 
-TEST_F(Editor, GridHas665CellsWhereDocumented) {
+TEST_F(Editor, GridHas665CellsWhereDocumentedAllInOneFont) {
     const std::vector<HWND>& children = headless::WindowOf(window).children;
+    const std::vector<std::string>& calls = headless::Calls();
+    ASSERT_EQ(std::count(calls.begin(), calls.end(), "CreateFontA"), 1);
+    HFONT font = headless::WindowOf(children.at(0)).font;
+    ASSERT_NE(font, nullptr);
+    const headless::Font& f = headless::FontOf(font);
+    EXPECT_FALSE(f.deleted);
+    EXPECT_EQ(f.face, "Tahoma");
+    EXPECT_EQ(f.height, -10);
     std::vector<Expected> expected = DocumentedGrid();
     ASSERT_EQ(children.size(), 665u);
     ASSERT_EQ(expected.size(), 665u);
@@ -157,6 +167,8 @@ TEST_F(Editor, GridHas665CellsWhereDocumented) {
         EXPECT_EQ(c.height, 20);
         EXPECT_EQ(c.parent, window);
         EXPECT_EQ(c.instance, kInstance);
+        EXPECT_EQ(c.font, font);
+        EXPECT_EQ(std::vector<int>({c.left_margin, c.right_margin}), std::vector<int>({1, 1}));
         right = std::max(right, c.x + c.width);
         bottom = std::max(bottom, c.y + c.height);
     }
@@ -244,7 +256,7 @@ TEST_F(Editor, SaveWritesWhatTheGridHolds) {
     Type(2005, "-5");                    // row 0 ammo
     Type(2006, "65536");                 // row 0 damage
     Type(2002 + 20, "Flamethrower");     // row 2: 12 letters over "Axe" and its tail
-    Type(2002 + 10, "ABCDEFGHIJKLMNOPQ");  // row 1: 17 letters
+    Type(2002 + 10, "ABCDEFGHIJKLMNOPQ");  // row 1: 17 letters, of which 16 fit
     Type(2261 + 15 * 25 + 14, "300");    // last byte cell
     Image file = SaveFile();
 
@@ -252,7 +264,7 @@ TEST_F(Editor, SaveWritesWhatTheGridHolds) {
     unsigned char* r0 = &expected[4];
     std::memcpy(r0, "\xFB\xFF\xFF\xFF", 4);
     r0[24] = 0xFB;  // ammo -5 as FB 00
-    std::memcpy(&expected[4 + 51 + 4], "ABCDEFGHIJKLMNO\0", 16);
+    std::memcpy(&expected[4 + 51 + 4], "ABCDEFGHIJKLMNOP", 16);
     std::memcpy(&expected[4 + 51 * 2 + 4], "Flamethrower\0" "9AB", 16);
     expected[4 + 51 * 25 + 36 + 14] = 0x2C;
     EXPECT_TRUE(SameImage(expected, file));
@@ -271,7 +283,50 @@ TEST_F(Editor, SavingWithoutLoadingWritesTheGridAsZeros) {
     EXPECT_TRUE(SameImage(expected, file));
 }
 
-TEST_F(Editor, CancelledOpenRefillsTheGridFromTheTable) {
+// Open then Save changes only what saving documents: header bytes 1 and 3
+// cleared, each ID's upper bytes following its sign. A name of all 16 bytes
+// and the junk after shorter names' terminators come back as they were.
+TEST_F(Editor, OpenThenSaveWritesTheFileBackButForItsNormalisations) {
+    GridFixture fixture = VariedFixture();
+    fixture.image[1] = 0x99;
+    fixture.image[3] = 0x77;
+    OpenFile(fixture.image);
+    Image expected = fixture.image;
+    expected[1] = expected[3] = 0;
+    for (int i = 0; i < 26; ++i) {
+        unsigned char* id = &expected[4 + 51 * i];
+        std::memset(id + 1, id[0] & 0x80 ? 0xFF : 0x00, 3);
+    }
+    EXPECT_TRUE(SameImage(expected, SaveFile()));
+    EXPECT_TRUE(headless::Boxes().empty());
+}
+
+// Names: 16 characters or more keep their first 16 bytes, with no NUL; a
+// shorter one goes over the stored name with its NUL, keeping what follows.
+TEST_F(Editor, SaveStoresANameOfUpTo16BytesOverTheLoadedOne) {
+    Image loaded = BlankImage();
+    for (int i = 0; i < 4; ++i) std::memcpy(&loaded[4 + 51 * i + 4], "Axe\0" "0123456789AB", 16);
+    OpenFile(loaded);
+    const struct {
+        const char* typed;
+        const char* stored;  // 16 bytes
+    } cases[] = {
+        {"ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNOP"},
+        {"ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOP"},
+        {"ABCDEFGHIJKLMNO", "ABCDEFGHIJKLMNO\0"},
+        {"Bow", "Bow\0" "0123456789AB"},
+    };
+    for (int i = 0; i < 4; ++i) Type(2002 + 10 * i, cases[i].typed);
+    Image file = SaveFile();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(&file[4 + 51 * i + 4]), 16),
+                  std::string(cases[i].stored, 16))
+            << cases[i].typed;
+}
+
+// A cancelled Open changes neither grid nor table; the next Save writes
+// what was typed.
+TEST_F(Editor, CancelledOpenKeepsWhatWasTyped) {
     Image image = BlankImage();
     image[4] = 7;
     OpenFile(image);
@@ -279,8 +334,12 @@ TEST_F(Editor, CancelledOpenRefillsTheGridFromTheTable) {
     Type(2002, "typed");
     headless::QueueDialogAnswer(std::nullopt);
     Command(9001);
-    EXPECT_EQ(Cell(2001), "7");
-    EXPECT_EQ(Cell(2002), "");
+    EXPECT_EQ(Cell(2001), "99");
+    EXPECT_EQ(Cell(2002), "typed");
+    EXPECT_EQ(val_id[0], 7);
+    Image file = SaveFile();
+    EXPECT_EQ(file.at(4), 99);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&file[8]), 6), std::string("typed\0", 6));
 }
 
 TEST_F(Editor, CancelledSaveStillReadsTheGridIntoTheTable) {
@@ -290,14 +349,10 @@ TEST_F(Editor, CancelledSaveStillReadsTheGridIntoTheTable) {
     headless::QueueDialogAnswer(std::nullopt);
     Command(9002);
     EXPECT_TRUE(headless::Boxes().empty());
+    EXPECT_EQ(val_id[0], 0);
     EXPECT_EQ(val_range[0], 1234);
-
-    Type(2003, "5");
-    headless::QueueDialogAnswer(std::nullopt);
-    Command(9001);  // shows the table as the grid read stored it
-    EXPECT_EQ(Cell(2001), "0");
-    EXPECT_EQ(Cell(2003), "1234");
-    EXPECT_EQ(Cell(2002), "ABCDEFGHIJKLMNO");
+    EXPECT_EQ(std::string(val_name[0], 16), "ABCDEFGHIJKLMNOP");
+    EXPECT_EQ(Cell(2002), "ABCDEFGHIJKLMNOPQRS");
 }
 
 TEST_F(Editor, FailedOpenLeavesGridAndTableAlone) {
@@ -369,6 +424,13 @@ TEST(EditorProgram, ExitWithUnsavedEditsEndsTheLoopWithZero) {
     EXPECT_TRUE(w.updated);
     EXPECT_TRUE(headless::WindowOf(w.children.back()).destroyed);
     EXPECT_TRUE(headless::MenuOf(w.menu).destroyed);
+    // The cells' one font goes once the last cell has.
+    HFONT font = headless::WindowOf(w.children.back()).font;
+    EXPECT_TRUE(headless::FontOf(font).deleted);
+    const std::vector<std::string>& calls = headless::Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "DeleteObject"), 1);
+    auto last_destroy = std::find(calls.rbegin(), calls.rend(), "DestroyWindow").base();
+    EXPECT_EQ(std::find(calls.begin(), last_destroy, "DeleteObject"), last_destroy);
     EXPECT_TRUE(headless::Boxes().empty());
     EXPECT_TRUE(headless::DialogRequests().empty());
     headless::SetIdleHandler(nullptr);

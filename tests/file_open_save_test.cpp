@@ -5,6 +5,7 @@
 
 #include "file_open_save.h"
 #include "headless.h"
+#include "replace_faults.h"
 #include "stdio_faults.h"
 #include "table_fixture.h"
 
@@ -32,6 +33,7 @@ protected:
     }
     void TearDown() override {
         stdio_faults::Reset();
+        replace_faults::Reset();
         fs::remove_all(dir);
     }
 
@@ -107,7 +109,7 @@ TEST_F(FileOpenSave, CancelledDialogsGoOnSilently) {
     Image before = EncodeTable();
     for (int mode : {kModeOpen, kModeSave}) {
         headless::QueueDialogAnswer(std::nullopt);
-        EXPECT_EQ(DoFileOpenSave(window, mode), 1) << "mode " << mode;
+        EXPECT_EQ(DoFileOpenSave(window, mode), kNoFileChosen) << "mode " << mode;
     }
     EXPECT_TRUE(headless::Boxes().empty());
     EXPECT_TRUE(fs::is_empty(dir));
@@ -188,42 +190,82 @@ TEST_F(FileOpenSave, SaveIntoAMissingFolderFails) {
     EXPECT_FALSE(fs::exists(dir / "no-such-folder"));
 }
 
-// The target opens, but the bytes never reach the disk.
-TEST_F(FileOpenSave, SaveToAFullDiskFails) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-    EXPECT_EQ(Save("/dev/full"), 0);
-    ExpectOneError("Save file failed.");
-}
-
-// 1330 bytes always fit the stdio buffer, so a real full disk shows only at
-// the close; each fault on its own shows that both are looked at.
-TEST_F(FileOpenSave, SaveWithAShortWriteOrAFailedCloseFails) {
+// Each fault strikes after the new file beside the target was made: the
+// target keeps its bytes and mode, or stays missing, and nothing else is
+// left in its folder.
+TEST_F(FileOpenSave, SaveThatFailsPartWayLeavesTheTargetAsItWas) {
     const struct {
         const char* name;
         void (*arm)();
+        bool target_exists;
     } cases[] = {
-        {"short write", stdio_faults::ShortenNextWrite},
-        {"failed close", stdio_faults::FailNextClose},
+        {"short write", stdio_faults::ShortenNextWrite, true},
+        {"failed flush", stdio_faults::FailNextFlush, true},
+        {"failed close", stdio_faults::FailNextClose, true},
+        {"failed replace", replace_faults::FailNextReplace, true},
+        {"failed move to a new name", replace_faults::FailNextReplace, false},
     };
+    const Image old_bytes(1400, 0x5A);
+    const fs::path target = dir / "Weapons.dat";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         headless::Reset();
         window = CreateWindowExA(0, "edit", "owner", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        fs::remove(target);
+        if (c.target_exists) {
+            WriteBytes(target, old_bytes);
+            fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        }
         FillTable(4);
         c.arm();
-        EXPECT_EQ(Save(dir / "Weapons.dat"), 0);
+        EXPECT_EQ(Save(target), kFileFailed);
         ExpectOneError("Save file failed.");
         stdio_faults::Reset();
+        replace_faults::Reset();
+        ASSERT_EQ(fs::exists(target), c.target_exists);
+        if (c.target_exists) {
+            EXPECT_TRUE(SameImage(old_bytes, ReadBytes(target)));
+            EXPECT_EQ(fs::status(target).permissions(), fs::perms(0640));
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), c.target_exists ? 1 : 0);
     }
 }
 
-TEST_F(FileOpenSave, SaveOverAnExistingFileReplacesItWhole) {
+// A read-only target (no owner write bit, refused even to root, as Windows
+// refuses it) and a folder no one may write in (sysfs).
+TEST_F(FileOpenSave, SaveOverAReadOnlyFileOrIntoAClosedFolderFails) {
+    const fs::path target = dir / "Weapons.dat";
+    const Image old_bytes(1330, 0x33);
+    WriteBytes(target, old_bytes);
+    fs::permissions(target, fs::perms(0444));
+    FillTable(6);
+    EXPECT_EQ(Save(target), kFileFailed);
+    ExpectOneError("Save file failed.");
+    EXPECT_TRUE(SameImage(old_bytes, ReadBytes(target)));
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms(0444));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 1);
+
+    if (!fs::is_directory("/sys/kernel")) GTEST_SKIP() << "no sysfs here";
+    headless::Reset();
+    window = CreateWindowExA(0, "edit", "owner", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(Save("/sys/kernel/Weapons.dat"), kFileFailed);
+    ExpectOneError("Save file failed.");
+    EXPECT_FALSE(fs::exists("/sys/kernel/Weapons.dat"));
+}
+
+// The new file takes the old one's place and its mode, and the folder
+// holds nothing else afterwards.
+TEST_F(FileOpenSave, SaveOverAnExistingFileReplacesItWholeKeepingItsMode) {
     Image old_bytes(4000, 0x55);
     WriteBytes(dir / "Weapons.dat", old_bytes);
+    fs::permissions(dir / "Weapons.dat", fs::perms(0604));
     FillTable(2);
     Image expected = EncodeTable();
-    ASSERT_EQ(Save(dir / "Weapons.dat"), 1);
+    ASSERT_EQ(Save(dir / "Weapons.dat"), kFileDone);
     EXPECT_TRUE(SameImage(expected, ReadBytes(dir / "Weapons.dat")));
+    EXPECT_EQ(fs::status(dir / "Weapons.dat").permissions(), fs::perms(0604));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 1);
+    EXPECT_TRUE(headless::Boxes().empty());
 }
 
 }  // namespace

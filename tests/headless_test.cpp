@@ -123,7 +123,7 @@ TEST_F(Headless, CreationAndDestructionReachTheProcedureInOrder) {
     }
     EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
     EXPECT_EQ(msg.wParam, 3u);
-    EXPECT_EQ(seen, (std::vector<UINT>{WM_CREATE, WM_COMMAND, WM_CLOSE, WM_DESTROY}));
+    EXPECT_EQ(seen, (std::vector<UINT>{WM_CREATE, WM_COMMAND, WM_CLOSE, WM_DESTROY, WM_NCDESTROY}));
     EXPECT_TRUE(headless::WindowOf(window).destroyed);
     EXPECT_TRUE(headless::WindowOf(cell).destroyed);
     EXPECT_TRUE(headless::MenuOf(bar).destroyed);

@@ -4,11 +4,13 @@
 
 namespace {
 bool shorten_write = false;
+bool fail_flush = false;
 bool fail_close = false;
 }  // namespace
 
 extern "C" {
 std::size_t __real_fwrite(const void* data, std::size_t size, std::size_t count, std::FILE* file);
+int __real_fflush(std::FILE* file);
 int __real_fclose(std::FILE* file);
 
 std::size_t __wrap_fwrite(const void* data, std::size_t size, std::size_t count, std::FILE* file) {
@@ -17,6 +19,12 @@ std::size_t __wrap_fwrite(const void* data, std::size_t size, std::size_t count,
         count /= 2;
     }
     return __real_fwrite(data, size, count, file);
+}
+
+int __wrap_fflush(std::FILE* file) {
+    if (!fail_flush) return __real_fflush(file);
+    fail_flush = false;
+    return EOF;
 }
 
 int __wrap_fclose(std::FILE* file) {
@@ -29,6 +37,7 @@ int __wrap_fclose(std::FILE* file) {
 
 namespace stdio_faults {
 void ShortenNextWrite() { shorten_write = true; }
+void FailNextFlush() { fail_flush = true; }
 void FailNextClose() { fail_close = true; }
-void Reset() { shorten_write = fail_close = false; }
+void Reset() { shorten_write = fail_flush = fail_close = false; }
 }  // namespace stdio_faults

@@ -1,7 +1,7 @@
 // Faults in the C library's file writing, for the tests of the save path.
-// The test binary is linked with --wrap=fwrite,--wrap=fclose, so every call
-// passes through here and goes on to the real function unless a fault is
-// armed. Each fault hits the next call only.
+// The test binary is linked with --wrap=fwrite,--wrap=fflush,--wrap=fclose,
+// so every call passes through here and goes on to the real function unless
+// a fault is armed. Each fault hits the next call only.
 #pragma once
 
 namespace stdio_faults {
@@ -10,11 +10,15 @@ namespace stdio_faults {
 // full disk.
 void ShortenNextWrite();
 
+// The next fflush reports EOF without flushing, as when the bytes don't fit;
+// a close after it may still succeed, as some C runtimes' does.
+void FailNextFlush();
+
 // The next fclose closes the file and then reports EOF, as when the bytes it
 // flushes don't fit.
 void FailNextClose();
 
-// Disarms both.
+// Disarms them all.
 void Reset();
 
 }  // namespace stdio_faults

@@ -7,9 +7,10 @@
 
 namespace {
 
-// A cancelled dialog also refills the grid, from the table as it stands.
+// Only a completed load refills the grid, so a cancelled or failed Open
+// keeps what was typed.
 void OnOpen(HWND window) {
-    if (DoFileOpenSave(window, kModeOpen)) FillGrid(window);
+    if (DoFileOpenSave(window, kModeOpen) == kFileDone) FillGrid(window);
 }
 
 void OnSave(HWND window) {

@@ -16,28 +16,38 @@ const RowColumn kRowColumnLayout[kRowColumns] = {
 namespace {
 
 constexpr DWORD kHeaderStyle = WS_CHILD | WS_VISIBLE | WS_DISABLED;
-constexpr DWORD kCellStyle = WS_CHILD | WS_VISIBLE;
+// Text wider than the cell scrolls rather than being refused a keystroke.
+constexpr DWORD kCellStyle = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
 
-void CreateCell(HWND window, const char* text, DWORD style, int id, int x, int y, int width) {
+// The margins after the font, as setting a font resets them.
+void CreateCell(HWND window, HFONT font, const char* text, DWORD style, int id, int x, int y, int width) {
     HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(window, GWLP_HINSTANCE));
-    CreateWindowExA(WS_EX_CLIENTEDGE, "edit", text, style, x, y, width, kCellHeight, window,
-                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+    HWND cell = CreateWindowExA(WS_EX_CLIENTEDGE, "edit", text, style, x, y, width, kCellHeight, window,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+    SendMessageA(cell, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SendMessageA(cell, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(kCellMargin, kCellMargin));
 }
 
 }  // namespace
 
-void CreateGrid(HWND window) {
+HFONT CreateCellFont() {
+    return CreateFontA(kCellFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, kCellFontFace);
+}
+
+void CreateGrid(HWND window, HFONT font) {
     for (const RowColumn& column : kRowColumnLayout)
-        CreateCell(window, column.caption, kHeaderStyle, kHeaderCellId, column.x, kHeaderY, column.width);
+        CreateCell(window, font, column.caption, kHeaderStyle, kHeaderCellId, column.x, kHeaderY, column.width);
     for (int group = 0; group < kByteGroups; ++group)
-        CreateCell(window, "", kHeaderStyle, kHeaderCellId, ByteX(kBytesPerGroup * group), kHeaderY, kByteGroupWidth);
+        CreateCell(window, font, "", kHeaderStyle, kHeaderCellId, ByteX(kBytesPerGroup * group), kHeaderY,
+                   kByteGroupWidth);
 
     for (int row = 0; row < kWeaponCount; ++row)
         for (int col = 0; col < kRowColumns; ++col) {
             const RowColumn& column = kRowColumnLayout[col];
-            CreateCell(window, "", kCellStyle, RowCellId(row, col), column.x, RowY(row), column.width);
+            CreateCell(window, font, "", kCellStyle, RowCellId(row, col), column.x, RowY(row), column.width);
         }
     for (int row = 0; row < kWeaponCount; ++row)
         for (int j = 0; j < kByteCount; ++j)
-            CreateCell(window, "", kCellStyle, ByteCellId(row, j), ByteX(j), RowY(row), kByteWidth);
+            CreateCell(window, font, "", kCellStyle, ByteCellId(row, j), ByteX(j), RowY(row), kByteWidth);
 }

@@ -35,5 +35,14 @@ static_assert(kByteGroups * kBytesPerGroup == kByteCount, "byte groups are whole
 constexpr int ByteX(int j) { return kFirstByteX + kByteWidth * j + kByteGroupGap * (j / kBytesPerGroup); }
 constexpr int kByteGroupWidth = kBytesPerGroup * kByteWidth;
 
-// Creates the header strip, the row cells and then the byte cells.
-void CreateGrid(HWND window);
+// Every cell's font: small enough that the widest value of its column shows
+// whole (-128 in 30 px, 65535 in 40 px, 255 in 30 px), beside margins of
+// kCellMargin px. Created once, with the main window.
+constexpr char kCellFontFace[] = "Tahoma";
+constexpr int kCellFontHeight = -10;  // pixels, as the character height (no internal leading)
+constexpr int kCellMargin = 1;
+HFONT CreateCellFont();
+
+// Creates the header strip, the row cells and then the byte cells, each in
+// `font`.
+void CreateGrid(HWND window, HFONT font);

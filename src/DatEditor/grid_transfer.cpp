@@ -1,5 +1,6 @@
 #include "grid_transfer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "grid_layout.h"
@@ -14,6 +15,15 @@ void SetCellName(HWND window, int id, const char (&name)[kNameSize]) {
     char text[kNameSize + 1] = {};
     std::memcpy(text, name, kNameSize);
     SetDlgItemTextA(window, id, text);
+}
+
+// One byte more than a name holds, to tell a text of 16 characters or more
+// (its first 16 bytes, no NUL, as a file may hold) from a shorter one, which
+// goes over the stored name with its NUL and leaves the bytes after it.
+void GetCellName(HWND window, int id, char (&name)[kNameSize]) {
+    char text[kNameSize + 1] = {};
+    GetDlgItemTextA(window, id, text, kNameSize + 1);
+    std::memcpy(name, text, std::min<std::size_t>(std::strlen(text) + 1, kNameSize));
 }
 
 }  // namespace
@@ -38,7 +48,7 @@ void ReadGrid(HWND window) {
             if (int* values = kRowColumnLayout[col].values)
                 values[row] = GetCellInt(window, id);
             else
-                GetDlgItemTextA(window, id, val_name[row], kNameSize);
+                GetCellName(window, id, val_name[row]);
         }
     for (int row = 0; row < kWeaponCount; ++row)
         for (int j = 0; j < kByteCount; ++j) WeaponByte(row, j) = GetCellInt(window, ByteCellId(row, j));

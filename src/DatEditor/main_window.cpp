@@ -10,9 +10,20 @@ namespace {
 constexpr COLORREF kBackground = RGB(192, 192, 192);
 constexpr int kWindowX = 100, kWindowY = 10, kWindowWidth = 1030, kWindowHeight = 725;
 
+// The cells' font lives as long as the window: made before the cells, and
+// deleted once they are gone (WM_NCDESTROY comes after the children's
+// destruction).
+HFONT cell_font = nullptr;
+
 void OnCreate(HWND window) {
     CreateMainMenu(window);
-    CreateGrid(window);
+    cell_font = CreateCellFont();
+    CreateGrid(window, cell_font);
+}
+
+void OnNcDestroy() {
+    DeleteObject(cell_font);
+    cell_font = nullptr;
 }
 
 }  // namespace
@@ -23,6 +34,7 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case WM_COMMAND: OnCommand(window, LOWORD(wParam)); return 0;
     case WM_CLOSE: DestroyWindow(window); return 0;
     case WM_DESTROY: PostQuitMessage(0); return 0;
+    case WM_NCDESTROY: OnNcDestroy(); return DefWindowProcA(window, message, wParam, lParam);
     default: return DefWindowProcA(window, message, wParam, lParam);
     }
 }

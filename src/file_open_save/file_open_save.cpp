@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "file_texts.h"
@@ -14,6 +15,7 @@ namespace {
 constexpr DWORD kFileBufferSize = 260;
 constexpr DWORD kOpenFlags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
 constexpr DWORD kSaveFlags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+constexpr DWORD kMoveFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
 
 // The loaded image is as long as the file, which must fit the signed 32-bit
 // count an image allows. It comes from malloc so that a failed allocation is
@@ -28,7 +30,7 @@ struct Memblock {
 
 int Fail(HWND window, const char* text) {
     MessageBoxA(window, text, TEXT_ERROR_CAPTION, MB_ICONWARNING | MB_OK);
-    return 0;
+    return kFileFailed;
 }
 
 // Reads the whole file into memblock. Closes the file on every path.
@@ -53,20 +55,62 @@ int OpenFile(HWND window, const char* path) {
     if (!ReadWholeFile(path, memblock)) return Fail(window, TEXT_LOAD_FAILED);
     if (!IsValidWeaponsImage(memblock.bytes.get(), memblock.size)) return Fail(window, TEXT_INVALID_FILE);
     DecodeWeapons(memblock.bytes.get());
-    return 1;
+    return kFileDone;
 }
 
-// Opens (and so truncates) the target before building the image, and
-// writes in place so the file keeps its permissions and links. A short
-// write or a failed close (a full disk) is a failed save.
-int SaveFile(HWND window, const char* path) {
+// Writes the whole image to a file of its own. The explicit flush: some C
+// runtimes' fclose reports success even when its final flush fails (a full
+// disk), and 1330 bytes always wait in the buffer until then.
+bool WriteImage(const char* path) {
     std::FILE* file = std::fopen(path, "wb");
-    if (!file) return Fail(window, TEXT_SAVE_FAILED);
+    if (!file) return false;
     std::array<unsigned char, kImageSize> memblock;
     EncodeWeapons(memblock.data());
-    bool written = std::fwrite(memblock.data(), 1, memblock.size(), file) == memblock.size();
+    bool written = std::fwrite(memblock.data(), 1, memblock.size(), file) == memblock.size() &&
+                   std::fflush(file) == 0 && !std::ferror(file);
     bool closed = std::fclose(file) == 0;
-    return written && closed ? 1 : Fail(window, TEXT_SAVE_FAILED);
+    return written && closed;
+}
+
+// Puts the written file in the target's place in one step. ReplaceFileA
+// keeps an existing target's attributes and permissions; should it fail
+// after the target has already gone, the new file takes its place. A target
+// that can't be renamed (another program holds it open) fails before the
+// replace, which under Wine would leave a file of its own behind.
+bool ReplaceTarget(const char* target, const char* written) {
+    HANDLE existing = CreateFileA(target, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+    if (existing == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_FILE_NOT_FOUND && MoveFileExA(written, target, kMoveFlags);
+    CloseHandle(existing);
+    if (ReplaceFileA(target, written, nullptr, 0, nullptr, nullptr)) return true;
+    return GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT && MoveFileExA(written, target, kMoveFlags);
+}
+
+// The folder part of path, its last separator included; "." for a bare name.
+void FolderOf(const char* path, char (&folder)[kFileBufferSize]) {
+    std::size_t end = 0;
+    for (std::size_t i = 0; path[i] != '\0'; ++i)
+        if (path[i] == '\\' || path[i] == '/') end = i + 1;
+    if (end == 0) {
+        std::memcpy(folder, ".", 2);
+        return;
+    }
+    std::memcpy(folder, path, end);
+    folder[end] = '\0';
+}
+
+// The image goes to a new file beside the target, which is replaced only
+// once that file is whole: any failure leaves the target as it was, and the
+// new file is removed.
+int SaveFile(HWND window, const char* path) {
+    char folder[kFileBufferSize];
+    char written[kFileBufferSize];
+    FolderOf(path, folder);
+    if (!GetTempFileNameA(folder, TEXT_TEMP_PREFIX, 0, written)) return Fail(window, TEXT_SAVE_FAILED);
+    if (WriteImage(written) && ReplaceTarget(path, written)) return kFileDone;
+    DeleteFileA(written);
+    return Fail(window, TEXT_SAVE_FAILED);
 }
 
 }  // namespace
@@ -82,8 +126,8 @@ int DoFileOpenSave(HWND window, int mode) {
     request.lpstrDefExt = TEXT_DEFAULT_EXT;
     if (mode == kModeOpen) {
         request.Flags = kOpenFlags;
-        return GetOpenFileNameA(&request) ? OpenFile(window, file) : 1;
+        return GetOpenFileNameA(&request) ? OpenFile(window, file) : kNoFileChosen;
     }
     request.Flags = kSaveFlags;
-    return GetSaveFileNameA(&request) ? SaveFile(window, file) : 1;
+    return GetSaveFileNameA(&request) ? SaveFile(window, file) : kNoFileChosen;
 }

@@ -5,6 +5,8 @@
 #define TEXT_FILE_FILTER "Weapons.dat\0Weapons.dat\0All Files (*.*)\0*.*\0"
 #define TEXT_DEFAULT_FILE "Weapons.dat"
 #define TEXT_DEFAULT_EXT "dat"
+// The new file a save writes beside its target starts with this.
+#define TEXT_TEMP_PREFIX "wdt"
 
 // Errors.
 #define TEXT_ERROR_CAPTION "Error"

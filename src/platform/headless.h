@@ -23,6 +23,8 @@ struct Window {
     HINSTANCE instance = nullptr;
     HMENU menu = nullptr;
     WNDPROC procedure = nullptr;  // null for the built-in edit class
+    HFONT font = nullptr;         // from WM_SETFONT
+    int left_margin = 0, right_margin = 0;  // from EM_SETMARGINS
     int show = -1;                // last ShowWindow command, -1 before any
     bool updated = false;
     bool destroyed = false;
@@ -39,6 +41,15 @@ struct Menu {
     bool popup;
     bool destroyed = false;
     std::vector<MenuItem> items;
+};
+
+struct Font {
+    int height;
+    int weight;
+    DWORD charset;
+    DWORD pitch_and_family;
+    std::string face;
+    bool deleted = false;
 };
 
 struct RegisteredClass {
@@ -62,11 +73,12 @@ struct Box {
     UINT style;
 };
 
-// Forgets every window, menu, class, brush, message, request and box.
+// Forgets every window, menu, class, brush, font, message, request and box.
 void Reset();
 
 const Window& WindowOf(HWND window);
 const Menu& MenuOf(HMENU menu);
+const Font& FontOf(HFONT font);
 const RegisteredClass* ClassNamed(const std::string& name);
 COLORREF BrushColour(HBRUSH brush);
 HICON StockApplicationIcon();

@@ -2,12 +2,18 @@
 // calls the editor makes. One thread, no drawing.
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "headless.h"
 
@@ -17,6 +23,7 @@ struct HBRUSH__ {
     COLORREF colour;
 };
 struct HICON__ {};
+struct HFONT__ : headless::Font {};
 
 namespace {
 
@@ -26,6 +33,7 @@ struct State {
     std::vector<std::unique_ptr<HWND__>> windows;
     std::vector<std::unique_ptr<HMENU__>> menus;
     std::vector<std::unique_ptr<HBRUSH__>> brushes;
+    std::vector<std::unique_ptr<HFONT__>> fonts;
     std::deque<headless::RegisteredClass> classes;  // stable, as fields.lpszClassName points into each
     std::deque<MSG> queue;
     std::optional<int> quit_code;
@@ -137,6 +145,13 @@ const Menu& MenuOf(HMENU menu) {
     std::abort();
 }
 
+const Font& FontOf(HFONT font) {
+    for (auto& f : Current().fonts)
+        if (f.get() == font) return *f;
+    std::fprintf(stderr, "headless: no such font %p\n", static_cast<void*>(font));
+    std::abort();
+}
+
 const RegisteredClass* ClassNamed(const std::string& name) {
     for (const RegisteredClass& c : Current().classes)
         if (c.name == name) return &c;
@@ -230,13 +245,15 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR text, DWORD style
     return window;
 }
 
-// WM_DESTROY reaches the window before its children go, as on Windows.
+// WM_DESTROY reaches the window before its children go, and WM_NCDESTROY
+// after, as on Windows.
 BOOL DestroyWindow(HWND window) {
     Log("DestroyWindow");
     HWND__* w = Live(window);
     if (!w) return FALSE;
     SendMessageA(window, WM_DESTROY, 0, 0);
     for (HWND child : w->children) DestroyWindow(child);
+    SendMessageA(window, WM_NCDESTROY, 0, 0);
     DestroyMenuTree(w->menu);
     w->destroyed = true;
     return TRUE;
@@ -272,8 +289,8 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM, LPARAM) {
     return 0;
 }
 
-// Edit controls answer the text messages themselves; other windows go to
-// their class's procedure.
+// Edit controls answer the text, font and margin messages themselves; other
+// windows go to their class's procedure.
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     HWND__* w = Live(window);
     if (!w) return 0;
@@ -290,6 +307,17 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         buffer[n] = '\0';
         return static_cast<LRESULT>(n);
     }
+    case WM_SETFONT:
+        w->font = reinterpret_cast<HFONT>(wParam);
+        return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(w->font);
+    case EM_SETMARGINS:
+        if (wParam & EC_LEFTMARGIN) w->left_margin = LOWORD(lParam);
+        if (wParam & EC_RIGHTMARGIN) w->right_margin = HIWORD(lParam);
+        return 0;
+    case EM_GETMARGINS:
+        return MAKELONG(w->left_margin, w->right_margin);
     default:
         return 0;
     }
@@ -408,6 +436,170 @@ UINT GetDlgItemTextA(HWND window, int id, LPSTR buffer, int count) {
     HWND item = Item(window, id);
     if (!item || count <= 0) return 0;
     return static_cast<UINT>(SendMessageA(item, WM_GETTEXT, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(buffer)));
+}
+
+// ---- Fonts -----------------------------------------------------------------
+
+// Only the request is kept; nothing is drawn, so no face need exist.
+HFONT CreateFontA(int height, int, int, int, int weight, DWORD, DWORD, DWORD, DWORD charset, DWORD, DWORD, DWORD,
+                  DWORD pitch_and_family, LPCSTR face) {
+    Log("CreateFontA");
+    auto font = std::make_unique<HFONT__>();
+    font->height = height;
+    font->weight = weight;
+    font->charset = charset;
+    font->pitch_and_family = pitch_and_family;
+    font->face = face ? face : "";
+    Current().fonts.push_back(std::move(font));
+    return Current().fonts.back().get();
+}
+
+BOOL DeleteObject(HGDIOBJ object) {
+    Log("DeleteObject");
+    for (auto& f : Current().fonts)
+        if (f.get() == object && !f->deleted) {
+            f->deleted = true;
+            return TRUE;
+        }
+    return FALSE;
+}
+
+// ---- Files ------------------------------------------------------------------
+// On the host's file system, with Windows' rules where the two differ: a
+// file without its owner's write bit is read-only, and neither replaced nor
+// overwritten (even for root, whom the host would let).
+
+namespace {
+
+thread_local DWORD last_error = 0;
+
+BOOL FailWith(DWORD error) {
+    last_error = error;
+    return FALSE;
+}
+
+DWORD ErrorOf(int errno_value) {
+    switch (errno_value) {
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case EEXIST: return ERROR_ALREADY_EXISTS;
+    default: return ERROR_ACCESS_DENIED;
+    }
+}
+
+bool IsReadOnly(const struct stat& st) { return !(st.st_mode & S_IWUSR); }
+
+}  // namespace
+
+DWORD GetLastError() { return last_error; }
+void SetLastError(DWORD error) { last_error = error; }
+
+// Only existing files are opened, and no other program holds them, so share
+// modes never refuse; a folder is refused, as without backup semantics.
+HANDLE CreateFileA(LPCSTR path, DWORD, DWORD, LPVOID, DWORD disposition, DWORD, HANDLE) {
+    Log("CreateFileA");
+    if (disposition != OPEN_EXISTING) {
+        last_error = ERROR_INVALID_PARAMETER;
+        return INVALID_HANDLE_VALUE;
+    }
+    struct stat st;
+    if (::stat(path, &st) != 0) {
+        last_error = ErrorOf(errno);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        last_error = ERROR_ACCESS_DENIED;
+        return INVALID_HANDLE_VALUE;
+    }
+    int fd = ::open(path, O_RDONLY);
+    if (fd < 0) {
+        last_error = ErrorOf(errno);
+        return INVALID_HANDLE_VALUE;
+    }
+    return reinterpret_cast<HANDLE>(static_cast<INT_PTR>(fd) + 1);  // never null nor INVALID_HANDLE_VALUE
+}
+
+BOOL CloseHandle(HANDLE handle) {
+    Log("CloseHandle");
+    INT_PTR fd = reinterpret_cast<INT_PTR>(handle) - 1;
+    return fd >= 0 && ::close(static_cast<int>(fd)) == 0 ? TRUE : FailWith(ERROR_INVALID_PARAMETER);
+}
+
+// With unique 0: PREFIX (its first three characters) and four hex digits
+// from the clock, counted up past names taken, then ".TMP"; the file is
+// created empty and the number returned.
+UINT GetTempFileNameA(LPCSTR folder, LPCSTR prefix, UINT unique, LPSTR name) {
+    Log("GetTempFileNameA");
+    std::string base = folder;
+    if (!base.empty() && base.back() != '/') base += '/';
+    base += std::string(prefix).substr(0, 3);
+    UINT number = unique ? unique & 0xFFFF : static_cast<UINT>(std::time(nullptr)) & 0xFFFF;
+    for (int tries = 0; tries < 0x10000; ++tries, number = (number + 1) & 0xFFFF) {
+        if (number == 0) continue;
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%X", number);
+        std::string path = base + digits + ".TMP";
+        if (path.size() + 1 > 260) return FailWith(ERROR_INVALID_PARAMETER);
+        if (unique) {
+            std::memcpy(name, path.c_str(), path.size() + 1);
+            return number;
+        }
+        int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            std::memcpy(name, path.c_str(), path.size() + 1);
+            return number;
+        }
+        if (errno != EEXIST) return FailWith(ErrorOf(errno));
+    }
+    return FailWith(ERROR_ALREADY_EXISTS);
+}
+
+BOOL DeleteFileA(LPCSTR path) {
+    Log("DeleteFileA");
+    struct stat st;
+    if (::lstat(path, &st) != 0) return FailWith(ErrorOf(errno));
+    if (IsReadOnly(st) || S_ISDIR(st.st_mode)) return FailWith(ERROR_ACCESS_DENIED);
+    return ::unlink(path) == 0 ? TRUE : FailWith(ErrorOf(errno));
+}
+
+// WRITE_THROUGH: back only once the new name is on the disk.
+BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags) {
+    Log("MoveFileExA");
+    struct stat st;
+    if (::stat(existing, &st) != 0) return FailWith(ErrorOf(errno));
+    if (::stat(target, &st) == 0) {
+        if (!(flags & MOVEFILE_REPLACE_EXISTING)) return FailWith(ERROR_ALREADY_EXISTS);
+        if (IsReadOnly(st) || S_ISDIR(st.st_mode)) return FailWith(ERROR_ACCESS_DENIED);
+    }
+    if (::rename(existing, target) != 0) return FailWith(ErrorOf(errno));
+    if (flags & MOVEFILE_WRITE_THROUGH) {
+        std::string folder = target;
+        std::size_t slash = folder.rfind('/');
+        folder = slash == std::string::npos ? "." : folder.substr(0, slash + 1);
+        int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
+    }
+    return TRUE;
+}
+
+// No backup name: the replacement takes the replaced file's name and its
+// permissions in one rename, so on failure the replaced file is untouched
+// (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) and the replacement keeps its name.
+BOOL ReplaceFileA(LPCSTR replaced, LPCSTR replacement, LPCSTR backup, DWORD, LPVOID, LPVOID) {
+    Log("ReplaceFileA");
+    if (backup) return FailWith(ERROR_INVALID_PARAMETER);  // not modelled
+    struct stat st;
+    if (::stat(replaced, &st) != 0) return FailWith(ErrorOf(errno));
+    if (IsReadOnly(st) || !S_ISREG(st.st_mode)) return FailWith(ERROR_ACCESS_DENIED);
+    struct stat st_replacement;
+    if (::stat(replacement, &st_replacement) != 0) return FailWith(ErrorOf(errno));
+    if (::chmod(replacement, st.st_mode & 07777) != 0 || ::rename(replacement, replaced) != 0)
+        return FailWith(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2);
+    return TRUE;
 }
 
 // ---- Boxes and dialogs ----------------------------------------------------

@@ -34,13 +34,18 @@ DECLARE_HEADLESS_HANDLE(HINSTANCE);
 DECLARE_HEADLESS_HANDLE(HMENU);
 DECLARE_HEADLESS_HANDLE(HBRUSH);
 DECLARE_HEADLESS_HANDLE(HICON);
+DECLARE_HEADLESS_HANDLE(HFONT);
 #undef DECLARE_HEADLESS_HANDLE
 typedef HICON HCURSOR;
+typedef void* HGDIOBJ;
+typedef void* HANDLE;
 
 #define TRUE 1
 #define FALSE 0
 
 #define LOWORD(l) ((WORD)(((UINT_PTR)(l)) & 0xffff))
+#define HIWORD(l) ((WORD)((((UINT_PTR)(l)) >> 16) & 0xffff))
+#define MAKELONG(a, b) ((LONG)(((WORD)(((UINT_PTR)(a)) & 0xffff)) | ((DWORD)((WORD)(((UINT_PTR)(b)) & 0xffff))) << 16))
 #define MAKEINTRESOURCEA(i) ((LPSTR)((UINT_PTR)((WORD)(i))))
 #define RGB(r, g, b) ((COLORREF)(((BYTE)(r) | ((WORD)((BYTE)(g)) << 8)) | (((DWORD)(BYTE)(b)) << 16)))
 
@@ -51,7 +56,26 @@ typedef HICON HCURSOR;
 #define WM_GETTEXT 0x000D
 #define WM_CLOSE 0x0010
 #define WM_QUIT 0x0012
+#define WM_SETFONT 0x0030
+#define WM_GETFONT 0x0031
+#define WM_NCDESTROY 0x0082
 #define WM_COMMAND 0x0111
+
+// Edit controls.
+#define ES_AUTOHSCROLL 0x0080L
+#define EM_SETMARGINS 0x00D3
+#define EM_GETMARGINS 0x00D4
+#define EC_LEFTMARGIN 0x0001
+#define EC_RIGHTMARGIN 0x0002
+
+// Fonts.
+#define FW_NORMAL 400
+#define DEFAULT_CHARSET 1
+#define OUT_DEFAULT_PRECIS 0
+#define CLIP_DEFAULT_PRECIS 0
+#define DEFAULT_QUALITY 0
+#define DEFAULT_PITCH 0
+#define FF_SWISS 0x20
 
 // Window styles.
 #define WS_OVERLAPPED 0x00000000L
@@ -87,6 +111,25 @@ typedef HICON HCURSOR;
 #define OFN_PATHMUSTEXIST 0x00000800
 #define OFN_FILEMUSTEXIST 0x00001000
 #define OFN_EXPLORER 0x00080000
+// Files.
+#define INVALID_HANDLE_VALUE ((HANDLE)(LONG_PTR)-1)
+#define DELETE 0x00010000L
+#define FILE_SHARE_READ 0x00000001
+#define FILE_SHARE_WRITE 0x00000002
+#define FILE_SHARE_DELETE 0x00000004
+#define OPEN_EXISTING 3
+#define MOVEFILE_REPLACE_EXISTING 0x00000001
+#define MOVEFILE_WRITE_THROUGH 0x00000008
+
+// Error codes.
+#define ERROR_FILE_NOT_FOUND 2
+#define ERROR_PATH_NOT_FOUND 3
+#define ERROR_ACCESS_DENIED 5
+#define ERROR_INVALID_PARAMETER 87
+#define ERROR_ALREADY_EXISTS 183
+#define ERROR_UNABLE_TO_MOVE_REPLACEMENT 1176
+#define ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 1177
+
 // The older form of the request ends after lpTemplateName; 76 bytes as the
 // 32-bit build lays it out.
 #define OPENFILENAME_SIZE_VERSION_400A 76
@@ -188,6 +231,25 @@ BOOL SetDlgItemInt(HWND window, int id, UINT value, BOOL is_signed);
 BOOL SetDlgItemTextA(HWND window, int id, LPCSTR text);
 UINT GetDlgItemInt(HWND window, int id, BOOL* translated, BOOL is_signed);
 UINT GetDlgItemTextA(HWND window, int id, LPSTR buffer, int count);
+
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                  DWORD underline, DWORD strike_out, DWORD charset, DWORD out_precision, DWORD clip_precision,
+                  DWORD quality, DWORD pitch_and_family, LPCSTR face);
+BOOL DeleteObject(HGDIOBJ object);
+
+// The file calls have C linkage, as on Windows, so that a test can wrap them
+// at link time.
+extern "C" {
+DWORD GetLastError();
+void SetLastError(DWORD error);
+HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD share, LPVOID security, DWORD disposition, DWORD flags,
+                   HANDLE template_file);
+BOOL CloseHandle(HANDLE handle);
+UINT GetTempFileNameA(LPCSTR folder, LPCSTR prefix, UINT unique, LPSTR name);
+BOOL DeleteFileA(LPCSTR path);
+BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags);
+BOOL ReplaceFileA(LPCSTR replaced, LPCSTR replacement, LPCSTR backup, DWORD flags, LPVOID exclude, LPVOID reserved);
+}
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT style);
 BOOL GetOpenFileNameA(OPENFILENAMEA* request);

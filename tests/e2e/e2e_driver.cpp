@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -28,7 +29,7 @@ constexpr RECT kOuterRect = {100, 10, 100 + 1030, 10 + 725};
 enum MenuCommand { kOpen = 9001, kSave = 9002, kExit = 9004, kAbout = 9005, kAbbreviations = 9006 };
 
 constexpr LONG kHeaderStyle = WS_CHILD | WS_VISIBLE | WS_DISABLED;
-constexpr LONG kCellStyle = WS_CHILD | WS_VISIBLE;
+constexpr LONG kCellStyle = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
 constexpr int kCellHeight = 20;
 constexpr int kHeaderY = 5;
 constexpr int RowY(int row) { return 30 + 25 * row; }
@@ -127,7 +128,6 @@ void ExpectFile(const std::wstring& path, const Image& expected, const char* wha
   Expect(difference.empty(), Format("%s: %s", what, difference.c_str()));
 }
 
-Image ZeroTable() { return Image(dat::kImageSize, 0); }
 
 // ---- scenarios ----
 
@@ -233,9 +233,10 @@ const TypedEdit kTypedEdits[] = {
     {grid::IdCell(0), L"-1", dat::IdAt(0), {0xFF, 0xFF, 0xFF, 0xFF}},
     {grid::IdCell(1), L"300", dat::IdAt(1), {0x2C, 0, 0, 0}},
     {grid::IdCell(2), L"-200", dat::IdAt(2), {0x38, 0xFF, 0xFF, 0xFF}},
-    // Names keep 15 characters and a NUL; bytes past the NUL stay as loaded.
+    // Names keep 16 characters, then with no NUL; a shorter one its NUL, and
+    // the bytes past it stay as loaded.
     {grid::NameCell(7), L"Plasma Rifle Mk2X", dat::NameAt(7),
-     {'P', 'l', 'a', 's', 'm', 'a', ' ', 'R', 'i', 'f', 'l', 'e', ' ', 'M', 'k', 0}},
+     {'P', 'l', 'a', 's', 'm', 'a', ' ', 'R', 'i', 'f', 'l', 'e', ' ', 'M', 'k', '2'}},
     {grid::NameCell(8), L"", dat::NameAt(8), {0}},
     {grid::NameCell(9), L"Ab", dat::NameAt(9), {'A', 'b', 0}},
     {grid::StatCell(10, 0), L"-5", dat::StatAt(10, 0), {0xFB, 0}},
@@ -260,32 +261,88 @@ Image TypeEdits(const Editor& editor, const Image& loaded) {
   return expected;
 }
 
+// Types the widest valid value of each column into row 20, key by key, and
+// puts what a save should then write into `expected`: every keystroke is
+// taken, and the value shows whole (where its last character ends, against
+// the client width less the right margin). The name, wider than its cell,
+// scrolls instead.
+void TypeWidest(const Editor& editor, Image& expected) {
+  constexpr int kRow = 20;
+  struct Case {
+    const char* column;
+    int cell;
+    const wchar_t* typed;
+    int at;
+    std::vector<unsigned char> bytes;
+    bool fits;
+  };
+  std::vector<Case> cases = {
+      {"ID", grid::IdCell(kRow), L"-128", dat::IdAt(kRow), {0x80, 0xFF, 0xFF, 0xFF}, true},
+      {"name", grid::NameCell(kRow), L"WWWWWWWWWWWWWWWW", dat::NameAt(kRow), std::vector<unsigned char>(16, 'W'), false},
+      {"byte", grid::ByteCell(kRow, 14), L"255", dat::ByteAt(kRow, 14), {0xFF}, true},
+  };
+  for (int k = 0; k < dat::kStats; ++k)
+    cases.push_back({"stat", grid::StatCell(kRow, k), L"65535", dat::StatAt(kRow, k), {0xFF, 0xFF}, true});
+
+  for (const auto& c : cases) {
+    editor.Type(c.cell, c.typed);
+    std::memcpy(&expected[c.at], c.bytes.data(), c.bytes.size());
+    std::wstring shown = editor.CellText(c.cell);
+    Expect(shown == c.typed, Format("%s cell %d: typed \"%s\", holds \"%s\"", c.column, c.cell,
+                                    Narrow(c.typed).c_str(), Narrow(shown).c_str()));
+    RECT client{};
+    GetClientRect(editor.Cell(c.cell), &client);
+    int left = editor.LeftMargin(c.cell), limit = client.right - editor.RightMargin(c.cell);
+    int first = editor.CharX(c.cell, 0);
+    int width = editor.TextWidth(c.cell);
+    int end = width < 0 ? -1 : first + width;
+    printf("%s cell %d, %ld px inside: \"%s\" from x=%d to %d, room from %d to %d\n", c.column, c.cell,
+           client.right, Narrow(c.typed).c_str(), first, end, left, limit);
+    if (c.fits)
+      Expect(first >= left && end >= 0 && end <= limit,
+             Format("%s cell %d: \"%s\" runs from x=%d to %d, room from %d to %d", c.column, c.cell,
+                    Narrow(c.typed).c_str(), first, end, left, limit));
+    else
+      Expect(first < left, Format("%s cell %d: \"%s\" does not scroll", c.column, c.cell, Narrow(c.typed).c_str()));
+  }
+}
+
 void SaveEdits(const Context& ctx) {
   Editor editor(ctx.exe, kClass);
   // A longer file loads from its first 1330 bytes; the save is 1330 bytes.
+  // Rows not typed into, the 16-character name among them, come back as
+  // loaded but for the normalisations.
   Image loaded = SampleImage();
   loaded.insert(loaded.end(), 70, 0xAB);
   WriteImage(ctx.Path(L"Weapons.dat"), loaded);
   OpenFile(editor, ctx.Path(L"Weapons.dat"));
   Image expected = TypeEdits(editor, loaded);
+  TypeWidest(editor, expected);
   ChooseFile(editor, kSave, ctx.Path(L"saved.dat"));
   editor.RequireNoBox("after saving");
   ExpectFile(ctx.Path(L"saved.dat"), expected, "saved.dat");
   ExpectFile(ctx.Path(L"Weapons.dat"), loaded, "Weapons.dat after saving elsewhere");
 }
 
+// A cancelled Open leaves the grid as it was, typing and all, and a Save
+// after it writes what was typed.
 void OpenCancelled(const Context& ctx) {
   Editor editor(ctx.exe, kClass);
-  // Cancelling still refills the grid from the table, all zero at start.
   CancelFileDialog(editor, kOpen);
-  ExpectGrid(editor, ZeroTable(), "after a cancelled Open at start");
+  for (int id = grid::kFirstRowCell; id <= grid::kLastCell; ++id)
+    Expect(editor.CellText(id).empty(), Format("cell %d is no longer empty after a cancelled Open at start", id));
 
   Image image = SampleImage();
   WriteImage(ctx.Path(L"Weapons.dat"), image);
   OpenFile(editor, ctx.Path(L"Weapons.dat"));
-  TypeEdits(editor, image);
+  Image expected = TypeEdits(editor, image);
   CancelFileDialog(editor, kOpen);
-  ExpectGrid(editor, image, "after typing and a cancelled Open");
+  for (const auto& edit : kTypedEdits)
+    Expect(editor.CellText(edit.cell) == edit.typed,
+           Format("cell %d lost the typed \"%s\" in a cancelled Open", edit.cell, Narrow(edit.typed).c_str()));
+  ChooseFile(editor, kSave, ctx.Path(L"saved.dat"));
+  editor.RequireNoBox("after saving");
+  ExpectFile(ctx.Path(L"saved.dat"), expected, "saved.dat after a cancelled Open");
 }
 
 void SaveCancelled(const Context& ctx) {
@@ -294,20 +351,12 @@ void SaveCancelled(const Context& ctx) {
   WriteImage(ctx.Path(L"Weapons.dat"), image);
   OpenFile(editor, ctx.Path(L"Weapons.dat"));
 
-  // A cancelled Save still reads the grid into the table; a cancelled Open
-  // then shows the table, so each cell comes back as it was read.
-  struct Case {
+  const struct {
     int cell;
     const wchar_t* typed;
-    const wchar_t* read_back;
-  };
-  const Case cases[] = {
-      {grid::StatCell(2, 0), L"abc", L"0"},
-      {grid::StatCell(2, 1), L"-5", L"-5"},  // not narrowed until encoded
-      {grid::IdCell(2), L"300", L"300"},
-      {grid::NameCell(2), L"Plasma Rifle Mk2X", L"Plasma Rifle Mk"},
-      {grid::ByteCell(2, 0), L"-1", L"-1"},
-      {grid::ByteCell(2, 1), L"", L"0"},
+  } cases[] = {
+      {grid::StatCell(2, 0), L"abc"}, {grid::IdCell(2), L"300"},     {grid::NameCell(2), L"Plasma Rifle Mk2X"},
+      {grid::ByteCell(2, 0), L"-1"},  {grid::ByteCell(2, 1), L""},
   };
   for (const auto& c : cases) editor.Type(c.cell, c.typed);
   CancelFileDialog(editor, kSave);
@@ -317,12 +366,6 @@ void SaveCancelled(const Context& ctx) {
   for (const auto& c : cases)
     Expect(editor.CellText(c.cell) == c.typed,
            Format("cell %d lost the typed \"%s\" in a cancelled Save", c.cell, Narrow(c.typed).c_str()));
-
-  CancelFileDialog(editor, kOpen);
-  for (const auto& c : cases)
-    Expect(editor.CellText(c.cell) == c.read_back,
-           Format("cell %d typed \"%s\" shows \"%s\" after Open is cancelled, expected \"%s\"", c.cell,
-                  Narrow(c.typed).c_str(), Narrow(editor.CellText(c.cell)).c_str(), Narrow(c.read_back).c_str()));
 }
 
 void SaveOverwrite(const Context& ctx) {
@@ -351,18 +394,64 @@ struct HeldFile {
   ~HeldFile() { CloseHandle(handle); }
 };
 
+// The folder holds only these files.
+void ExpectOnlyFiles(const std::wstring& folder, std::vector<std::wstring> names, const char* when) {
+  std::vector<std::wstring> found;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) found.push_back(entry.path().filename().wstring());
+  std::sort(found.begin(), found.end());
+  std::sort(names.begin(), names.end());
+  std::string listed;
+  for (const auto& name : found) listed += " " + Narrow(name);
+  Expect(found == names, Format("%s the folder holds%s", when, listed.c_str()));
+}
+
+// Saves that can't replace their target: one another program holds open,
+// and a read-only one. Each fails, and leaves the target and its folder as
+// they were.
 void SaveRefused(const Context& ctx) {
   Editor editor(ctx.exe, kClass);
-  std::wstring target = ctx.Path(L"held.dat");
   Image image = SampleImage();
-  WriteImage(target, image);
   editor.Type(grid::IdCell(0), L"7");
-  {
-    HeldFile held(target);
-    SaveOver(editor, target, IDYES);
-    ExpectErrorBox(editor, L"Save file failed.");
+  std::vector<std::wstring> saved;
+  for (const wchar_t* name : {L"held.dat", L"readonly.dat"}) {
+    std::wstring target = ctx.Path(name);
+    WriteImage(target, image);
+    bool held = name == std::wstring(L"held.dat");
+    if (!held) Require(SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY), "cannot make a file read-only");
+    {
+      std::optional<HeldFile> holder;
+      if (held) holder.emplace(target);
+      SaveOver(editor, target, IDYES);
+      ExpectErrorBox(editor, L"Save file failed.");
+    }
+    std::string after = Narrow(name) + " after the failed save";
+    ExpectFile(target, image, after.c_str());
+    if (!held)
+      Expect(GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_READONLY, "readonly.dat is no longer read-only");
+    saved.push_back(name);
+    ExpectOnlyFiles(ctx.scratch, saved, after.c_str());
   }
-  ExpectFile(target, image, "held.dat after the failed save");
+  SetFileAttributesW(ctx.Path(L"readonly.dat").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// Saves onto a full volume: save_full_volume.sh makes one, holding the
+// sample Weapons.dat and a file that fills the rest, and names its drive
+// in DATEDITOR_FULL_VOLUME. Neither a save over Weapons.dat nor one to a
+// new file fits; each says so and leaves the volume as it was.
+void SaveFullVolume(const Context& ctx) {
+  const char* drive = getenv("DATEDITOR_FULL_VOLUME");
+  Require(drive != nullptr, "DATEDITOR_FULL_VOLUME names no drive; run this through save_full_volume.sh");
+  std::wstring folder = Widen(drive) + L"\\";
+  std::wstring target = folder + L"Weapons.dat";
+  Editor editor(ctx.exe, kClass);
+  OpenFile(editor, target);
+  editor.Type(grid::IdCell(0), L"7");
+  SaveOver(editor, target, IDYES);
+  ExpectErrorBox(editor, L"Save file failed.");
+  ChooseFile(editor, kSave, folder + L"new.dat");
+  ExpectErrorBox(editor, L"Save file failed.");
+  ExpectFile(target, SampleImage(), "Weapons.dat on the full volume after the failed saves");
+  ExpectOnlyFiles(folder, {L"Weapons.dat", L"filler"}, "on the full volume after the failed saves");
 }
 
 void OpenRejected(const Context& ctx) {
@@ -397,12 +486,12 @@ void OpenRejected(const Context& ctx) {
     if (c.held) held.emplace(path);
     ChooseFile(editor, kOpen, path);
     ExpectErrorBox(editor, c.message);
-    // The grid keeps what was loaded before, and so does the table, which a
-    // cancelled Open copies into the grid.
     ExpectGrid(editor, good, ("after " + Narrow(c.file)).c_str());
-    CancelFileDialog(editor, kOpen);
-    ExpectGrid(editor, good, ("table after " + Narrow(c.file)).c_str());
   }
+  // So does the table, name bytes past the terminators and all.
+  ChooseFile(editor, kSave, ctx.Path(L"saved.dat"));
+  editor.RequireNoBox("after saving");
+  ExpectFile(ctx.Path(L"saved.dat"), Normalized(good), "saved.dat after the rejected files");
 }
 
 void InfoBoxes(const Context& ctx) {
@@ -499,19 +588,19 @@ void NoDialogLibrary(const Context& ctx) {
   Require(CopyFileW(WindowsPath(ctx.exe).c_str(), ctx.Path(kCopy).c_str(), FALSE), "cannot copy the editor");
   DisabledDll disabled(kCopy, L"comdlg32");
   Editor editor(Narrow(ctx.Path(kCopy)), kClass);
-  // Commands are handled in turn, so each refilled grid also shows that the
-  // Save before it has returned; the second round goes through the stubs the
-  // first left in place.
+  // Commands are handled in turn, so the About box shows that the Open and
+  // Save before it have returned; the second round goes through the stubs
+  // the first left in place.
+  editor.Type(grid::IdCell(0), L"typed");
   for (int round = 0; round < 2; ++round) {
-    editor.Type(grid::IdCell(0), L"typed");
     editor.Command(kOpen);
-    WaitUntil(
-        [&] {
-          Require(TopWindows(editor.pid(), IsDialog).empty(), "a dialog came up without the dialog library");
-          return editor.CellText(grid::IdCell(0)) == L"0";
-        },
-        "Open without the dialog library to refill the grid");
     editor.Command(kSave);
+    editor.Command(kAbout);
+    HWND box = editor.WaitDialog(nullptr, L"About...", "the About box after Open and Save");
+    Require(editor.Dialogs(editor.main(), nullptr).empty(), "a dialog came up without the dialog library");
+    Expect(editor.CellText(grid::IdCell(0)) == L"typed", "Open without the dialog library changed the grid");
+    PressButton(box, IDOK);
+    WaitUntil([&] { return !IsWindow(box); }, "the About box to close");
   }
   editor.Command(kExit);
   DWORD code = editor.WaitExit(kWaitMs);
@@ -542,6 +631,7 @@ const Scenario kScenarios[] = {
     {"save_cancelled", SaveCancelled},
     {"save_overwrite", SaveOverwrite},
     {"save_refused", SaveRefused},
+    {"save_full_volume", SaveFullVolume},
     {"open_rejected", OpenRejected},
     {"file_types", FileTypes},
     {"no_dialog_library", NoDialogLibrary},

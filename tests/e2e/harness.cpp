@@ -7,6 +7,16 @@ namespace {
 
 int expect_failures = 0;
 
+// The editor being driven, while it runs, so that waits notice its end.
+HANDLE driven_process = nullptr;
+
+// "ended with exception code 0xC0000005" or "ended with exit code 1".
+std::string HowItEnded(HANDLE process) {
+  DWORD code = 0;
+  GetExitCodeProcess(process, &code);
+  return Format(code >= 0xC0000000 ? "ended with exception code 0x%08lX" : "ended with exit code %lu", code);
+}
+
 // Message-box text sits in this static; file dialogs keep the name box here.
 constexpr int kBoxTextId = 0xFFFF;
 constexpr int kFileNameBoxId = 0x47C;
@@ -21,9 +31,11 @@ bool TrySend(HWND window, UINT message, WPARAM w, LPARAM l, LRESULT& result) {
 
 LRESULT Send(HWND window, UINT message, WPARAM w, LPARAM l, const char* what) {
   LRESULT result = 0;
-  if (!TrySend(window, message, w, l, result))
-    Fail(Format("%s: no answer from window %p (error %lu)", what, (void*)window, GetLastError()));
-  return result;
+  if (TrySend(window, message, w, l, result)) return result;
+  DWORD error = GetLastError();
+  if (driven_process && WaitForSingleObject(driven_process, 0) == WAIT_OBJECT_0)
+    Fail(Format("%s: the editor %s", what, HowItEnded(driven_process).c_str()));
+  Fail(Format("%s: no answer from window %p (error %lu)", what, (void*)window, error));
 }
 
 // False when the window doesn't answer, as one being destroyed may not.
@@ -124,6 +136,8 @@ std::vector<HWND> TopWindows(DWORD pid, const std::function<bool(HWND)>& match) 
 void WaitUntil(const std::function<bool()>& done, const std::string& what, DWORD timeout_ms) {
   DWORD start = GetTickCount();
   while (!done()) {
+    if (driven_process && WaitForSingleObject(driven_process, 0) == WAIT_OBJECT_0)
+      Fail(Format("the editor %s while waiting for %s", HowItEnded(driven_process).c_str(), what.c_str()));
     if (GetTickCount() - start > timeout_ms)
       Fail(Format("timed out after %lu ms waiting for %s", timeout_ms, what.c_str()));
     Sleep(20);
@@ -164,6 +178,7 @@ Editor::Editor(const std::string& exe, const wchar_t* window_class) {
     Fail(Format("cannot start %s (error %lu)", exe.c_str(), GetLastError()));
   if (job_) AssignProcessToJobObject(job_, pi_.hProcess);
   ResumeThread(pi_.hThread);
+  driven_process = pi_.hProcess;
   try {
     WaitForMainWindow(window_class);
   } catch (...) {
@@ -189,6 +204,7 @@ void Editor::WaitForMainWindow(const wchar_t* window_class) {
 Editor::~Editor() { Shutdown(); }
 
 void Editor::Shutdown() {
+  driven_process = nullptr;
   if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) {
     TerminateProcess(pi_.hProcess, 1);
     WaitForSingleObject(pi_.hProcess, kWaitMs);
@@ -210,6 +226,36 @@ HWND Editor::Cell(int id) const {
   Require(it != cells_.end(), Format("no control with id %d", id));
   return it->second;
 }
+
+void Editor::Type(int id, const std::wstring& text) const {
+  HWND cell = Cell(id);
+  const LPARAM at = MAKELPARAM(2, 2);
+  Send(cell, WM_LBUTTONDOWN, MK_LBUTTON, at, "click into a cell");
+  Send(cell, WM_LBUTTONUP, 0, at, "click into a cell");
+  GUITHREADINFO focus{};
+  focus.cbSize = sizeof focus;
+  Require(GetGUIThreadInfo(pi_.dwThreadId, &focus) && focus.hwndFocus == cell,
+          Format("cell %d did not take the focus when clicked", id));
+  Send(cell, EM_SETSEL, 0, -1, "select a cell's text");
+  Send(cell, WM_CHAR, VK_BACK, 1, "type into a cell");
+  for (wchar_t c : text) Send(cell, WM_CHAR, c, 1, "type into a cell");
+}
+
+int Editor::CharX(int id, int index) const {
+  return (short)LOWORD(Send(Cell(id), EM_POSFROMCHAR, index, 0, "EM_POSFROMCHAR"));
+}
+int Editor::TextWidth(int id) const {
+  HWND cell = Cell(id);
+  int length = (int)Send(cell, WM_GETTEXTLENGTH, 0, 0, "WM_GETTEXTLENGTH");
+  Send(cell, WM_CHAR, L'0', 1, "type into a cell");
+  if (Send(cell, WM_GETTEXTLENGTH, 0, 0, "WM_GETTEXTLENGTH") == length) return -1;  // refused: no room
+  int width = CharX(id, length) - CharX(id, 0);
+  Send(cell, WM_CHAR, VK_BACK, 1, "type into a cell");
+  return width;
+}
+
+int Editor::LeftMargin(int id) const { return LOWORD(Send(Cell(id), EM_GETMARGINS, 0, 0, "EM_GETMARGINS")); }
+int Editor::RightMargin(int id) const { return HIWORD(Send(Cell(id), EM_GETMARGINS, 0, 0, "EM_GETMARGINS")); }
 
 void Editor::Command(int id) const { PostMessageW(main_, WM_COMMAND, id, 0); }
 

@@ -50,7 +50,9 @@ bool IsClass(HWND window, const wchar_t* name);  // class names ignore case
 // Visible top-level windows of one process matching the predicate.
 std::vector<HWND> TopWindows(DWORD pid, const std::function<bool(HWND)>& match);
 
-// Polls until the predicate holds; throws with `what` after timeout_ms.
+// Polls until the predicate holds; throws with `what` after timeout_ms, or
+// at once, with its exit or exception code, if the editor being driven
+// ends while it waits.
 void WaitUntil(const std::function<bool()>& done, const std::string& what,
                DWORD timeout_ms = kWaitMs);
 
@@ -76,7 +78,20 @@ class Editor {
 
   HWND Cell(int id) const;
   std::wstring CellText(int id) const { return TextOf(Cell(id)); }
-  void Type(int id, const std::wstring& text) const { SetTextOf(Cell(id), text); }
+  // As a person would: clicks into the cell, selects what it holds and
+  // types over it, one WM_CHAR a character (a backspace first, so that
+  // typing nothing empties it).
+  void Type(int id, const std::wstring& text) const;
+  // Where the cell's character `index` starts, in its client area, and its
+  // margins, as EM_POSFROMCHAR and EM_GETMARGINS give them.
+  int CharX(int id, int index) const;
+  // How far the text's last character ends right of its first's start.
+  // EM_POSFROMCHAR knows no position past the last character, so one more
+  // is typed to measure by, and taken back with a backspace; -1 if the cell
+  // refuses it for want of room.
+  int TextWidth(int id) const;
+  int RightMargin(int id) const;
+  int LeftMargin(int id) const;
   void Command(int id) const;
 
   // Returns once the editor's thread is back in a message loop, having

@@ -33,8 +33,6 @@ Image Normalized(const Image& image) {
   for (int row = 0; row < dat::kWeapons; ++row) {
     unsigned char sign = out[dat::IdAt(row)] & 0x80 ? 0xFF : 0;
     for (int b = 1; b < 4; ++b) out[dat::IdAt(row) + b] = sign;
-    unsigned char& last = out[dat::NameAt(row) + dat::kNameSize - 1];
-    if (std::memchr(&out[dat::NameAt(row)], 0, dat::kNameSize - 1) == nullptr) last = 0;
   }
   return out;
 }

@@ -54,8 +54,8 @@ Image SampleImage();
 std::string CellTextFor(const Image& image, int id);
 
 // What saving a grid loaded from `image`, untouched, writes: the header's
-// spare bytes cleared, ID bytes made to follow the sign of their low byte,
-// and a 16-byte name cut to 15 and a NUL.
+// spare bytes cleared and ID bytes made to follow the sign of their low
+// byte; names, 16-byte ones too, as they were.
 Image Normalized(const Image& image);
 
 void WriteImage(const std::wstring& path, const Image& image);

@@ -36,5 +36,40 @@ for name in comdlg32.dll GetOpenFileNameA GetSaveFileNameA; do
 done
 ! LC_ALL=C grep -aqE 'Get(Open|Save)FileNameW' "$exe" || fail "wide-character file dialogs"
 
-[ $failed = 0 ] && echo "$exe: PE32 GUI for Intel 80386, no resources, ANSI imports from system DLLs only, COMDLG32 delay-loaded"
+# Each of the two delay-loaded functions' slots must start out pointing at
+# its load thunk in .text; the i386 linker drops a thunk nothing names and
+# leaves its slot null, which only shows on the first Open or Save. The
+# descriptor (attributes 1, then the RVA of "comdlg32.dll", the module
+# handle's and the slots') is found by the name's RVA.
+image_base=$((16#$(awk '$1 == "ImageBase" { print $2 }' <<<"$headers")))
+names=() sizes=() rvas=() offsets=()
+while read -r _ name size vma _ offset _; do
+  names+=("$name") sizes+=($((16#$size))) rvas+=($((16#$vma - image_base))) offsets+=($((16#$offset)))
+done < <("$objdump" -h "$exe" | grep -E '^ +[0-9]+ \.')
+# An RVA from a file offset (from=offsets to=rvas) or the other way round.
+convert() {
+  local -n from=$1 to=$2
+  local i
+  for i in "${!names[@]}"; do
+    if (($3 >= from[i] && $3 < from[i] + sizes[i])); then echo $(($3 - from[i] + to[i])); return; fi
+  done
+}
+words=$(od -A d -t u4 -v -w4 "$exe")  # offset, then the little-endian word there
+word_at() { awk -v at="$1" '$1 + 0 == at { print $2; exit }' <<<"$words"; }
+thunks=0
+name_at=$(LC_ALL=C grep -abo 'comdlg32.dll' "$exe" | head -n 1 | cut -d: -f1)
+name_rva=$(convert offsets rvas "${name_at:-0}")
+descriptor=$(awk -v rva="${name_rva:-0}" 'prev == 1 && $2 == rva { print $1 - 4; exit } { prev = $2 }' <<<"$words")
+if [ -n "$descriptor" ]; then
+  slots=$(convert rvas offsets "$(word_at $((descriptor + 12)))")
+  for i in "${!names[@]}"; do [ "${names[i]}" = .text ] && text=$i; done
+  for ((at = ${slots:-0}; at > 0; at += 4)); do
+    slot=$(($(word_at "$at") - image_base))
+    ((slot >= rvas[text] && slot < rvas[text] + sizes[text])) || break
+    thunks=$((thunks + 1))
+  done
+fi
+[ "$thunks" = 2 ] || fail "$thunks of the 2 delay-load slots point at a thunk in .text"
+
+[ $failed = 0 ] && echo "$exe: PE32 GUI for Intel 80386, no resources, ANSI imports from system DLLs only, COMDLG32 delay-loaded through its two thunks"
 exit $failed
