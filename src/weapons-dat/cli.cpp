@@ -10,7 +10,8 @@
 namespace {
 
 // Every command, in the order --help lists them.
-const Command* const kCommands[] = {&kDumpCommand, &kLoadCommand, &kDiffCommand, &kCheckCommand};
+const Command* const kCommands[] = {&kDumpCommand,  &kLoadCommand,  &kDiffCommand,       &kApplyCommand,
+                                    &kMergeCommand, &kCheckCommand, &kMergeDriverCommand};
 
 const char kAbout[] =
     "Reads, writes and compares Weapons.dat, the weapon table of Vantrell, byte for\n"

@@ -50,3 +50,6 @@ extern const Command kDumpCommand;
 extern const Command kLoadCommand;
 extern const Command kDiffCommand;
 extern const Command kCheckCommand;
+extern const Command kApplyCommand;
+extern const Command kMergeCommand;
+extern const Command kMergeDriverCommand;

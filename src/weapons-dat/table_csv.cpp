@@ -17,11 +17,15 @@ std::vector<Column> MakeColumns() {
     return columns;
 }
 
+}  // namespace
+
 int& NumberCell(const Column& column, int row) {
     if (column.kind == ColumnKind::kStat) return stat_columns[column.index][row];
     if (column.kind == ColumnKind::kByte) return WeaponByte(row, column.index);
     return val_id[row];
 }
+
+namespace {
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -29,6 +33,8 @@ int HexDigit(char c) {
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
+
+}  // namespace
 
 // Two hex digits a byte, spaces between bytes: a spreadsheet takes it for
 // text, never for a number.
@@ -41,6 +47,8 @@ std::string HexBytes(const char (&bytes)[kNameSize]) {
     }
     return text;
 }
+
+namespace {
 
 // Spaces anywhere are ignored; empty is all zeros.
 bool ParseHexBytes(std::string_view text, char (&bytes)[kNameSize]) {
@@ -121,43 +129,31 @@ void CheckHeader(const CsvRecord& header, Problems& problems) {
 void LoadRow(const CsvRecord& record, int row, Problems& problems) {
     const std::vector<Column>& columns = Columns();
     if (!problems.WholeRecord(record, "fields")) return;
-    const std::string* name = nullptr;
-    bool stored_bytes_read = false;
+    char name[kNameSize];
+    bool name_read = false, stored_bytes_read = false;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const Column& column = columns[i];
-        const CsvField& cell = record[i];
-        switch (column.kind) {
-        case ColumnKind::kName:
-            if (cell.text.size() > kNameSize)
-                problems.AddInColumn(cell.line, i, "a name has at most " + std::to_string(kNameSize) + " bytes, got " +
-                                                       std::to_string(cell.text.size()) + ": " + Quoted(cell.text));
-            else if (cell.text.find('\0') != std::string::npos)
-                problems.AddInColumn(cell.line, i, "a name can't hold a NUL byte: " + Quoted(cell.text));
-            else
-                name = &cell.text;
-            break;
-        case ColumnKind::kNameBytes:
-            stored_bytes_read = ParseHexBytes(cell.text, val_name[row]);
-            if (!stored_bytes_read)
-                problems.AddInColumn(cell.line, i, "expected " + std::to_string(kNameSize) +
-                                                       " bytes in hex or nothing, got " + Quoted(cell.text));
-            break;
-        default: {
-            Range range = NumberRange(column.kind);
-            long long value = 0;
-            if (ParseWhole(cell.text, value) && value >= range.min && value <= range.max)
-                NumberCell(column, row) = static_cast<int>(value);
-            else
-                problems.AddInColumn(cell.line, i, "expected a whole number in " + std::to_string(range.min) + ".." +
-                                                       std::to_string(range.max) + ", got " + Quoted(cell.text));
-        }
+        int number = 0;
+        char bytes[kNameSize];
+        const std::string problem = ReadCell(column, record[i].text, number, bytes);
+        if (!problem.empty()) {
+            problems.AddInColumn(record[i].line, i, problem);
+        } else if (column.kind == ColumnKind::kName) {
+            std::memcpy(name, bytes, kNameSize);
+            name_read = true;
+        } else if (column.kind == ColumnKind::kNameBytes) {
+            std::memcpy(val_name[row], bytes, kNameSize);
+            stored_bytes_read = true;
+        } else {
+            NumberCell(column, row) = number;
         }
     }
     // As the editor's grid read: the text and its NUL over the stored bytes,
     // save that a name of all 16 bytes keeps them all.
-    if (name && stored_bytes_read) {
-        std::memcpy(val_name[row], name->data(), name->size());
-        if (name->size() < kNameSize) val_name[row][name->size()] = '\0';
+    if (name_read && stored_bytes_read) {
+        const std::size_t length = strnlen(name, kNameSize);
+        std::memcpy(val_name[row], name, length);
+        if (length < kNameSize) val_name[row][length] = '\0';
     }
 }
 
@@ -182,6 +178,32 @@ Range NumberRange(ColumnKind kind) {
 }
 
 std::string NameText(const char (&name)[kNameSize]) { return std::string(name, strnlen(name, kNameSize)); }
+
+std::string ReadCell(const Column& column, std::string_view text, int& number, char (&bytes)[kNameSize]) {
+    switch (column.kind) {
+    case ColumnKind::kName:
+        if (text.size() > kNameSize)
+            return "a name has at most " + std::to_string(kNameSize) + " bytes, got " + std::to_string(text.size()) +
+                   ": " + Quoted(text);
+        if (text.find('\0') != std::string_view::npos) return "a name can't hold a NUL byte: " + Quoted(text);
+        std::memset(bytes, 0, kNameSize);
+        std::memcpy(bytes, text.data(), text.size());
+        return "";
+    case ColumnKind::kNameBytes:
+        if (ParseHexBytes(text, bytes)) return "";
+        return "expected " + std::to_string(kNameSize) + " bytes in hex or nothing, got " + Quoted(text);
+    default: {
+        Range range = NumberRange(column.kind);
+        long long value = 0;
+        if (ParseWhole(text, value) && value >= range.min && value <= range.max) {
+            number = static_cast<int>(value);
+            return "";
+        }
+        return "expected a whole number in " + std::to_string(range.min) + ".." + std::to_string(range.max) +
+               ", got " + Quoted(text);
+    }
+    }
+}
 
 std::string CellText(const Column& column, int row) {
     switch (column.kind) {

@@ -27,11 +27,22 @@ struct Range {
 };
 Range NumberRange(ColumnKind kind);
 
+// The program's table element behind a number column's cell.
+int& NumberCell(const Column& column, int row);
+
+// 16 bytes as two hex digits each, a space between bytes: name_bytes's cell.
+std::string HexBytes(const char (&bytes)[kNameSize]);
+
 // A stored name's text: its bytes up to the first NUL, all 16 if none.
 std::string NameText(const char (&name)[kNameSize]);
 
 // Weapon row's cell in `column`, as dump writes it but unquoted.
 std::string CellText(const Column& column, int row);
+
+// Reads one cell as load does: a number column's value into `number`, a
+// name's text or name_bytes's bytes into `bytes` (the text then zeros).
+// Returns what is wrong, or "".
+std::string ReadCell(const Column& column, std::string_view text, int& number, char (&bytes)[kNameSize]);
 
 // `text` in double quotes, with '"', '\' and bytes outside printable ASCII
 // escaped, for messages.

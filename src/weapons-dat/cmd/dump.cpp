@@ -1,11 +1,32 @@
 #include "command.h"
+#include "files.h"
+#include "image_check.h"
 #include "table_csv.h"
 #include "table_io.h"
 #include "weapons_dat.h"
 
 namespace {
 
+// As git's textconv filter the dump never fails a diff: a file that isn't a
+// Weapons.dat becomes a one-line note.
+int Textconv(const std::string& path) {
+    std::string bytes, note;
+    if (ReadWholeFile(path, bytes, note)) {
+        const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+        std::vector<std::string> problems = ImageProblems(data, bytes.size());
+        if (problems.empty()) {
+            DecodeWeapons(data);
+            return Emit(DumpTableCsv(), "");
+        }
+        note = "not a Weapons.dat";
+        for (std::size_t i = 0; i < problems.size(); ++i) note += (i ? "; " : ": ") + problems[i];
+    }
+    Emit("(weapons-dat: " + note + ")\n", "");
+    return kExitOk;
+}
+
 int Dump(const Args& args) {
+    if (HasOption(args, "--textconv")) return Textconv(args.operands[0]);
     Image image;
     if (!ReadWeaponsFile(args.operands[0], image)) return kExitTrouble;
     DecodeWeapons(image.data());
@@ -22,6 +43,8 @@ const Command kDumpCommand = {
     "id is {id}, as the editor shows it; the stats are {stat}; val0.. are the\n"
     "byte values, {byte}. name_bytes holds the name's {name} stored bytes in hex, so\n"
     "the bytes after its NUL are kept.\n"
-    "With -o the CSV goes to OUT.csv, written whole or not at all.\n",
-    1, 1, OutputRule::kAllowed, {}, Dump,
+    "With -o the CSV goes to OUT.csv, written whole or not at all.\n"
+    "With --textconv (git's textconv filter) a file that isn't a Weapons.dat, or\n"
+    "can't be read, gives a one-line note instead, exit status 0.\n",
+    1, 1, OutputRule::kAllowed, {{"--textconv", false}}, Dump,
 };

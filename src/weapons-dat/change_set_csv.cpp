@@ -1,0 +1,158 @@
+#include "change_set_csv.h"
+
+#include <cctype>
+
+#include "csv.h"
+
+namespace {
+
+const char* const kHeader[] = {"row", "weapon", "column", "from", "to"};
+constexpr std::size_t kColumnCount = sizeof kHeader / sizeof kHeader[0];
+enum { kRowAt, kWeaponAt, kColumnAt, kFromAt, kToAt };
+
+const Column& ColumnOfKind(ColumnKind kind) {
+    for (const Column& column : Columns())
+        if (column.kind == kind) return column;
+    return Columns()[0];
+}
+
+void AppendLine(std::string& csv, const std::vector<std::string>& cells) {
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i > 0) csv += ',';
+        AppendCsvField(csv, cells[i]);
+    }
+    csv += '\n';
+}
+
+bool SameWord(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+class Reader {
+public:
+    Reader(const std::string& file, ChangeSet& changes) : file_(file), changes_(changes) {}
+
+    std::vector<std::string> Read(std::string_view text) && {
+        const std::vector<CsvRecord> records = ParseCsv(text);
+        if (records.empty()) {
+            problems_.push_back(file_ + ": no header line: the file is empty");
+            return std::move(problems_);
+        }
+        if (Whole(records[0], "columns in the header"))
+            for (std::size_t i = 0; i < kColumnCount; ++i)
+                if (!SameWord(records[0][i].text, kHeader[i]))
+                    Add(records[0][i].line, i,
+                        "expected the header " + Quoted(kHeader[i]) + ", got " + Quoted(records[0][i].text));
+        for (std::size_t r = 1; r < records.size(); ++r) Line(records[r]);
+        return std::move(problems_);
+    }
+
+private:
+    void Add(int line, const std::string& what) { problems_.push_back(file_ + ":" + std::to_string(line) + ": " + what); }
+    void Add(int line, std::size_t at, const std::string& what) {
+        Add(line, "column " + (at < kColumnCount ? std::string(kHeader[at]) : "#" + std::to_string(at + 1)) + ": " +
+                      what);
+    }
+
+    bool Whole(const CsvRecord& record, const char* fields) {
+        bool whole = true;
+        for (std::size_t i = 0; i < record.size(); ++i)
+            if (!record[i].problem.empty()) {
+                Add(record[i].line, i, record[i].problem);
+                whole = false;
+            }
+        if (whole && record.size() != kColumnCount) {
+            Add(record[0].line, "expected " + std::to_string(kColumnCount) + " " + fields + ", got " +
+                                    std::to_string(record.size()));
+            whole = false;
+        }
+        return whole;
+    }
+
+    bool Row(const CsvField& cell, int& row) {
+        row = 0;
+        bool good = !cell.text.empty() && cell.text.size() <= 2;
+        for (char c : cell.text) good = good && c >= '0' && c <= '9';
+        if (good) row = std::stoi(cell.text);
+        if (good && row < kWeaponCount) return true;
+        Add(cell.line, kRowAt, "expected a row in 0.." + std::to_string(kWeaponCount - 1) + ", got " + Quoted(cell.text));
+        return false;
+    }
+
+    const Column* ColumnNamed(const CsvField& cell) {
+        for (const Column& column : Columns())
+            if (SameWord(cell.text, column.name)) return &column;
+        Add(cell.line, kColumnAt, "no such column: " + Quoted(cell.text));
+        return nullptr;
+    }
+
+    bool ValueOf(const Column& column, const CsvField& cell, std::size_t at, Value& value) {
+        int number = 0;
+        char bytes[kNameSize];
+        const std::string problem = ReadCell(column, cell.text, number, bytes);
+        if (!problem.empty()) {
+            Add(cell.line, at, problem);
+            return false;
+        }
+        const bool name = column.kind == ColumnKind::kName || column.kind == ColumnKind::kNameBytes;
+        value = name ? Value(bytes, kNameSize) : std::to_string(number);
+        return true;
+    }
+
+    void Line(const CsvRecord& record) {
+        if (!Whole(record, "fields")) return;
+        int row = 0;
+        Change change{};
+        const bool row_read = Row(record[kRowAt], row);
+        const Column* column = ColumnNamed(record[kColumnAt]);
+        // Both values are checked, so both are reported.
+        const bool from_read = column && ValueOf(*column, record[kFromAt], kFromAt, change.from);
+        const bool to_read = column && ValueOf(*column, record[kToAt], kToAt, change.to);
+        if (!row_read || !from_read || !to_read) return;
+        change.row = row;
+        change.field = FieldOf(*column);
+        for (std::size_t i = 0; i < changes_.size(); ++i)
+            if (changes_[i].row == row && changes_[i].field == change.field) {
+                Add(record[0].line, "row " + std::to_string(row) + " " + Fields()[change.field].name +
+                                        " is changed on line " + std::to_string(lines_[i]) + " already");
+                return;
+            }
+        changes_.push_back(change);
+        lines_.push_back(record[0].line);
+    }
+
+    const std::string& file_;
+    ChangeSet& changes_;
+    std::vector<int> lines_;  // where each change was read
+    std::vector<std::string> problems_;
+};
+
+}  // namespace
+
+std::string ChangeSetCsv(const ChangeSet& changes, const Table& a) {
+    std::string csv;
+    AppendLine(csv, std::vector<std::string>(std::begin(kHeader), std::end(kHeader)));
+    for (const Change& change : changes) {
+        std::vector<std::string> cells = {std::to_string(change.row), NameText(NameBytes(a.At(change.row, NameField())))};
+        const Column& field = Fields()[change.field];
+        if (field.kind != ColumnKind::kName) {
+            cells.insert(cells.end(), {field.name, change.from, change.to});
+        } else if (IsPlainName(change.from) && IsPlainName(change.to)) {
+            cells.insert(cells.end(), {field.name, NameText(NameBytes(change.from)), NameText(NameBytes(change.to))});
+        } else {
+            cells.insert(cells.end(),
+                         {ColumnOfKind(ColumnKind::kNameBytes).name, HexBytes(NameBytes(change.from)), HexBytes(NameBytes(change.to))});
+        }
+        AppendLine(csv, cells);
+    }
+    return csv;
+}
+
+std::vector<std::string> ReadChangeSetCsv(std::string_view text, const std::string& file, ChangeSet& changes) {
+    changes.clear();
+    return Reader(file, changes).Read(text);
+}

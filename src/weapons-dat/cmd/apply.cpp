@@ -1,0 +1,55 @@
+#include <cstdio>
+
+#include "change_set_csv.h"
+#include "command.h"
+#include "files.h"
+#include "table_files.h"
+#include "table_io.h"
+
+namespace {
+
+// Every change set, or false once each problem of each is said.
+bool ReadChangeSets(const std::vector<std::string>& paths, std::vector<NamedChangeSet>& sets) {
+    bool good = true;
+    for (const std::string& path : paths) {
+        std::string text, error;
+        if (!ReadWholeFile(path, text, error)) {
+            Say(error);
+            good = false;
+            continue;
+        }
+        sets.push_back({path, {}});
+        for (const std::string& problem : ReadChangeSetCsv(text, path, sets.back().changes)) {
+            std::fprintf(stderr, "%s\n", problem.c_str());
+            good = false;
+        }
+    }
+    return good;
+}
+
+int ApplyChangeSets(const Args& args) {
+    Table file;
+    std::vector<NamedChangeSet> sets;
+    const std::vector<std::string> paths(args.operands.begin() + 1, args.operands.end());
+    if (!ReadTable(args.operands[0], file) || !ReadChangeSets(paths, sets)) return kExitTrouble;
+    const Combined applied = Apply(file, sets);
+    if (ReportConflicts(applied, file, args.operands[0], true, ", nothing written")) return kExitNo;
+    return WriteTable(applied.table, args.output);
+}
+
+}  // namespace
+
+const Command kApplyCommand = {
+    "apply", "apply FILE CHANGES.csv... -o OUT", "change sets made by diff --csv, applied to FILE",
+    "Applies each change set, in order, to FILE (a .dat or a .csv) and writes OUT:\n"
+    "a field that has the change's from gets its to; one that already has the to\n"
+    "keeps it, so applying twice changes nothing. A field with any other value is a\n"
+    "conflict, and so are two change sets that set a field to different values.\n"
+    "Each conflict is listed with what FILE has and what each change set wants:\n"
+    "  row 3 \"Gun D21\": damage: Weapons.dat has 900, a.csv 977 -> 1000\n"
+    "and then nothing is written, exit status 1. A change set with problems is\n"
+    "reported as load reports a CSV (CHANGES.csv:LINE: column NAME: what is wrong),\n"
+    "exit status 2. OUT is dump's CSV when its name ends in .csv, else a Weapons.dat,\n"
+    "written whole or not at all.\n",
+    2, kAnyNumber, OutputRule::kRequired, {}, ApplyChangeSets,
+};
