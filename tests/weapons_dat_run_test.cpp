@@ -104,7 +104,7 @@ TEST_F(WeaponsDatRun, ExitStatusAndBothStreams) {
          "weapons-dat: expected 1 file name, got 0\nusage: weapons-dat dump FILE.dat [-o OUT.csv]\n"
          "More: weapons-dat help dump\n"},
         {"diff Weapons.dat", 2, "",
-         "weapons-dat: expected 2 file names, got 1\nusage: weapons-dat diff A B\nMore: weapons-dat help diff\n"},
+         "weapons-dat: expected 2 file names, got 1\nusage: weapons-dat diff [--csv] A B\nMore: weapons-dat help diff\n"},
         {"dump Weapons.dat -x", 2, "",
          "weapons-dat: unknown option -x\nusage: weapons-dat dump FILE.dat [-o OUT.csv]\n"
          "More: weapons-dat help dump\n"},
@@ -148,7 +148,9 @@ TEST_F(WeaponsDatRun, HelpOnStandardOutput) {
     const Result summary = Run("--help");
     EXPECT_EQ(0, summary.status);
     EXPECT_EQ("", summary.err);
-    for (const char* usage : {"dump FILE.dat [-o OUT.csv]", "load IN.csv -o FILE.dat", "diff A B", "check FILE.dat"})
+    for (const char* usage : {"dump FILE.dat [-o OUT.csv]", "load IN.csv -o FILE.dat", "diff [--csv] A B", "check FILE.dat",
+                          "apply FILE CHANGES.csv... -o OUT", "merge BASE MOD... -o OUT [--prefer earlier|later]",
+                          "merge-driver BASE OURS THEIRS"})
         EXPECT_NE(std::string::npos, summary.out.find(usage)) << usage;
     EXPECT_EQ(summary.out, Run("help").out);
 
@@ -160,6 +162,131 @@ TEST_F(WeaponsDatRun, HelpOnStandardOutput) {
         EXPECT_NE(std::string::npos, dump.out.find(header)) << args;
     }
     EXPECT_NE(std::string::npos, Run("help load").out.find("id -128..127, stats 0..65535, val0.. 0..255"));
+}
+
+// diff --csv, apply, merge and the git driver on the sample: mod A sets row
+// 3's damage to 1000, mod B row 5's ammo to 7, mod C row 3's damage to 1200.
+TEST_F(WeaponsDatRun, ChangeSetsAppliedAndModsMerged) {
+    const std::string golden = Text(GOLDEN_CSV);
+    auto write = [&](const char* name, const std::string& text) {
+        WriteBytes(dir / name, Image(text.begin(), text.end()));
+    };
+    write("b.csv", Replaced(golden, ",14609,", ",7,"));
+    write("c.csv", Replaced(golden, ",10524,", ",1200,"));
+    write("a-changes.csv", "row,weapon,column,from,to\n3,Gun D21,damage,10524,1000\n");
+    write("b-changes.csv", "row,weapon,column,from,to\n5,Gun F35,ammo,14609,7\n");
+    write("c-changes.csv", "row,weapon,column,from,to\n3,Gun D21,damage,10524,1200\n");
+    write("bad-changes.csv", "row,weapon,column,from,to\n3,Gun D21,dmg,10524,1000\n40,x,ammo,1,x\n");
+    ASSERT_EQ(0, Run("load edited.csv -o a.dat").status);
+    ASSERT_EQ(0, Run("load b.csv -o b.dat").status);
+    ASSERT_EQ(0, Run("load c.csv -o c.dat").status);
+    before = Files();
+    const std::string conflict = "row 3 \"Gun D21\": damage: Weapons.dat has 10524, a.dat 1000, c.dat 1200";
+    const struct {
+        std::string args;
+        int status;
+        std::string out;
+        std::string err;
+        const char* writes;  // the file written, or nullptr
+    } cases[] = {
+        {"diff --csv Weapons.dat edited.csv", 1, "row,weapon,column,from,to\n3,Gun D21,damage,10524,1000\n", "",
+         nullptr},
+        {"diff --csv Weapons.dat weapons.csv", 0, "row,weapon,column,from,to\n", "", nullptr},
+        {"diff --csv a.dat b.dat", 1,
+         "row,weapon,column,from,to\n3,Gun D21,damage,1000,10524\n5,Gun F35,ammo,14609,7\n", "", nullptr},
+        {"apply Weapons.dat a-changes.csv b-changes.csv -o out.dat", 0, "", "", "out.dat"},
+        {"apply a.dat a-changes.csv -o out.dat", 0, "", "", "out.dat"},
+        {"apply Weapons.dat a-changes.csv c-changes.csv -o out.dat", 1, "",
+         "row 3 \"Gun D21\": damage: Weapons.dat has 10524, a-changes.csv 10524 -> 1000, c-changes.csv 10524 -> "
+         "1200\nweapons-dat: 1 conflict, nothing written\n",
+         nullptr},
+        {"apply c.dat a-changes.csv -o out.dat", 1, "",
+         "row 3 \"Gun D21\": damage: c.dat has 1200, a-changes.csv 10524 -> 1000\n"
+         "weapons-dat: 1 conflict, nothing written\n",
+         nullptr},
+        {"apply Weapons.dat a-changes.csv bad-changes.csv missing.csv -o out.dat", 2, "",
+         "bad-changes.csv:2: column column: no such column: \"dmg\"\n"
+         "bad-changes.csv:3: column row: expected a row in 0..25, got \"40\"\n"
+         "bad-changes.csv:3: column to: expected a whole number in 0..65535, got \"x\"\n"
+         "weapons-dat: cannot read missing.csv: No such file or directory\n",
+         nullptr},
+        {"apply Weapons.dat a-changes.csv", 2, "",
+         "weapons-dat: -o FILE is required\nusage: weapons-dat apply FILE CHANGES.csv... -o OUT\n"
+         "More: weapons-dat help apply\n",
+         nullptr},
+        {"merge Weapons.dat a.dat b.dat -o out.csv", 0, "", "", "out.csv"},
+        {"merge Weapons.dat a.dat b.dat c.dat -o out.dat", 1, "",
+         "row 3 \"Gun D21\": damage: Weapons.dat has 10524, a.dat 1000, b.dat 10524, c.dat 1200\n"
+         "weapons-dat: 1 conflict, nothing written\n",
+         nullptr},
+        {"merge Weapons.dat a.dat c.dat -o out.dat --prefer later", 0, "", conflict + "; took c.dat\n", "out.dat"},
+        {"merge Weapons.dat a.dat c.dat -o out.dat --prefer=earlier", 0, "", conflict + "; took a.dat\n", "out.dat"},
+        {"merge Weapons.dat a.dat c.dat -o out.dat --prefer last", 2, "",
+         "weapons-dat: --prefer takes earlier or later, got \"last\"\n", nullptr},
+        {"merge Weapons.dat short.dat -o out.dat", 2, "",
+         "weapons-dat: short.dat: not a Weapons.dat: too short: 100 bytes, expected at least 1330\n", nullptr},
+        {"dump --textconv short.dat", 0,
+         "(weapons-dat: not a Weapons.dat: too short: 100 bytes, expected at least 1330)\n", "", nullptr},
+        {"dump --textconv Weapons.dat", 0, golden, "", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("weapons-dat " + c.args);
+        fs::remove(dir / "out.dat");
+        fs::remove(dir / "out.csv");
+        Result result = Run(c.args);
+        EXPECT_EQ(c.status, result.status);
+        EXPECT_EQ(c.out, result.out);
+        EXPECT_EQ(c.err, result.err);
+        std::set<std::string> expected = before;
+        if (c.writes) expected.insert(c.writes);
+        EXPECT_EQ(expected, Files());
+    }
+    // What the written ones hold.
+    auto diff_csv = [&](const std::string& a, const std::string& b) { return Run("diff --csv " + a + " " + b).out; };
+    EXPECT_EQ(0, Run("apply Weapons.dat a-changes.csv b-changes.csv -o out.dat").status);
+    EXPECT_EQ("row,weapon,column,from,to\n3,Gun D21,damage,10524,1000\n5,Gun F35,ammo,14609,7\n",
+              diff_csv("Weapons.dat", "out.dat"));
+    EXPECT_EQ(0, Run("merge Weapons.dat a.dat b.dat -o out.csv").status);
+    EXPECT_EQ(diff_csv("Weapons.dat", "out.dat"), diff_csv("Weapons.dat", "out.csv"));
+    EXPECT_EQ(0, Run("merge Weapons.dat a.dat c.dat -o out.dat --prefer later").status);
+    EXPECT_EQ(ReadBytes(dir / "c.dat"), ReadBytes(dir / "out.dat"));
+}
+
+// git's contract: the merge into OURS, 0 clean, 1 conflicts, 2 trouble with
+// OURS untouched.
+TEST_F(WeaponsDatRun, MergeDriverWritesIntoOurs) {
+    const std::string golden = Text(GOLDEN_CSV);
+    auto load = [&](const char* name, const std::string& csv) {
+        WriteBytes(dir / "in.csv", Image(csv.begin(), csv.end()));
+        ASSERT_EQ(0, Run(std::string("load in.csv -o ") + name).status);
+    };
+    load("ours.dat", Replaced(golden, ",10524,", ",1000,"));
+    load("theirs.dat", Replaced(golden, ",14609,", ",7,"));
+    load("both.dat", Replaced(Replaced(golden, ",10524,", ",1000,"), ",14609,", ",7,"));
+    load("conflicting.dat", Replaced(Replaced(golden, ",10524,", ",1200,"), ",14609,", ",7,"));
+
+    Result clean = Run("merge-driver Weapons.dat ours.dat theirs.dat");
+    EXPECT_EQ(0, clean.status);
+    EXPECT_EQ("", clean.out + clean.err);
+    EXPECT_EQ(ReadBytes(dir / "both.dat"), ReadBytes(dir / "ours.dat"));
+
+    load("ours.dat", Replaced(golden, ",10524,", ",1000,"));
+    Result conflicted = Run("merge-driver Weapons.dat ours.dat conflicting.dat");
+    EXPECT_EQ(1, conflicted.status);
+    EXPECT_EQ("", conflicted.out);
+    EXPECT_EQ("row 3 \"Gun D21\": damage: base has 10524, ours 1000, theirs 1200; took ours\n"
+              "weapons-dat: 1 conflict, ours kept in them\n",
+              conflicted.err);
+    EXPECT_EQ(ReadBytes(dir / "both.dat"), ReadBytes(dir / "ours.dat"));
+
+    for (const char* args : {"merge-driver short.dat ours.dat theirs.dat", "merge-driver Weapons.dat ours.dat short.dat",
+                             "merge-driver Weapons.dat short.dat theirs.dat"}) {
+        SCOPED_TRACE(args);
+        const Image ours = ReadBytes(dir / "ours.dat"), maybe_ours = ReadBytes(dir / "short.dat");
+        EXPECT_EQ(2, Run(args).status);
+        EXPECT_EQ(ours, ReadBytes(dir / "ours.dat"));
+        EXPECT_EQ(maybe_ours, ReadBytes(dir / "short.dat"));
+    }
 }
 
 }  // namespace
