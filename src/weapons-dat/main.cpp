@@ -12,8 +12,10 @@
 
 int main(int argc, char** argv) {
 #ifdef _WIN32
-    // The same bytes as on Linux: no LF to CRLF on the way out.
+    // The same bytes as on Linux: no LF to CRLF on the way out, and a
+    // Weapons.dat on standard input read as it is.
     _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stdin), _O_BINARY);
 #endif
     return RunCommandLine(std::vector<std::string>(argv + 1, argv + argc));
 }
