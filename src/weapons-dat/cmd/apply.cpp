@@ -13,13 +13,13 @@ bool ReadChangeSets(const std::vector<std::string>& paths, std::vector<NamedChan
     bool good = true;
     for (const std::string& path : paths) {
         std::string text, error;
-        if (!ReadWholeFile(path, text, error)) {
+        if (!ReadSmallFile(path, text, error)) {
             Say(error);
             good = false;
             continue;
         }
-        sets.push_back({path, {}});
-        for (const std::string& problem : ReadChangeSetCsv(text, path, sets.back().changes)) {
+        sets.push_back({InputName(path), {}});
+        for (const std::string& problem : ReadChangeSetCsv(text, sets.back().source, sets.back().changes)) {
             std::fprintf(stderr, "%s\n", problem.c_str());
             good = false;
         }
@@ -33,7 +33,7 @@ int ApplyChangeSets(const Args& args) {
     const std::vector<std::string> paths(args.operands.begin() + 1, args.operands.end());
     if (!ReadTable(args.operands[0], file) || !ReadChangeSets(paths, sets)) return kExitTrouble;
     const Combined applied = Apply(file, sets);
-    if (ReportConflicts(applied, file, args.operands[0], true, ", nothing written")) return kExitNo;
+    if (ReportConflicts(applied, file, InputName(args.operands[0]), true, ", nothing written")) return kExitNo;
     return WriteTable(applied.table, args.output);
 }
 

@@ -10,10 +10,11 @@ namespace {
 // As git's textconv filter the dump never fails a diff: a file that isn't a
 // Weapons.dat becomes a one-line note.
 int Textconv(const std::string& path) {
-    std::string bytes, note;
-    if (ReadWholeFile(path, bytes, note)) {
-        const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-        std::vector<std::string> problems = ImageProblems(data, bytes.size());
+    std::string head, note;
+    std::uint64_t length = 0;
+    if (ReadFileHead(path, kImageSize, head, length, note)) {
+        const auto* data = reinterpret_cast<const unsigned char*>(head.data());
+        std::vector<std::string> problems = ImageProblems(data, length);
         if (problems.empty()) {
             DecodeWeapons(data);
             return Emit(DumpTableCsv(), "");

@@ -1,5 +1,6 @@
 #include "change_set.h"
 #include "command.h"
+#include "files.h"
 #include "table_files.h"
 #include "table_io.h"
 
@@ -20,11 +21,11 @@ int MergeMods(const Args& args) {
     std::vector<NamedTable> mods;
     if (!ReadTable(args.operands[0], base)) return kExitTrouble;
     for (std::size_t i = 1; i < args.operands.size(); ++i) {
-        mods.push_back({args.operands[i], {}});
+        mods.push_back({InputName(args.operands[i]), {}});
         if (!ReadTable(args.operands[i], mods.back().table)) return kExitTrouble;
     }
     const Combined merged = Merge(base, mods, prefer);
-    if (ReportConflicts(merged, base, args.operands[0], false, prefer == Prefer::kNone ? ", nothing written" : nullptr) &&
+    if (ReportConflicts(merged, base, InputName(args.operands[0]), false, prefer == Prefer::kNone ? ", nothing written" : nullptr) &&
         prefer == Prefer::kNone) return kExitNo;
     return WriteTable(merged.table, args.output);
 }
