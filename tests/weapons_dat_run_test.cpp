@@ -67,8 +67,8 @@ protected:
 };
 
 const std::string kBadCsvProblems =
-    "bad.csv:5: column damage: expected a whole number in 0..65535, got \"70000\"\n"
-    "bad.csv:27: column name: a quote inside a field that isn't quoted\n";
+    "bad.csv:5: row 3: column damage: expected a whole number in 0..65535, got \"70000\"\n"
+    "bad.csv:27: row 25: column name: a quote inside a field that isn't quoted\n";
 
 TEST_F(WeaponsDatRun, ExitStatusAndBothStreams) {
     const std::string golden = Text(GOLDEN_CSV);

@@ -19,7 +19,8 @@ const Command kDumpCommand = {
     "Writes the {weapons} weapons of FILE.dat as CSV: a header line, then one line per\n"
     "weapon, LF line ends, fields quoted as RFC 4180 has it. The header line:\n"
     "  {header}\n"
-    "id is {id}, as the editor shows it; the stats are {stat}; val0.. are the\n"
+    "row is the weapon's slot in the file, {row}, as diff numbers them; id is\n"
+    "{id}, as the editor shows it; the stats are {stat}; val0.. are the\n"
     "byte values, {byte}. name_bytes holds the name's {name} stored bytes in hex, so\n"
     "the bytes after its NUL are kept.\n"
     "With -o the CSV goes to OUT.csv, written whole or not at all.\n",
