@@ -11,7 +11,8 @@
 #include "weapons_dat.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (!LoadTableCsv(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.csv").empty()) return 0;
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    if (!LoadTableCsv(text, "fuzz.csv").problems.empty()) return 0;
     unsigned char image[kImageSize];
     EncodeWeapons(image);
     const std::string csv = DumpTableCsv();
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DecodeWeapons(image);
     if (DumpTableCsv() != csv) std::abort();
 
-    if (!LoadTableCsv(csv, "dump.csv").empty()) std::abort();
+    if (!LoadTableCsv(csv, "dump.csv").problems.empty()) std::abort();
     unsigned char again[kImageSize];
     EncodeWeapons(again);
     if (std::memcmp(image, again, kImageSize) != 0) std::abort();

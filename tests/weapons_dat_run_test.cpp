@@ -67,8 +67,8 @@ protected:
 };
 
 const std::string kBadCsvProblems =
-    "bad.csv:5: column damage: expected a whole number in 0..65535, got \"70000\"\n"
-    "bad.csv:27: column name: a quote inside a field that isn't quoted\n";
+    "bad.csv:5: row 3: column damage: expected a whole number in 0..65535, got \"70000\"\n"
+    "bad.csv:27: row 25: column name: a quote inside a field that isn't quoted\n";
 
 TEST_F(WeaponsDatRun, ExitStatusAndBothStreams) {
     const std::string golden = Text(GOLDEN_CSV);
@@ -205,8 +205,8 @@ TEST_F(WeaponsDatRun, ChangeSetsAppliedAndModsMerged) {
          "weapons-dat: 1 conflict, nothing written\n",
          nullptr},
         {"apply Weapons.dat a-changes.csv bad-changes.csv missing.csv -o out.dat", 2, "",
-         "bad-changes.csv:2: column column: no such column: \"dmg\"\n"
-         "bad-changes.csv:3: column row: expected a row in 0..25, got \"40\"\n"
+         "bad-changes.csv:2: row 3: column column: no such column: \"dmg\"\n"
+         "bad-changes.csv:3: column row: expected a whole number in 0..25, got \"40\"\n"
          "bad-changes.csv:3: column to: expected a whole number in 0..65535, got \"x\"\n"
          "weapons-dat: cannot read missing.csv: No such file or directory\n",
          nullptr},

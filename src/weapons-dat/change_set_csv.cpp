@@ -1,7 +1,5 @@
 #include "change_set_csv.h"
 
-#include <cctype>
-
 #include "csv.h"
 
 namespace {
@@ -24,14 +22,6 @@ void AppendLine(std::string& csv, const std::vector<std::string>& cells) {
     csv += '\n';
 }
 
-bool SameWord(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 class Reader {
 public:
     Reader(const std::string& file, ChangeSet& changes) : file_(file), changes_(changes) {}
@@ -44,7 +34,7 @@ public:
         }
         if (Whole(records[0], "columns in the header"))
             for (std::size_t i = 0; i < kColumnCount; ++i)
-                if (!SameWord(records[0][i].text, kHeader[i]))
+                if (!SameName(records[0][i].text, kHeader[i]))
                     Add(records[0][i].line, i,
                         "expected the header " + Quoted(kHeader[i]) + ", got " + Quoted(records[0][i].text));
         for (std::size_t r = 1; r < records.size(); ++r) Line(records[r]);
@@ -52,7 +42,11 @@ public:
     }
 
 private:
-    void Add(int line, const std::string& what) { problems_.push_back(file_ + ":" + std::to_string(line) + ": " + what); }
+    // As load has them: the row once the line's row cell is read.
+    void Add(int line, const std::string& what) {
+        problems_.push_back(file_ + ":" + std::to_string(line) + ": " +
+                            (row_ < 0 ? "" : "row " + std::to_string(row_) + ": ") + what);
+    }
     void Add(int line, std::size_t at, const std::string& what) {
         Add(line, "column " + (at < kColumnCount ? std::string(kHeader[at]) : "#" + std::to_string(at + 1)) + ": " +
                       what);
@@ -73,20 +67,21 @@ private:
         return whole;
     }
 
-    bool Row(const CsvField& cell, int& row) {
-        row = 0;
-        bool good = !cell.text.empty() && cell.text.size() <= 2;
-        for (char c : cell.text) good = good && c >= '0' && c <= '9';
-        if (good) row = std::stoi(cell.text);
-        if (good && row < kWeaponCount) return true;
-        Add(cell.line, kRowAt, "expected a row in 0.." + std::to_string(kWeaponCount - 1) + ", got " + Quoted(cell.text));
-        return false;
+    // The row a line changes, read as dump's row cell; -1 when it isn't one.
+    int Row(const CsvField& cell) {
+        int row = -1;
+        char unused[kNameSize];
+        const std::string problem = ReadCell(ColumnOfKind(ColumnKind::kRow), cell.text, row, unused);
+        if (problem.empty()) return row;
+        Add(cell.line, kRowAt, problem);
+        return -1;
     }
 
-    const Column* ColumnNamed(const CsvField& cell) {
-        for (const Column& column : Columns())
-            if (SameWord(cell.text, column.name)) return &column;
-        Add(cell.line, kColumnAt, "no such column: " + Quoted(cell.text));
+    const Column* FieldColumn(const CsvField& cell) {
+        const int at = ColumnNamed(cell.text);
+        if (at >= 0 && Columns()[at].kind != ColumnKind::kRow) return &Columns()[at];
+        Add(cell.line, kColumnAt,
+            (at >= 0 ? "row is the weapon's slot, not a field: " : "no such column: ") + Quoted(cell.text));
         return nullptr;
     }
 
@@ -104,21 +99,21 @@ private:
     }
 
     void Line(const CsvRecord& record) {
+        row_ = -1;
         if (!Whole(record, "fields")) return;
-        int row = 0;
         Change change{};
-        const bool row_read = Row(record[kRowAt], row);
-        const Column* column = ColumnNamed(record[kColumnAt]);
+        row_ = Row(record[kRowAt]);
+        const Column* column = FieldColumn(record[kColumnAt]);
         // Both values are checked, so both are reported.
         const bool from_read = column && ValueOf(*column, record[kFromAt], kFromAt, change.from);
         const bool to_read = column && ValueOf(*column, record[kToAt], kToAt, change.to);
-        if (!row_read || !from_read || !to_read) return;
-        change.row = row;
+        if (row_ < 0 || !from_read || !to_read) return;
+        change.row = row_;
         change.field = FieldOf(*column);
         for (std::size_t i = 0; i < changes_.size(); ++i)
-            if (changes_[i].row == row && changes_[i].field == change.field) {
-                Add(record[0].line, "row " + std::to_string(row) + " " + Fields()[change.field].name +
-                                        " is changed on line " + std::to_string(lines_[i]) + " already");
+            if (changes_[i].row == row_ && changes_[i].field == change.field) {
+                Add(record[0].line, "column " + Fields()[change.field].name + ": changed on line " +
+                                        std::to_string(lines_[i]) + " already");
                 return;
             }
         changes_.push_back(change);
@@ -128,6 +123,7 @@ private:
     const std::string& file_;
     ChangeSet& changes_;
     std::vector<int> lines_;  // where each change was read
+    int row_ = -1;            // the line's row, once read
     std::vector<std::string> problems_;
 };
 

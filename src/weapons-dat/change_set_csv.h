@@ -18,7 +18,7 @@
 // The CSV of `changes` made against `a`, LF line ends.
 std::string ChangeSetCsv(const ChangeSet& changes, const Table& a);
 
-// The changes of CSV `text` read from `file`. Returns every problem as load
-// reports them: "FILE:LINE: column NAME: what is wrong", or without the
-// column when it is the line's or the file's.
+// The changes of CSV `text` read from `file`, its header's names in any
+// case. Returns every problem as load reports them: "FILE:LINE: row N:
+// column NAME: what is wrong", without the parts that don't apply.
 std::vector<std::string> ReadChangeSetCsv(std::string_view text, const std::string& file, ChangeSet& changes);

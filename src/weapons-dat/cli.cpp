@@ -30,6 +30,7 @@ std::string RangeText(ColumnKind kind) {
 std::string Expand(std::string text) {
     const std::pair<const char*, std::string> fills[] = {
         {"{weapons}", std::to_string(kWeaponCount)},   {"{name}", std::to_string(kNameSize)},
+        {"{row}", RangeText(ColumnKind::kRow)},
         {"{id}", RangeText(ColumnKind::kId)},          {"{stat}", RangeText(ColumnKind::kStat)},
         {"{byte}", RangeText(ColumnKind::kByte)},      {"{header}", CsvHeaderLine()},
     };

@@ -7,7 +7,7 @@ namespace {
 std::vector<Column> MakeFields() {
     std::vector<Column> fields;
     for (const Column& column : Columns())
-        if (column.kind != ColumnKind::kNameBytes) fields.push_back(column);
+        if (column.kind != ColumnKind::kRow && column.kind != ColumnKind::kNameBytes) fields.push_back(column);
     return fields;
 }
 

@@ -9,8 +9,8 @@
 
 #include "table_csv.h"
 
-// Columns() without name_bytes, in the same order; the name column stands
-// for all 16 stored bytes.
+// Columns() without row (the key, not a value) and name_bytes, in the same
+// order; the name column stands for all 16 stored bytes.
 const std::vector<Column>& Fields();
 
 // A field's value: a number as dump writes it, or the name's 16 bytes.

@@ -1,5 +1,6 @@
 #include "table_csv.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -10,7 +11,8 @@
 namespace {
 
 std::vector<Column> MakeColumns() {
-    std::vector<Column> columns = {{"id", ColumnKind::kId, 0}, {"name", ColumnKind::kName, 0}};
+    std::vector<Column> columns = {
+        {"row", ColumnKind::kRow, 0}, {"id", ColumnKind::kId, 0}, {"name", ColumnKind::kName, 0}};
     for (int k = 0; k < kStatCount; ++k) columns.push_back({stat_column_names[k], ColumnKind::kStat, k});
     for (int j = 0; j < kByteCount; ++j) columns.push_back({"val" + std::to_string(j), ColumnKind::kByte, j});
     columns.push_back({"name_bytes", ColumnKind::kNameBytes, 0});
@@ -80,64 +82,171 @@ bool ParseWhole(std::string_view text, long long& value) {
     return true;
 }
 
+std::string_view Trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+}
+
+// Stores a number cell's value, spaces around it ignored; otherwise says why
+// it isn't one.
+std::string ReadNumber(std::string_view cell, ColumnKind kind, int& value) {
+    const Range range = NumberRange(kind);
+    const std::string expected = "a whole number in " + std::to_string(range.min) + ".." + std::to_string(range.max);
+    const std::string_view text = Trimmed(cell);
+    if (text.empty()) return "the cell is empty, expected " + expected;
+    long long number = 0;
+    if (!ParseWhole(text, number) || number < range.min || number > range.max)
+        return "expected " + expected + ", got " + Quoted(cell);
+    value = static_cast<int>(number);
+    return "";
+}
+
+}  // namespace
+
+bool SameName(std::string_view a, std::string_view b) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+               return lower(x) == lower(y);
+           });
+}
+
+// The column of Columns() called `name` in any case, or -1.
+int ColumnNamed(std::string_view name) {
+    const std::vector<Column>& columns = Columns();
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        if (SameName(name, columns[c].name)) return static_cast<int>(c);
+    return -1;
+}
+
+namespace {
+
+// The header line's names are known, so the separator is the one of ',', ';'
+// and tab that splits it into the most of them; ',' when none does.
+char SeparatorOf(std::string_view text) {
+    char best = ',';
+    int most = 0;
+    for (char separator : {',', ';', '\t'}) {
+        const std::vector<CsvRecord> header = ParseCsv(text, separator, 1);
+        int known = 0;
+        if (!header.empty())
+            for (const CsvField& field : header[0]) known += ColumnNamed(field.text) >= 0;
+        if (known > most) {
+            most = known;
+            best = separator;
+        }
+    }
+    return best;
+}
+
+// Where each column is in the file's lines.
+struct Layout {
+    std::vector<int> field;           // for each of Columns(), its field, or -1
+    std::vector<std::string> names;   // for each field, what messages call it
+    int Of(ColumnKind kind) const {
+        for (std::size_t c = 0; c < field.size(); ++c)
+            if (Columns()[c].kind == kind) return field[c];
+        return -1;
+    }
+};
+
+std::string FieldNumber(std::size_t field) { return "#" + std::to_string(field + 1); }
+
 class Problems {
 public:
     explicit Problems(const std::string& file) : file_(file) {}
 
-    void Add(int line, const std::string& what) { list_.push_back(file_ + ":" + std::to_string(line) + ": " + what); }
-    void AddInColumn(int line, std::size_t field, const std::string& what) {
-        const std::vector<Column>& columns = Columns();
-        std::string name = field < columns.size() ? columns[field].name : "#" + std::to_string(field + 1);
-        Add(line, "column " + name + ": " + what);
+    void Add(int line, const std::string& what) { load_.problems.push_back(At(line) + what); }
+    // A cell's problem; `row` is -1 while the line's row isn't known.
+    void AddInCell(int line, int row, const std::string& column, const std::string& what) {
+        Add(line, (row < 0 ? "" : "row " + std::to_string(row) + ": ") + "column " + column + ": " + what);
     }
-    void AddForFile(const std::string& what) { list_.push_back(file_ + ": " + what); }
+    void AddForFile(const std::string& what) { load_.problems.push_back(file_ + ": " + what); }
+    void Note(int line, const std::string& what) { load_.notes.push_back(At(line) + what); }
 
-    // Reports each malformed field of the record and a wrong count of
-    // `fields`; true when there was neither.
-    bool WholeRecord(const CsvRecord& record, const char* fields) {
+    // Reports each malformed field of the record and a count of fields other
+    // than the header's; true when there was neither.
+    bool WholeRecord(const CsvRecord& record, const Layout& layout, int row) {
         bool whole = true;
         for (std::size_t i = 0; i < record.size(); ++i) {
             if (record[i].problem.empty()) continue;
-            AddInColumn(record[i].line, i, record[i].problem);
+            AddInCell(record[i].line, row, i < layout.names.size() ? layout.names[i] : FieldNumber(i),
+                      record[i].problem);
             whole = false;
         }
-        if (whole && record.size() != Columns().size()) {
-            Add(record[0].line, "expected " + std::to_string(Columns().size()) + " " + fields + ", got " +
+        if (whole && record.size() != layout.names.size()) {
+            Add(record[0].line, (row < 0 ? "" : "row " + std::to_string(row) + ": ") + "expected " +
+                                    std::to_string(layout.names.size()) + " fields, as in the header, got " +
                                     std::to_string(record.size()));
             whole = false;
         }
         return whole;
     }
 
-    std::vector<std::string> List() && { return std::move(list_); }
+    CsvLoad Result() && { return std::move(load_); }
 
 private:
+    std::string At(int line) const { return file_ + ":" + std::to_string(line) + ": "; }
+
     const std::string& file_;
-    std::vector<std::string> list_;
+    CsvLoad load_;
 };
 
-void CheckHeader(const CsvRecord& header, Problems& problems) {
+// Finds each column's field by its name. False when a column is missing or
+// the header is malformed, as then no line can be read.
+bool ReadHeader(const CsvRecord& header, Layout& layout, Problems& problems) {
     const std::vector<Column>& columns = Columns();
-    if (!problems.WholeRecord(header, "columns in the header")) return;
-    for (std::size_t i = 0; i < columns.size(); ++i)
-        if (header[i].text != columns[i].name)
-            problems.AddInColumn(header[i].line, i, "expected the header " + Quoted(columns[i].name) + ", got " +
-                                                        Quoted(header[i].text));
+    const int line = header[0].line;
+    layout.field.assign(columns.size(), -1);
+    std::vector<std::size_t> unknown;
+    bool good = true;
+    for (std::size_t i = 0; i < header.size(); ++i) {
+        const CsvField& field = header[i];
+        const int c = field.problem.empty() ? ColumnNamed(field.text) : -1;
+        layout.names.push_back(c >= 0 ? columns[c].name : field.text.empty() ? FieldNumber(i) : field.text);
+        if (!field.problem.empty()) {
+            problems.AddInCell(field.line, -1, FieldNumber(i), field.problem);
+            good = false;
+        } else if (c < 0) {
+            unknown.push_back(i);
+        } else if (layout.field[c] >= 0) {
+            problems.Add(line, "column " + columns[c].name + " is there twice: " + FieldNumber(layout.field[c]) +
+                                   " and " + FieldNumber(i));
+            good = false;
+        } else {
+            layout.field[c] = static_cast<int>(i);
+        }
+    }
+    if (unknown.size() == header.size()) {
+        problems.Add(line, "the header line names no column of the weapon table (" + CsvHeaderLine() +
+                               "), separated by ',', ';' or tab");
+        return false;
+    }
+    for (std::size_t i : unknown)
+        problems.Note(line, "column " + FieldNumber(i) + " " + Quoted(header[i].text) +
+                                " is not one of the weapon table's: ignored");
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        if (layout.field[c] < 0 && columns[c].kind != ColumnKind::kRow) {
+            problems.Add(line, "the column " + columns[c].name + " is missing");
+            good = false;
+        }
+    return good;
 }
 
 // Checks every cell of a weapon line and stores the good ones in `row`.
-void LoadRow(const CsvRecord& record, int row, Problems& problems) {
+void LoadRow(const CsvRecord& record, int row, const Layout& layout, Problems& problems) {
     const std::vector<Column>& columns = Columns();
-    if (!problems.WholeRecord(record, "fields")) return;
     char name[kNameSize];
     bool name_read = false, stored_bytes_read = false;
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        const Column& column = columns[i];
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const Column& column = columns[c];
+        if (column.kind == ColumnKind::kRow) continue;
+        const CsvField& cell = record[layout.field[c]];
         int number = 0;
         char bytes[kNameSize];
-        const std::string problem = ReadCell(column, record[i].text, number, bytes);
+        const std::string problem = ReadCell(column, cell.text, number, bytes);
         if (!problem.empty()) {
-            problems.AddInColumn(record[i].line, i, problem);
+            problems.AddInCell(cell.line, row, column.name, problem);
         } else if (column.kind == ColumnKind::kName) {
             std::memcpy(name, bytes, kNameSize);
             name_read = true;
@@ -157,6 +266,52 @@ void LoadRow(const CsvRecord& record, int row, Problems& problems) {
     }
 }
 
+// The row a line's row cell names, once no other line has named it; -1
+// once the reason it can't be placed is reported.
+int KeyedRow(const CsvField& cell, int line, std::vector<int>& line_of_row, Problems& problems) {
+    int row = 0;
+    const std::string why = ReadNumber(cell.text, ColumnKind::kRow, row);
+    if (!why.empty()) {
+        problems.AddInCell(cell.line, -1, "row", why);
+        return -1;
+    }
+    if (line_of_row[row] > 0) {
+        problems.Add(line, "row " + std::to_string(row) + " again: line " + std::to_string(line_of_row[row]) +
+                               " has it too");
+        return -1;
+    }
+    line_of_row[row] = line;
+    return row;
+}
+
+// Each weapon line into the row it names, or in line order without a row
+// column.
+void LoadLines(const std::vector<CsvRecord>& records, const Layout& layout, Problems& problems) {
+    const int row_field = layout.Of(ColumnKind::kRow);
+    std::vector<int> line_of_row(kWeaponCount, 0);
+    int lines = 0;
+    for (std::size_t r = 1; r < records.size(); ++r, ++lines) {
+        const CsvRecord& record = records[r];
+        int row = lines;
+        if (row_field >= 0) {
+            const std::size_t at = static_cast<std::size_t>(row_field);
+            if (at >= record.size() || !record[at].problem.empty()) {
+                problems.WholeRecord(record, layout, -1);
+                continue;
+            }
+            row = KeyedRow(record[at], record[0].line, line_of_row, problems);
+        } else if (lines == kWeaponCount) {
+            problems.Add(record[0].line, "more than " + std::to_string(kWeaponCount) + " weapon lines");
+            break;
+        }
+        if (row >= 0 && problems.WholeRecord(record, layout, row)) LoadRow(record, row, layout, problems);
+    }
+    if (row_field < 0 && lines < kWeaponCount)
+        problems.AddForFile("expected " + std::to_string(kWeaponCount) + " weapon lines, got " + std::to_string(lines));
+    for (int row = 0; row_field >= 0 && row < kWeaponCount; ++row)
+        if (line_of_row[row] == 0) problems.AddForFile("no line for row " + std::to_string(row));
+}
+
 }  // namespace
 
 const std::vector<Column>& Columns() {
@@ -166,6 +321,8 @@ const std::vector<Column>& Columns() {
 
 Range NumberRange(ColumnKind kind) {
     switch (kind) {
+    case ColumnKind::kRow:
+        return {0, kWeaponCount - 1};
     case ColumnKind::kId:
         return {SCHAR_MIN, SCHAR_MAX};  // the ID's low byte, signed
     case ColumnKind::kStat:
@@ -192,16 +349,8 @@ std::string ReadCell(const Column& column, std::string_view text, int& number, c
     case ColumnKind::kNameBytes:
         if (ParseHexBytes(text, bytes)) return "";
         return "expected " + std::to_string(kNameSize) + " bytes in hex or nothing, got " + Quoted(text);
-    default: {
-        Range range = NumberRange(column.kind);
-        long long value = 0;
-        if (ParseWhole(text, value) && value >= range.min && value <= range.max) {
-            number = static_cast<int>(value);
-            return "";
-        }
-        return "expected a whole number in " + std::to_string(range.min) + ".." + std::to_string(range.max) +
-               ", got " + Quoted(text);
-    }
+    default:
+        return ReadNumber(text, column.kind, number);
     }
 }
 
@@ -211,6 +360,8 @@ std::string CellText(const Column& column, int row) {
         return NameText(val_name[row]);
     case ColumnKind::kNameBytes:
         return HexBytes(val_name[row]);
+    case ColumnKind::kRow:
+        return std::to_string(row);
     default:
         return std::to_string(NumberCell(column, row));
     }
@@ -256,23 +407,13 @@ std::string DumpTableCsv() {
     return csv;
 }
 
-std::vector<std::string> LoadTableCsv(std::string_view text, const std::string& file) {
+CsvLoad LoadTableCsv(std::string_view text, const std::string& file) {
     Problems problems(file);
-    std::vector<CsvRecord> records = ParseCsv(text);
-    if (records.empty()) {
+    const std::vector<CsvRecord> records = ParseCsv(text, SeparatorOf(text));
+    Layout layout;
+    if (records.empty())
         problems.AddForFile("no header line: the file is empty");
-        return std::move(problems).List();
-    }
-    CheckHeader(records[0], problems);
-    int rows = 0;
-    for (std::size_t r = 1; r < records.size(); ++r, ++rows) {
-        if (rows == kWeaponCount) {
-            problems.Add(records[r][0].line, "more than " + std::to_string(kWeaponCount) + " weapon lines");
-            break;
-        }
-        LoadRow(records[r], rows, problems);
-    }
-    if (rows < kWeaponCount)
-        problems.AddForFile("expected " + std::to_string(kWeaponCount) + " weapon lines, got " + std::to_string(rows));
-    return std::move(problems).List();
+    else if (ReadHeader(records[0], layout, problems))
+        LoadLines(records, layout, problems);
+    return std::move(problems).Result();
 }

@@ -46,9 +46,10 @@ bool ReadCsvFile(const std::string& path) {
         Say(error);
         return false;
     }
-    std::vector<std::string> problems = LoadTableCsv(text, InputName(path));
-    for (const std::string& problem : problems) std::fprintf(stderr, "%s\n", problem.c_str());
-    return problems.empty();
+    const CsvLoad load = LoadTableCsv(text, InputName(path));
+    for (const std::string& note : load.notes) std::fprintf(stderr, "%s\n", note.c_str());
+    for (const std::string& problem : load.problems) std::fprintf(stderr, "%s\n", problem.c_str());
+    return load.problems.empty();
 }
 
 bool ReadTableFile(const std::string& path, Image& image) {

@@ -27,7 +27,7 @@ done
 cmp native.csv windows-o.csv || fail "the dump written with -o differs"
 
 # Row 0's damage changed: both list it the same way and both exit 1.
-sed '2s/^\(\([^,]*,\)\{5\}\)[0-9]*/\11000/' native.csv >edited.csv
+sed '2s/^\(\([^,]*,\)\{6\}\)[0-9]*/\11000/' native.csv >edited.csv
 "$native" diff saved.dat edited.csv >native.diff; native_status=$?
 windows diff saved.dat edited.csv >windows.diff; windows_status=$?
 [ "$native_status.$windows_status" = 1.1 ] || fail "diff exited $native_status natively, $windows_status on Windows"
