@@ -3,9 +3,10 @@
 # edit different weapons merge clean, one that edits a field another edits
 # conflicts naming the field with everything else merged, and git diff and
 # git log -p show CSV lines.
-# Usage: weapons_dat_git_test.sh WEAPONS_DAT README GOLDEN_CSV SCRATCH_DIR
+# The Windows README.txt names the same lines for weapons-dat.exe.
+# Usage: weapons_dat_git_test.sh WEAPONS_DAT README WINDOWS_README GOLDEN_CSV SCRATCH_DIR
 set -uo pipefail
-tool=$1 readme=$2 golden=$3 dir=$4
+tool=$1 readme=$2 windows_readme=$3 golden=$4 dir=$5
 command -v git >/dev/null || { echo "FAIL: git is not installed (scripts/install-deps installs it)"; exit 1; }
 rm -rf "$dir" && mkdir -p "$dir/bin" "$dir/repo" || exit 1
 ln -s "$tool" "$dir/bin/weapons-dat"
@@ -21,6 +22,9 @@ readme_block() {
 }
 attributes=$(readme_block gitattributes) config=$(readme_block sh)
 [ -n "$attributes" ] && [ -n "$config" ] || { echo "FAIL: the README's git section lacks its blocks"; exit 1; }
+while IFS= read -r line; do
+  grep -qxF "  ${line//\"weapons-dat /\"weapons-dat.exe }" "$windows_readme" || fail "$windows_readme lacks: $line"
+done <<<"$attributes"$'\n'"$config"
 
 # Table `name`.dat from the golden CSV with each sed expression applied.
 table() {

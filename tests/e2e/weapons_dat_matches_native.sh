@@ -2,7 +2,8 @@
 # weapons-dat.exe under Wine against the native weapons-dat, on a file the
 # editor saved: dump to standard output and (twice, the second over the
 # first) to a file, diff against an edited dump, and load over an existing
-# file all give the same bytes and exit statuses.
+# file all give the same bytes and exit statuses; so do diff --csv, apply
+# and merge, clean and with a conflict.
 # Usage: weapons_dat_matches_native.sh SCRATCH_DIR SAVED_DAT NATIVE_EXE WINDOWS_EXE RUNNER...
 # where RUNNER... runs a Windows program under Wine.
 set -uo pipefail
@@ -38,8 +39,44 @@ echo "an older file" >windows.dat
 windows load edited.csv -o windows.dat || fail "Windows load exited $?"
 cmp native.dat windows.dat || fail "the loaded files differ"
 
-leftovers=$(ls | grep -v -E '^(saved\.dat|native\.(csv|diff|dat)|windows(-o)?\.(csv|diff|dat)|edited\.csv)$')
+# Both runs of "weapons-dat ARGS...": the same exit status `status`, the same
+# standard output and error, and the same file `written` (or none) after it.
+both() {
+  local status=$1 written=$2; shift 2
+  rm -f "$written"
+  "$native" "$@" >native.out 2>native.err; local native_status=$?
+  [ "$written" = - ] || { [ -e "$written" ] && mv "$written" "native-$written"; }
+  [ "$written" = - ] || echo "an older file" >"$written"
+  windows "$@" >windows.out 2>windows.err; local windows_status=$?
+  [ "$native_status.$windows_status" = "$status.$status" ] ||
+    fail "$* exited $native_status natively, $windows_status on Windows, expected $status"
+  cmp -s native.out windows.out && cmp -s native.err windows.err || fail "$*: the outputs differ"
+  if [ "$written" != - ]; then
+    if [ -e "native-$written" ]; then
+      cmp -s "native-$written" "$written" || fail "$*: the written files differ"
+    else
+      [ "$(cat "$written")" = "an older file" ] || fail "$*: the Windows build wrote $written"
+    fi
+    rm -f "$written" "native-$written"
+  fi
+  rm -f native.out native.err windows.out windows.err
+}
+# Mod B: row 1's damage; mod C: row 0's damage, as the edit has it, otherwise.
+sed '3s/^\(\([^,]*,\)\{6\}\)[0-9]*/\11001/' native.csv >mod-b.csv
+sed '2s/^\(\([^,]*,\)\{6\}\)[0-9]*/\11200/' native.csv >mod-c.csv
+"$native" diff --csv saved.dat edited.csv >changes.csv
+[ "$(wc -l <changes.csv)" = 2 ] || fail "diff --csv of the edit isn't one change: $(cat changes.csv)"
+both 1 - diff --csv saved.dat edited.csv
+both 0 - diff --csv saved.dat native.csv
+both 0 out.dat apply saved.dat changes.csv -o out.dat
+both 0 out.csv apply native.dat changes.csv -o out.csv
+both 1 out.dat apply mod-c.csv changes.csv -o out.dat
+both 0 out.dat merge saved.dat edited.csv mod-b.csv -o out.dat
+both 1 out.dat merge saved.dat edited.csv mod-b.csv mod-c.csv -o out.dat
+both 0 out.csv merge saved.dat edited.csv mod-b.csv mod-c.csv -o out.csv --prefer later
+
+leftovers=$(ls | grep -v -E '^(saved\.dat|native\.(csv|diff|dat)|windows(-o)?\.(csv|diff|dat)|(edited|mod-[bc]|changes)\.csv)$')
 [ -z "$leftovers" ] || fail "files left behind: $leftovers"
 
-[ $failed = 0 ] && echo "weapons-dat under Wine matches the native build: $(cat native.diff)"
+[ $failed = 0 ] && echo "weapons-dat under Wine matches the native build: $(cat native.diff); diff --csv, apply, merge"
 exit $failed
