@@ -434,6 +434,17 @@ TEST_F(WeaponsDatCli, DiffNamesEachChangedField) {
          {"row 3 \"Gun D21\": name \"Gun D21\" -> \"Gun\"",
           "row 3 \"Gun D21\": name_bytes 47 75 6E 20 44 32 31 00 64 64 64 64 64 64 64 64 -> "
           "47 75 6E 00 78 78 78 78 78 78 78 78 64 64 64 64"}},
+        {"a stored byte and a byte value of one row, then the next row",
+         [&] {
+             Image image = edited(row3 + kNameAt + 15, {'x'});
+             image[row3 + kBytesAt] = 0;
+             image[RecordAt(4) + kIdAt] = 0;
+             return image;
+         }(),
+         {"row 3 \"Gun D21\": val0 129 -> 0",
+          "row 3 \"Gun D21\": name_bytes 47 75 6E 20 44 32 31 00 64 64 64 64 64 64 64 64 -> "
+          "47 75 6E 20 44 32 31 00 64 64 64 64 64 64 64 78",
+          "row 4 \"SixteenCharsLong\": id -16 -> 0"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -18,8 +18,9 @@ const char kAbout[] =
     "byte as the editor does.\n";
 
 const char kStatuses[] =
-    "Exit status: 0 done, equal or valid; 1 different (diff) or not valid (check);\n"
-    "2 a usage error, a file that can't be read or written, or a CSV with problems.\n"
+    "Exit status: 0 done, equal or valid; 1 different (diff), not valid (check) or\n"
+    "conflicting (apply, merge, merge-driver); 2 a usage error, a file that can't\n"
+    "be read or written, or a CSV with problems.\n"
     "Messages go to standard error.\n";
 
 std::string RangeText(ColumnKind kind) {
