@@ -51,16 +51,23 @@ std::string LastErrorText() {
     return text;
 }
 
-// Links are rare on Windows and followed by the calls below as they are.
-std::string FinalPath(const std::string& path) { return path; }
+// The full path: ReplaceFileA under Wine refuses a name without a folder.
+// Links are rare on Windows and left to the calls below.
+std::string FinalPath(const std::string& path) {
+    char full[MAX_PATH];
+    DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    return length > 0 && length < sizeof full ? std::string(full, length) : path;
+}
 
 int KeepMode(int, const std::string&) { return 0; }
 
-// ReplaceFileA keeps an existing target's attributes, ACL and creation time;
-// rename() would refuse to replace it.
+// ReplaceFileA keeps an existing file's attributes, ACL and creation time;
+// rename() would refuse to replace it. Not for a folder: Wine's would move
+// the folder aside.
 bool MoveOver(const std::string& from, const std::string& to, std::string& reason) {
-    const bool exists = GetFileAttributesA(to.c_str()) != INVALID_FILE_ATTRIBUTES;
-    if (exists ? ReplaceFileA(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+    const DWORD attributes = GetFileAttributesA(to.c_str());
+    const bool file = attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    if (file ? ReplaceFileA(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
                : MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
     reason = LastErrorText();

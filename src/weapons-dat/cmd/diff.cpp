@@ -23,6 +23,7 @@ const Command kDiffCommand = {
     "as load reads it, any other as a Weapons.dat, so an edited CSV can be previewed\n"
     "against its file. What the editor doesn't keep (header bytes 1 and 3, the ID's\n"
     "upper bytes) isn't compared; name_bytes is listed when stored bytes after both\n"
-    "names differ. Exit status 0 when equal, 1 when different.\n",
+    "names differ. Exit status 0 when equal, 1 when different. One of A and B may be\n"
+    "-, standard input, read as a Weapons.dat.\n",
     2, 2, OutputRule::kNone, {}, Diff,
 };

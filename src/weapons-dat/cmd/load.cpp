@@ -24,6 +24,8 @@ const Command kLoadCommand = {
     "them all.\n"
     "Each problem is reported as IN.csv:LINE: column NAME: what is wrong, and then\n"
     "nothing is written. FILE.dat is written to a temporary file beside it and moved\n"
-    "over it, so it is either as it was or whole.\n",
+    "over it, so it is either as it was or whole; through a symbolic link, the file\n"
+    "it points to is replaced, and it keeps its permissions. IN.csv may be -,\n"
+    "standard input (at most {limit} bytes, as any CSV); -o - is standard output.\n",
     1, 1, OutputRule::kRequired, {}, Load,
 };
