@@ -51,10 +51,24 @@ std::string LastErrorText() {
     return text;
 }
 
-// The full path: ReplaceFileA under Wine refuses a name without a folder.
-// Links are rare on Windows and left to the calls below.
+// "\\?\C:\x" as "C:\x", "\\?\UNC\server\x" as "\\server\x".
+std::string WithoutLongPrefix(const std::string& path) {
+    if (path.rfind("\\\\?\\UNC\\", 0) == 0) return "\\" + path.substr(7);
+    if (path.rfind("\\\\?\\", 0) == 0) return path.substr(4);
+    return path;
+}
+
+// The full path of the file a link points to, so that it, not the link, is
+// replaced; ReplaceFileA under Wine also refuses a name without a folder.
 std::string FinalPath(const std::string& path) {
+    HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     char full[MAX_PATH];
+    if (file != INVALID_HANDLE_VALUE) {
+        DWORD length = GetFinalPathNameByHandleA(file, full, sizeof full, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        CloseHandle(file);
+        if (length > 0 && length < sizeof full) return WithoutLongPrefix(std::string(full, length));
+    }
     DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
     return length > 0 && length < sizeof full ? std::string(full, length) : path;
 }
