@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # weapons-dat.exe under Wine against the native weapons-dat, on a file the
 # editor saved: dump to standard output and (twice, the second over the
-# first) to a file, diff against an edited dump, and load over an existing
-# file all give the same bytes and exit statuses.
+# first) to a file, diff against an edited dump, load over an existing file
+# and through a link, standard input and output, /?, and inputs too big to
+# read all give the same bytes and exit statuses. Started with no arguments
+# from a terminal, it doesn't wait for Enter.
 # Usage: weapons_dat_matches_native.sh SCRATCH_DIR SAVED_DAT NATIVE_EXE WINDOWS_EXE RUNNER...
 # where RUNNER... runs a Windows program under Wine.
 set -uo pipefail
@@ -38,7 +40,47 @@ echo "an older file" >windows.dat
 windows load edited.csv -o windows.dat || fail "Windows load exited $?"
 cmp native.dat windows.dat || fail "the loaded files differ"
 
-leftovers=$(ls | grep -v -E '^(saved\.dat|native\.(csv|diff|dat)|windows(-o)?\.(csv|diff|dat)|edited\.csv)$')
+# The same bytes and status from both, standard output and error apart;
+# messages end in CRLF on Windows.
+same() {  # NAME ARGS...
+  local name=$1 native_status windows_status
+  shift
+  "$native" "$@" >"$name.native.out" 2>"$name.native.err" <"${input:-/dev/null}"; native_status=$?
+  windows "$@" >"$name.windows.out" 2>"$name.windows.err" <"${input:-/dev/null}"; windows_status=$?
+  [ "$native_status" = "$windows_status" ] || fail "$name: exit $native_status natively, $windows_status on Windows"
+  cmp -s "$name.native.out" "$name.windows.out" || fail "$name: standard output differs"
+  tr -d '\r' <"$name.windows.err" | cmp -s "$name.native.err" - || fail "$name: standard error differs"
+}
+input=saved.dat same stdin dump -
+same stdout load edited.csv -o -
+cmp -s native.dat stdout.windows.out || fail "load -o - gave other bytes than load -o FILE"
+same help '/?'
+same dump-help dump '/?'
+# Sparse, past 4 GiB: a 32-bit length would make it 100 bytes.
+cp saved.dat huge.dat && truncate -s $(((1 << 32) + 100)) huge.dat
+same huge check huge.dat
+grep -qx valid huge.windows.out || fail "check of a file over 4 GiB: $(cat huge.windows.out huge.windows.err)"
+input=/dev/zero same endless check -
+grep -q 'more than 1048576 bytes' endless.windows.err || fail "check - </dev/zero: $(cat endless.windows.err)"
+rm -f huge.dat
+
+# Through a link, the file it points to is replaced.
+echo "an older file" >linked.dat && ln -s linked.dat link.dat
+windows load edited.csv -o link.dat || fail "Windows load through a link exited $?"
+[ -L link.dat ] && cmp -s native.dat linked.dat || fail "load through a link didn't replace the file it points to"
+
+# No arguments in a terminal that stays open: the usage, at once, exit 2.
+printf -v command '%q ' "${runner[@]}" "$windows"
+exec {open}< <(sleep 120)
+waiting=$!
+timeout 120 script -qec "$command" /dev/null >terminal.out <&$open; status=$?
+kill "$waiting" 2>/dev/null
+exec {open}<&-
+text=$(sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' terminal.out | tr -d ' \r\n')
+[ "$status" = 2 ] && [[ $text == weapons-dat:nocommandgiven* ]] ||
+  fail "with no arguments in a terminal: exit $status (124: it waited), '$text'"
+
+leftovers=$(ls | grep -v -E '^(saved\.dat|native\.(csv|diff|dat)|windows(-o)?\.(csv|diff|dat)|edited\.csv|link(ed)?\.dat|terminal\.out|[a-z-]+\.(native|windows)\.(out|err))$')
 [ -z "$leftovers" ] || fail "files left behind: $leftovers"
 
 [ $failed = 0 ] && echo "weapons-dat under Wine matches the native build: $(cat native.diff)"
