@@ -10,6 +10,7 @@
 #include <random>
 #include <sstream>
 
+#include "double_click.h"
 #include "image_check.h"
 #include "table_csv.h"
 #include "table_diff.h"
@@ -498,6 +499,26 @@ TEST_F(WeaponsDatCli, CheckGivesEveryReasonAndAgreesWithTheCodec) {
         EXPECT_EQ(Joined(c.reasons), Joined(ImageProblems(c.image.data(), c.image.size())));
         EXPECT_EQ(c.reasons.empty(), IsValidWeaponsImage(c.image.data(), c.image.size()));
     }
+}
+
+// Only a console of its own, both streams on it and no arguments: a
+// double-click in Explorer. Each other case changes one of those.
+TEST(WeaponsDatDoubleClick, WaitsForEnterOnlyWhenStartedFromExplorer) {
+    const struct {
+        const char* where;
+        ConsoleFacts facts;
+        bool waits;
+    } cases[] = {
+        {"Explorer", {1, true, true, true, false}, true},
+        {"a Command Prompt", {2, true, true, true, false}, false},
+        {"a batch file in a Command Prompt", {3, true, true, true, false}, false},
+        {"Explorer, a file dropped on it", {1, true, true, false, false}, false},
+        {"a pipe into it", {1, false, true, true, false}, false},
+        {"its output to a pipe", {1, true, false, true, false}, false},
+        {"no console (a service, a GUI's child)", {0, false, false, true, false}, false},
+        {"Wine from a terminal", {1, true, true, true, true}, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.waits, WaitsForEnter(c.facts)) << c.where;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Runs of the built weapons-dat: exit statuses, what goes to standard output
 // and to standard error, and what is left in the folder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -44,6 +45,15 @@ protected:
         WriteBytes(dir / "edited.csv", Image(edited.begin(), edited.end()));
         const std::string bad = Replaced(Replaced(edited, ",1000,", ",70000,"), "Gun Z175", "Gun \"Z\"");
         WriteBytes(dir / "bad.csv", Image(bad.begin(), bad.end()));
+        fs::copy_file(dir / "edited.csv", dir / "EDITED.CSV");
+        fs::create_directory(dir / "folder");
+        mkfifo((dir / "fifo").c_str(), 0600);
+        // Sparse: a valid image, then past 4 GiB, where a 32-bit length would
+        // come out as 100 bytes; and a CSV a byte over the limit.
+        WriteBytes(dir / "huge.dat", sample);
+        fs::resize_file(dir / "huge.dat", (std::uintmax_t{1} << 32) + 100);
+        WriteBytes(dir / "huge.csv", Image());
+        fs::resize_file(dir / "huge.csv", (1u << 20) + 1);
         before = Files();
     }
     void TearDown() override { fs::remove_all(root); }
@@ -65,6 +75,10 @@ protected:
     fs::path root, dir;
     std::set<std::string> before;
 };
+
+std::string UsageOf(const std::string& problem, const std::string& command, const std::string& usage) {
+    return "weapons-dat: " + problem + "\nusage: weapons-dat " + usage + "\nMore: weapons-dat help " + command + "\n";
+}
 
 const std::string kBadCsvProblems =
     "bad.csv:5: row 3: column damage: expected a whole number in 0..65535, got \"70000\"\n"
@@ -113,6 +127,47 @@ TEST_F(WeaponsDatRun, ExitStatusAndBothStreams) {
          "More: weapons-dat help dump\n"},
         {"check -o x.dat Weapons.dat", 2, "",
          "weapons-dat: unknown option -o\nusage: weapons-dat check FILE.dat\nMore: weapons-dat help check\n"},
+        {"diff Weapons.dat EDITED.CSV", 1, "row 3 \"Gun D21\": damage 10524 -> 1000\n", ""},
+        {"help dump load", 2, "", "weapons-dat: help takes one command\nusage: weapons-dat COMMAND ...\n"
+                                  "More: weapons-dat --help\n"},
+        {"diff Weapons.dat edited.csv -o x.dat", 2, "", UsageOf("unknown option -o", "diff", "diff A B")},
+        {"dump Weapons.dat -o a.csv -o b.csv", 2, "",
+         UsageOf("-o given twice", "dump", "dump FILE.dat [-o OUT.csv]")},
+        // The output's name without -o.
+        {"load weapons.csv Weapons.dat", 2, "",
+         UsageOf("expected 1 file name, got 2; to write Weapons.dat, type: weapons-dat load weapons.csv -o Weapons.dat",
+                 "load", "load IN.csv -o FILE.dat")},
+        {"dump 'my file.dat' out.csv", 2, "",
+         UsageOf("expected 1 file name, got 2; to write out.csv, type: weapons-dat dump \"my file.dat\" -o out.csv",
+                 "dump", "dump FILE.dat [-o OUT.csv]")},
+        // Standard input and output.
+        {"dump - <Weapons.dat", 0, golden, ""},
+        {"dump Weapons.dat -o -", 0, golden, ""},
+        {"check - <short.dat", 1, "too short: 100 bytes, expected at least 1330\n", ""},
+        {"diff - edited.csv <Weapons.dat", 1, "row 3 \"Gun D21\": damage 10524 -> 1000\n", ""},
+        {"load - -o x.dat <bad.csv", 2, "", Replaced(Replaced(kBadCsvProblems, "bad.csv", "standard input"),
+                                                       "bad.csv", "standard input")},
+        {"dump - <short.dat", 2, "",
+         "weapons-dat: standard input: not a Weapons.dat: too short: 100 bytes, expected at least 1330\n"},
+        {"diff - - <Weapons.dat", 2, "",
+         UsageOf("- given twice: standard input can be read once", "diff", "diff A B")},
+        // Big and endless inputs: refused, or read no further than needed.
+        {"check huge.dat", 0, "valid\n", ""},
+        {"check - </dev/zero", 2, "",
+         "weapons-dat: cannot read standard input: more than 1048576 bytes, more than a Weapons.dat or a CSV of it "
+         "needs (give a bigger file by its name)\n"},
+        {"load - -o x.dat </dev/zero", 2, "",
+         "weapons-dat: cannot read standard input: more than 1048576 bytes, more than a Weapons.dat or a CSV of it "
+         "needs (give a bigger file by its name)\n"},
+        {"check /dev/zero", 2, "",
+         "weapons-dat: cannot read /dev/zero: a device or a pipe, not a file (send it to standard input as - "
+         "instead)\n"},
+        {"dump fifo", 2, "",
+         "weapons-dat: cannot read fifo: a device or a pipe, not a file (send it to standard input as - instead)\n"},
+        {"load huge.csv -o x.dat", 2, "",
+         "weapons-dat: cannot read huge.csv: 1048577 bytes, more than the 1048576 a CSV of the weapon table needs\n"},
+        // A failed write leaves no temporary file.
+        {"load weapons.csv -o folder", 2, "", "weapons-dat: cannot write folder: Is a directory\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("weapons-dat " + c.args);
@@ -124,6 +179,44 @@ TEST_F(WeaponsDatRun, ExitStatusAndBothStreams) {
     // None of them wrote anything.
     EXPECT_EQ(before, Files());
     EXPECT_EQ(Image(SampleImage()), ReadBytes(dir / "Weapons.dat"));
+    EXPECT_TRUE(fs::is_empty(dir / "folder"));
+}
+
+TEST_F(WeaponsDatRun, LoadToStandardOutputGivesTheFilesBytes) {
+    DecodeWeapons(SampleImage().data());
+    Result load = Run("load - -o - <weapons.csv");
+    EXPECT_EQ(0, load.status) << load.err;
+    EXPECT_TRUE(SameImage(EncodeTable(), Image(load.out.begin(), load.out.end())));
+    EXPECT_EQ(before, Files());
+}
+
+// The target is replaced, not written in place: through a link, the file it
+// points to; a hard link to the old file keeps the old bytes; the mode stays.
+TEST_F(WeaponsDatRun, WritingReplacesTheFileALinkPointsToAndKeepsItsMode) {
+    const fs::path elsewhere = root / "elsewhere";
+    fs::create_directory(elsewhere);
+    fs::copy_file(dir / "Weapons.dat", elsewhere / "game.dat");
+    fs::create_symlink("../elsewhere/game.dat", dir / "link.dat");
+    fs::create_hard_link(elsewhere / "game.dat", elsewhere / "old.dat");
+    fs::permissions(elsewhere / "game.dat", fs::perms::owner_read | fs::perms::owner_write);
+    fs::copy_file(dir / "Weapons.dat", dir / "group.dat");
+    fs::permissions(dir / "group.dat", fs::perms(0640));
+    before.insert({"link.dat", "group.dat"});
+
+    Result load = Run("load edited.csv -o link.dat");
+    EXPECT_EQ(0, load.status) << load.err;
+    Result dump = Run("dump group.dat -o group.dat");  // a CSV over it, only to see its mode kept
+    EXPECT_EQ(0, dump.status) << dump.err;
+
+    EXPECT_TRUE(fs::is_symlink(dir / "link.dat"));
+    Run("load edited.csv -o edited.dat");
+    EXPECT_EQ(ReadBytes(dir / "edited.dat"), ReadBytes(elsewhere / "game.dat"));
+    EXPECT_EQ(Image(SampleImage()), ReadBytes(elsewhere / "old.dat"));
+    EXPECT_EQ(fs::perms(0600), fs::status(elsewhere / "game.dat").permissions() & fs::perms::mask);
+    EXPECT_EQ(fs::perms(0640), fs::status(dir / "group.dat").permissions() & fs::perms::mask);
+    before.insert("edited.dat");
+    EXPECT_EQ(before, Files());
+    EXPECT_EQ(2, std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()));  // no temporary file
 }
 
 TEST_F(WeaponsDatRun, LoadAndDumpReplaceTheirTargetAndLeaveNoTemporaryFile) {
@@ -152,10 +245,10 @@ TEST_F(WeaponsDatRun, HelpOnStandardOutput) {
                           "apply FILE CHANGES.csv... -o OUT", "merge BASE MOD... -o OUT [--prefer earlier|later]",
                           "merge-driver BASE OURS THEIRS"})
         EXPECT_NE(std::string::npos, summary.out.find(usage)) << usage;
-    EXPECT_EQ(summary.out, Run("help").out);
+    for (const char* args : {"help", "-h", "/?"}) EXPECT_EQ(summary.out, Run(std::string("'") + args + "'").out) << args;
 
     const std::string header = Text(GOLDEN_CSV).substr(0, Text(GOLDEN_CSV).find('\n'));
-    for (const char* args : {"help dump", "dump --help"}) {
+    for (const char* args : {"help dump", "dump --help", "dump -h", "dump '/?'"}) {
         const Result dump = Run(args);
         EXPECT_EQ(0, dump.status) << args;
         EXPECT_EQ(0u, dump.out.find("usage: weapons-dat dump FILE.dat [-o OUT.csv]\n")) << args;

@@ -51,16 +51,37 @@ std::string LastErrorText() {
     return text;
 }
 
-// Links are rare on Windows and followed by the calls below as they are.
-std::string FinalPath(const std::string& path) { return path; }
+// "\\?\C:\x" as "C:\x", "\\?\UNC\server\x" as "\\server\x".
+std::string WithoutLongPrefix(const std::string& path) {
+    if (path.rfind("\\\\?\\UNC\\", 0) == 0) return "\\" + path.substr(7);
+    if (path.rfind("\\\\?\\", 0) == 0) return path.substr(4);
+    return path;
+}
+
+// The full path of the file a link points to, so that it, not the link, is
+// replaced; ReplaceFileA under Wine also refuses a name without a folder.
+std::string FinalPath(const std::string& path) {
+    HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    char full[MAX_PATH];
+    if (file != INVALID_HANDLE_VALUE) {
+        DWORD length = GetFinalPathNameByHandleA(file, full, sizeof full, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        CloseHandle(file);
+        if (length > 0 && length < sizeof full) return WithoutLongPrefix(std::string(full, length));
+    }
+    DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    return length > 0 && length < sizeof full ? std::string(full, length) : path;
+}
 
 int KeepMode(int, const std::string&) { return 0; }
 
-// ReplaceFileA keeps an existing target's attributes, ACL and creation time;
-// rename() would refuse to replace it.
+// ReplaceFileA keeps an existing file's attributes, ACL and creation time;
+// rename() would refuse to replace it. Not for a folder: Wine's would move
+// the folder aside.
 bool MoveOver(const std::string& from, const std::string& to, std::string& reason) {
-    const bool exists = GetFileAttributesA(to.c_str()) != INVALID_FILE_ATTRIBUTES;
-    if (exists ? ReplaceFileA(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+    const DWORD attributes = GetFileAttributesA(to.c_str());
+    const bool file = attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    if (file ? ReplaceFileA(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
                : MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
     reason = LastErrorText();

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # weapons-dat.exe under Wine against the native weapons-dat, on a file the
 # editor saved: dump to standard output and (twice, the second over the
-# first) to a file, diff against an edited dump, and load over an existing
-# file all give the same bytes and exit statuses; so do diff --csv, apply
-# and merge, clean and with a conflict.
+# first) to a file, diff against an edited dump, load over an existing file
+# and through a link, standard input and output, /?, and inputs too big to
+# read all give the same bytes and exit statuses; so do diff --csv, apply and
+# merge, clean and with a conflict. Started with no arguments from a
+# terminal, it doesn't wait for Enter.
 # Usage: weapons_dat_matches_native.sh SCRATCH_DIR SAVED_DAT NATIVE_EXE WINDOWS_EXE RUNNER...
 # where RUNNER... runs a Windows program under Wine.
 set -uo pipefail
@@ -39,43 +41,79 @@ echo "an older file" >windows.dat
 windows load edited.csv -o windows.dat || fail "Windows load exited $?"
 cmp native.dat windows.dat || fail "the loaded files differ"
 
-# Both runs of "weapons-dat ARGS...": the same exit status `status`, the same
-# standard output and error, and the same file `written` (or none) after it.
-both() {
-  local status=$1 written=$2; shift 2
-  rm -f "$written"
-  "$native" "$@" >native.out 2>native.err; local native_status=$?
-  [ "$written" = - ] || { [ -e "$written" ] && mv "$written" "native-$written"; }
-  [ "$written" = - ] || echo "an older file" >"$written"
-  windows "$@" >windows.out 2>windows.err; local windows_status=$?
-  [ "$native_status.$windows_status" = "$status.$status" ] ||
-    fail "$* exited $native_status natively, $windows_status on Windows, expected $status"
-  cmp -s native.out windows.out && cmp -s native.err windows.err || fail "$*: the outputs differ"
-  if [ "$written" != - ]; then
-    if [ -e "native-$written" ]; then
-      cmp -s "native-$written" "$written" || fail "$*: the written files differ"
-    else
-      [ "$(cat "$written")" = "an older file" ] || fail "$*: the Windows build wrote $written"
-    fi
-    rm -f "$written" "native-$written"
-  fi
-  rm -f native.out native.err windows.out windows.err
+# The same bytes and status from both, standard output and error apart;
+# messages end in CRLF on Windows.
+same() {  # NAME ARGS...
+  local name=$1 native_status windows_status
+  shift
+  "$native" "$@" >"$name.native.out" 2>"$name.native.err" <"${input:-/dev/null}"; native_status=$?
+  windows "$@" >"$name.windows.out" 2>"$name.windows.err" <"${input:-/dev/null}"; windows_status=$?
+  [ "$native_status" = "$windows_status" ] || fail "$name: exit $native_status natively, $windows_status on Windows"
+  cmp -s "$name.native.out" "$name.windows.out" || fail "$name: standard output differs"
+  tr -d '\r' <"$name.windows.err" | cmp -s "$name.native.err" - || fail "$name: standard error differs"
 }
-# Mod B: row 1's damage; mod C: row 0's damage, as the edit has it, otherwise.
+input=saved.dat same stdin dump -
+same stdout load edited.csv -o -
+cmp -s native.dat stdout.windows.out || fail "load -o - gave other bytes than load -o FILE"
+same help '/?'
+same dump-help dump '/?'
+# Sparse, past 4 GiB: a 32-bit length would make it 100 bytes.
+cp saved.dat huge.dat && truncate -s $(((1 << 32) + 100)) huge.dat
+same huge check huge.dat
+grep -qx valid huge.windows.out || fail "check of a file over 4 GiB: $(cat huge.windows.out huge.windows.err)"
+input=/dev/zero same endless check -
+grep -q 'more than 1048576 bytes' endless.windows.err || fail "check - </dev/zero: $(cat endless.windows.err)"
+rm -f huge.dat
+
+# Through a link, the file it points to is replaced.
+echo "an older file" >linked.dat && ln -s linked.dat link.dat
+windows load edited.csv -o link.dat || fail "Windows load through a link exited $?"
+[ -L link.dat ] && cmp -s native.dat linked.dat || fail "load through a link didn't replace the file it points to"
+
+# No arguments in a terminal that stays open: the usage, at once, exit 2.
+printf -v command '%q ' "${runner[@]}" "$windows"
+exec {open}< <(sleep 120)
+waiting=$!
+timeout 120 script -qec "$command" /dev/null >terminal.out <&$open; status=$?
+kill "$waiting" 2>/dev/null
+exec {open}<&-
+text=$(sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' terminal.out | tr -d ' \r\n')
+[ "$status" = 2 ] && [[ $text == weapons-dat:nocommandgiven* ]] ||
+  fail "with no arguments in a terminal: exit $status (124: it waited), '$text'"
+
+# Change sets and merges. Mod B changes row 1's damage; mod C row 0's, as the
+# edit does, otherwise.
 sed '3s/^\(\([^,]*,\)\{6\}\)[0-9]*/\11001/' native.csv >mod-b.csv
 sed '2s/^\(\([^,]*,\)\{6\}\)[0-9]*/\11200/' native.csv >mod-c.csv
 "$native" diff --csv saved.dat edited.csv >changes.csv
 [ "$(wc -l <changes.csv)" = 2 ] || fail "diff --csv of the edit isn't one change: $(cat changes.csv)"
-both 1 - diff --csv saved.dat edited.csv
-both 0 - diff --csv saved.dat native.csv
-both 0 out.dat apply saved.dat changes.csv -o out.dat
-both 0 out.csv apply native.dat changes.csv -o out.csv
-both 1 out.dat apply mod-c.csv changes.csv -o out.dat
-both 0 out.dat merge saved.dat edited.csv mod-b.csv -o out.dat
-both 1 out.dat merge saved.dat edited.csv mod-b.csv mod-c.csv -o out.dat
-both 0 out.csv merge saved.dat edited.csv mod-b.csv mod-c.csv -o out.csv --prefer later
+# As same, the native build exiting STATUS.
+expect() {  # STATUS NAME ARGS...
+  local status=$1
+  shift
+  same "$@"
+  "$native" "${@:2}" >/dev/null 2>&1 </dev/null
+  [ $? = "$status" ] || fail "$1: the native build's exit status isn't $status"
+}
+expect 1 diff-csv diff --csv saved.dat edited.csv
+expect 0 diff-csv-equal diff --csv saved.dat native.csv
+expect 0 apply apply saved.dat changes.csv -o -
+expect 0 apply-again apply native.dat changes.csv -o -
+expect 1 apply-conflict apply mod-c.csv changes.csv -o -
+expect 0 merge merge saved.dat edited.csv mod-b.csv -o -
+expect 1 merge-conflict merge saved.dat edited.csv mod-b.csv mod-c.csv -o -
+expect 0 merge-later merge saved.dat edited.csv mod-b.csv mod-c.csv -o - --prefer later
+# Written over an older file, a Weapons.dat and a CSV by the name.
+for out in apply.dat merge.csv; do
+  args=(apply saved.dat changes.csv)
+  [ "$out" = merge.csv ] && args=(merge saved.dat edited.csv mod-b.csv)
+  "$native" "${args[@]}" -o "native-$out" || fail "native ${args[*]} -o $out exited $?"
+  echo "an older file" >"windows-$out"
+  windows "${args[@]}" -o "windows-$out" || fail "Windows ${args[*]} -o $out exited $?"
+  cmp -s "native-$out" "windows-$out" || fail "${args[*]} -o $out: the written files differ"
+done
 
-leftovers=$(ls | grep -v -E '^(saved\.dat|native\.(csv|diff|dat)|windows(-o)?\.(csv|diff|dat)|(edited|mod-[bc]|changes)\.csv)$')
+leftovers=$(ls | grep -v -E '^(saved\.dat|native\.(csv|diff|dat)|windows(-o)?\.(csv|diff|dat)|(edited|mod-[bc]|changes)\.csv|(native|windows)-(apply\.dat|merge\.csv)|link(ed)?\.dat|terminal\.out|[a-z-]+\.(native|windows)\.(out|err))$')
 [ -z "$leftovers" ] || fail "files left behind: $leftovers"
 
 [ $failed = 0 ] && echo "weapons-dat under Wine matches the native build: $(cat native.diff); diff --csv, apply, merge"

@@ -45,7 +45,8 @@ const Command kDumpCommand = {
     "{id}, as the editor shows it; the stats are {stat}; val0.. are the\n"
     "byte values, {byte}. name_bytes holds the name's {name} stored bytes in hex, so\n"
     "the bytes after its NUL are kept.\n"
-    "With -o the CSV goes to OUT.csv, written whole or not at all.\n"
+    "With -o the CSV goes to OUT.csv, written whole or not at all. FILE.dat may be\n"
+    "-, standard input; -o - is standard output.\n"
     "With --textconv (git's textconv filter) a file that isn't a Weapons.dat, or\n"
     "can't be read, gives a one-line note instead, exit status 0.\n",
     1, 1, OutputRule::kAllowed, {{"--textconv", false}}, Dump,

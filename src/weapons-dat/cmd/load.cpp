@@ -28,6 +28,9 @@ const Command kLoadCommand = {
     "{name}-byte name takes them all.\n"
     "Each problem is reported as IN.csv:LINE: row N: column NAME: what is wrong,\n"
     "and then nothing is written. FILE.dat is written to a temporary file beside\n"
-    "it and moved over it, so it is either as it was or whole.\n",
+    "it and moved over it, so it is either as it was or whole; through a symbolic\n"
+    "link, the file it points to is replaced, and it keeps its permissions. IN.csv\n"
+    "may be -, standard input (at most {limit} bytes, as any CSV); -o - is\n"
+    "standard output.\n",
     1, 1, OutputRule::kRequired, {}, Load,
 };
