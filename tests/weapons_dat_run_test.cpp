@@ -130,7 +130,7 @@ TEST_F(WeaponsDatRun, ExitStatusAndBothStreams) {
         {"diff Weapons.dat EDITED.CSV", 1, "row 3 \"Gun D21\": damage 10524 -> 1000\n", ""},
         {"help dump load", 2, "", "weapons-dat: help takes one command\nusage: weapons-dat COMMAND ...\n"
                                   "More: weapons-dat --help\n"},
-        {"diff Weapons.dat edited.csv -o x.dat", 2, "", UsageOf("unknown option -o", "diff", "diff A B")},
+        {"diff Weapons.dat edited.csv -o x.dat", 2, "", UsageOf("unknown option -o", "diff", "diff [--csv] A B")},
         {"dump Weapons.dat -o a.csv -o b.csv", 2, "",
          UsageOf("-o given twice", "dump", "dump FILE.dat [-o OUT.csv]")},
         // The output's name without -o.
@@ -150,7 +150,7 @@ TEST_F(WeaponsDatRun, ExitStatusAndBothStreams) {
         {"dump - <short.dat", 2, "",
          "weapons-dat: standard input: not a Weapons.dat: too short: 100 bytes, expected at least 1330\n"},
         {"diff - - <Weapons.dat", 2, "",
-         UsageOf("- given twice: standard input can be read once", "diff", "diff A B")},
+         UsageOf("- given twice: standard input can be read once", "diff", "diff [--csv] A B")},
         // Big and endless inputs: refused, or read no further than needed.
         {"check huge.dat", 0, "valid\n", ""},
         {"check - </dev/zero", 2, "",
