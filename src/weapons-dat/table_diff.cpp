@@ -13,11 +13,11 @@ struct TableText {
     char names[kWeaponCount][kNameSize];
 };
 
-TableText Decoded(const unsigned char* image) {
+TableText Decoded(const unsigned char* image, NameCoding coding) {
     DecodeWeapons(image);
     TableText table;
     for (int row = 0; row < kWeaponCount; ++row)
-        for (const Column& column : Columns()) table.cells[row].push_back(CellText(column, row));
+        for (const Column& column : Columns()) table.cells[row].push_back(CellText(column, row, coding));
     std::memcpy(table.names, val_name, sizeof val_name);
     return table;
 }
@@ -30,13 +30,13 @@ bool StoredBytesDiffer(const char (&a)[kNameSize], const char (&b)[kNameSize]) {
 
 }  // namespace
 
-std::vector<std::string> DiffImages(const unsigned char* a, const unsigned char* b) {
-    const TableText before = Decoded(a);
-    const TableText after = Decoded(b);
+std::vector<std::string> DiffImages(const unsigned char* a, const unsigned char* b, NameCoding coding) {
+    const TableText before = Decoded(a, coding);
+    const TableText after = Decoded(b, coding);
     const std::vector<Column>& columns = Columns();
     std::vector<std::string> lines;
     for (int row = 0; row < kWeaponCount; ++row) {
-        const std::string weapon = "row " + std::to_string(row) + " " + Quoted(NameText(before.names[row])) + ": ";
+        const std::string weapon = "row " + std::to_string(row) + " " + Quoted(NameText(before.names[row], coding)) + ": ";
         for (std::size_t i = 0; i < columns.size(); ++i) {
             std::string old_text = before.cells[row][i];
             std::string new_text = after.cells[row][i];

@@ -5,10 +5,12 @@
 namespace {
 
 int Diff(const Args& args) {
+    const NameCoding coding = NameCodingOf(args);
     Image before, after;
-    if (!ReadTableFile(args.operands[0], before) || !ReadTableFile(args.operands[1], after)) return kExitTrouble;
+    if (!ReadTableFile(args.operands[0], before, coding) || !ReadTableFile(args.operands[1], after, coding))
+        return kExitTrouble;
     std::string text;
-    for (const std::string& line : DiffImages(before.data(), after.data())) text += line + '\n';
+    for (const std::string& line : DiffImages(before.data(), after.data(), coding)) text += line + '\n';
     int status = Emit(text, "");
     return status == kExitOk && !text.empty() ? kExitNo : status;
 }
@@ -23,6 +25,7 @@ const Command kDiffCommand = {
     "as load reads it, any other as a Weapons.dat, so an edited CSV can be previewed\n"
     "against its file. What the editor doesn't keep (header bytes 1 and 3, the ID's\n"
     "upper bytes) isn't compared; name_bytes is listed when stored bytes after both\n"
-    "names differ. Exit status 0 when equal, 1 when different.\n",
-    2, 2, OutputRule::kNone, {}, Diff,
+    "names differ. Names are shown and read as dump writes them, or as bytes with\n"
+    "--raw-names. Exit status 0 when equal, 1 when different.\n",
+    2, 2, OutputRule::kNone, {kRawNamesOption}, Diff,
 };

@@ -9,7 +9,7 @@ int Dump(const Args& args) {
     Image image;
     if (!ReadWeaponsFile(args.operands[0], image)) return kExitTrouble;
     DecodeWeapons(image.data());
-    return Emit(DumpTableCsv(), args.output);
+    return Emit(DumpTableCsv(NameCodingOf(args)), args.output);
 }
 
 }  // namespace
@@ -23,6 +23,9 @@ const Command kDumpCommand = {
     "{id}, as the editor shows it; the stats are {stat}; val0.. are the\n"
     "byte values, {byte}. name_bytes holds the name's {name} stored bytes in hex, so\n"
     "the bytes after its NUL are kept.\n"
+    "The CSV is UTF-8, without a byte-order mark; a name's bytes are Windows-1252\n"
+    "characters, each byte one, so every name converts back. With --raw-names the\n"
+    "name's bytes are written as they are, as 1.0.0 did.\n"
     "With -o the CSV goes to OUT.csv, written whole or not at all.\n",
-    1, 1, OutputRule::kAllowed, {}, Dump,
+    1, 1, OutputRule::kAllowed, {kRawNamesOption}, Dump,
 };
