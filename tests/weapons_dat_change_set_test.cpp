@@ -292,7 +292,9 @@ TEST(ChangeSet, ReaderReportsEveryProblemExactly) {
         {"an ID out of range", header + "3,x,id,1,128\n",
          {"c.csv:2: row 3: column to: expected a whole number in -128..127, got \"128\""}},
         {"a name too long", header + "3,x,name,a,SeventeenCharLong\n",
-         {"c.csv:2: row 3: column to: a name has at most 16 bytes, got 17: \"SeventeenCharLong\""}},
+         {"c.csv:2: row 3: column to: a name has at most 16 characters, got 17: \"SeventeenCharLong\""}},
+        {"a name a program couldn't read", header + "3,x,name,a,Gun \xEF\xBF\xBD\n", {"c.csv:2: row 3: column to: \"Gun \xEF\xBF\xBD\" holds U+FFFD, the mark a program leaves where it "
+          "couldn't read a character: type the name again"}},
         {"name bytes short", header + "3,x,name_bytes," + hex + ",47 75\n",
          {"c.csv:2: row 3: column to: expected 16 bytes in hex or nothing, got \"47 75\""}},
         {"a field missing", header + "3,x,damage,1\n", {"c.csv:2: expected 5 fields, got 4"}},

@@ -152,7 +152,7 @@ TEST_F(WeaponsDatCli, NameTextGoesOverTheStoredBytes) {
         {"", "41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F 50", "\0BCDEFGHIJKLMNOP"},
         {"SixteenCharsLong", "", "SixteenCharsLong"},
         {"SixteenCharsLong", "41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F 50", "SixteenCharsLong"},
-        {"\"a, b\"\"\n\xFF\"", "", "a, b\"\n\xFF\0\0\0\0\0\0\0\0\0"},
+        {"\"a, b\"\"\n\xC3\xBF\"", "", "a, b\"\n\xFF\0\0\0\0\0\0\0\0\0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,9 +176,12 @@ TEST_F(WeaponsDatCli, DumpThenLoadGivesTheCodecsImage) {
         for (int row = 0; row < kWeaponCount; ++row)
             for (std::size_t i = 0; i < kNameSize; ++i) image[RecordAt(row) + kNameAt + i] = name_bytes[pick(random)];
         const Image expected = CodecImage(image);
-        const std::string csv = DumpTableCsv();
+        const NameCoding coding = round % 2 ? NameCoding::kRaw : NameCoding::kWindows1252;
+        const std::string csv = DumpTableCsv(coding);
         ClearTable();
-        ASSERT_TRUE(SameImage(expected, Loaded(csv))) << "round " << round << ":\n" << csv;
+        const CsvLoad load = LoadTableCsv(csv, "in.csv", coding);
+        ASSERT_EQ("", Joined(load.problems) + Joined(load.notes)) << "round " << round;
+        ASSERT_TRUE(SameImage(expected, EncodeTable())) << "round " << round << ":\n" << csv;
     }
 }
 
@@ -218,7 +221,7 @@ TEST_F(WeaponsDatCli, EveryProblemIsReportedExactly) {
         {"a space inside a number", Edited({{5, "overheat", "7 0"}}),
          {"in.csv:5: row 3: column overheat: expected a whole number in 0..65535, got \"7 0\""}},
         {"name too long", Edited({{6, "name", "SeventeenCharLong"}}),
-         {"in.csv:6: row 4: column name: a name has at most 16 bytes, got 17: \"SeventeenCharLong\""}},
+         {"in.csv:6: row 4: column name: a name has at most 16 characters, got 17: \"SeventeenCharLong\""}},
         {"name with a NUL", Edited({{6, "name", std::string("Gun\0X", 5)}}),
          {"in.csv:6: row 4: column name: a name can't hold a NUL byte: \"Gun\\x00X\""}},
         {"stored bytes short", Edited({{7, "name_bytes", "47 75 6E"}}),
@@ -400,6 +403,94 @@ TEST_F(WeaponsDatCli, LinesGoToTheRowTheyName) {
     ClearTable();
     EXPECT_TRUE(LoadTableCsv(WithLines(reversed, without_row), "in.csv").problems.empty());
     EXPECT_STREQ("Gun Z175", val_name[0]);
+}
+
+std::string Hex(std::string_view bytes) {
+    std::string hex;
+    for (unsigned char b : bytes) {
+        char pair[4];
+        std::snprintf(pair, sizeof pair, "%s%02X", hex.empty() ? "" : " ", b);
+        hex += pair;
+    }
+    return hex;
+}
+
+// A name's bytes are Windows-1252 characters in the UTF-8 CSV, all 256 of
+// them, back and forth; --raw-names keeps the bytes as they are.
+TEST_F(WeaponsDatCli, NamesAreWindows1252InUtf8BothWays) {
+    const struct {
+        const char* what;
+        std::string bytes;  // stored
+        std::string cell;   // in the CSV
+        NameCoding coding;
+    } both_ways[] = {
+        {"accents", "\xC9p\xE9" "e", "\xC3\x89p\xC3\xA9" "e", NameCoding::kWindows1252},
+        {"the five bytes without a letter", "\x81\x8D\x8F\x90\x9D", "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D",
+         NameCoding::kWindows1252},
+        {"0x80..0x9F with letters", "\x80\x8A\x9F", "\xE2\x82\xAC\xC5\xA0\xC5\xB8", NameCoding::kWindows1252},
+        {"16 characters, 20 bytes of UTF-8", "\xC9p\xE9" "e longue \xE0 l\xE0",
+         "\xC3\x89p\xC3\xA9" "e longue \xC3\xA0 l\xC3\xA0", NameCoding::kWindows1252},
+        {"raw: bytes that aren't UTF-8", "\xC9p\xE9" "e", "\xC9p\xE9" "e", NameCoding::kRaw},
+        {"raw: UTF-8 bytes", "\xC3\x89p\xC3\xA9" "e", "\xC3\x89p\xC3\xA9" "e", NameCoding::kRaw},
+    };
+    for (const auto& c : both_ways) {
+        SCOPED_TRACE(c.what);
+        ClearTable();
+        std::memcpy(val_name[0], c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(Hex(c.cell), Hex(CellText(Columns()[2], 0, c.coding)));
+        ClearTable();
+        const CsvLoad load = LoadTableCsv(Edited({{2, "name", c.cell}}), "in.csv", c.coding);
+        EXPECT_EQ("", Joined(load.problems) + Joined(load.notes));
+        EXPECT_EQ(Hex(c.bytes), Hex(std::string(val_name[0], strnlen(val_name[0], kNameSize))));
+    }
+
+    const std::string bom = "\xEF\xBB\xBF";
+    const struct {
+        const char* what;
+        std::string csv;
+        NameCoding coding;
+        std::string bytes;  // stored when it loads
+        std::vector<std::string> messages;  // the notes, then the problems
+    } reads[] = {
+        {"UTF-8 with a byte-order mark", bom + Edited({{2, "name", "\xC3\x89p\xC3\xA9" "e"}}), NameCoding::kWindows1252,
+         "\xC9p\xE9" "e", {}},
+        {"a file that isn't UTF-8", Edited({{2, "name", "\xC9p\xE9" "e"}}), NameCoding::kWindows1252, "\xC9p\xE9" "e",
+         {"in.csv:2: not UTF-8, so the file is read as Windows-1252"}},
+        {"not UTF-8, with the five bytes", Edited({{9, "name", "\x81\x8D\x8F\x90\x9D"}, {2, "name", "\xC9"}}),
+         NameCoding::kWindows1252, "\xC9", {"in.csv:2: not UTF-8, so the file is read as Windows-1252"}},
+        {"a byte-order mark, then not UTF-8", bom + Edited({{2, "name", "\xC9p\xE9" "e"}}), NameCoding::kWindows1252,
+         "\xC9p\xE9" "e", {"in.csv:2: not UTF-8, so the file is read as Windows-1252"}},
+        {"U+FFFD", Edited({{2, "name", "\xEF\xBF\xBDp\xEF\xBF\xBD" "e"}}), NameCoding::kWindows1252, "",
+         {"in.csv:2: row 0: column name: \"\xEF\xBF\xBDp\xEF\xBF\xBD" "e\" holds U+FFFD, the mark a program leaves "
+          "where it couldn't read a character: type the name again"}},
+        {"a character Windows-1252 lacks", Edited({{2, "name", "Gun \xC4\x80"}}), NameCoding::kWindows1252, "",
+         {"in.csv:2: row 0: column name: U+0100 \"\xC4\x80\" is not in Windows-1252, the names' encoding: "
+          "\"Gun \xC4\x80\""}},
+        {"17 characters", Edited({{2, "name", "\xC3\x89p\xC3\xA9" "e longue \xC3\xA0 l\xC3\xA0!"}}),
+         NameCoding::kWindows1252, "",
+         {"in.csv:2: row 0: column name: a name has at most 16 characters, got 17: "
+          "\"\xC3\x89p\xC3\xA9" "e longue \xC3\xA0 l\xC3\xA0!\""}},
+        {"raw: too long only as UTF-8", Edited({{2, "name", "\xC3\x89p\xC3\xA9" "e longue \xC3\xA0 l\xC3\xA0"}}),
+         NameCoding::kRaw, "",
+         {"in.csv:2: row 0: column name: a name has at most 16 bytes, got 20 in UTF-8 for its 16 characters, which "
+          "fit without --raw-names: \"\xC3\x89p\xC3\xA9" "e longue \xC3\xA0 l\xC3\xA0\""}},
+        {"raw: a file that isn't UTF-8 needs no note", Edited({{2, "name", "\xC9p\xE9" "e"}}), NameCoding::kRaw,
+         "\xC9p\xE9" "e", {}},
+    };
+    for (const auto& c : reads) {
+        SCOPED_TRACE(c.what);
+        ClearTable();
+        const CsvLoad load = LoadTableCsv(c.csv, "in.csv", c.coding);
+        EXPECT_EQ(Joined(c.messages), Joined(load.notes) + Joined(load.problems));
+        if (load.problems.empty()) EXPECT_EQ(Hex(c.bytes), Hex(std::string(val_name[0], strnlen(val_name[0], kNameSize))));
+    }
+}
+
+// Names in messages: UTF-8 as it is, what would disturb a terminal escaped.
+TEST_F(WeaponsDatCli, QuotedShowsTextAndEscapesTheRest) {
+    EXPECT_EQ("\"\xC3\x89p\xC3\xA9" "e \\\"x\\\" \\\\\"", Quoted("\xC3\x89p\xC3\xA9" "e \"x\" \\"));
+    EXPECT_EQ("\"\\x00\\x1B\\x7F\\u0081\\u009D\"", Quoted(std::string("\0\x1B\x7F\xC2\x81\xC2\x9D", 7)));
+    EXPECT_EQ("\"\\xC9p\\xE9e \\xC0\\x80 \\xED\\xA0\\x80\"", Quoted("\xC9p\xE9" "e \xC0\x80 \xED\xA0\x80"));
 }
 
 TEST_F(WeaponsDatCli, DiffNamesEachChangedField) {

@@ -8,12 +8,6 @@ const char* const kHeader[] = {"row", "weapon", "column", "from", "to"};
 constexpr std::size_t kColumnCount = sizeof kHeader / sizeof kHeader[0];
 enum { kRowAt, kWeaponAt, kColumnAt, kFromAt, kToAt };
 
-const Column& ColumnOfKind(ColumnKind kind) {
-    for (const Column& column : Columns())
-        if (column.kind == kind) return column;
-    return Columns()[0];
-}
-
 void AppendLine(std::string& csv, const std::vector<std::string>& cells) {
     for (std::size_t i = 0; i < cells.size(); ++i) {
         if (i > 0) csv += ',';
@@ -24,7 +18,8 @@ void AppendLine(std::string& csv, const std::vector<std::string>& cells) {
 
 class Reader {
 public:
-    Reader(const std::string& file, ChangeSet& changes) : file_(file), changes_(changes) {}
+    Reader(const std::string& file, NameCoding coding, ChangeSet& changes)
+        : file_(file), coding_(coding), changes_(changes) {}
 
     std::vector<std::string> Read(std::string_view text) && {
         const std::vector<CsvRecord> records = ParseCsv(text);
@@ -71,7 +66,7 @@ private:
     int Row(const CsvField& cell) {
         int row = -1;
         char unused[kNameSize];
-        const std::string problem = ReadCell(ColumnOfKind(ColumnKind::kRow), cell.text, row, unused);
+        const std::string problem = ReadCell(ColumnOfKind(ColumnKind::kRow), cell.text, coding_, row, unused);
         if (problem.empty()) return row;
         Add(cell.line, kRowAt, problem);
         return -1;
@@ -88,7 +83,7 @@ private:
     bool ValueOf(const Column& column, const CsvField& cell, std::size_t at, Value& value) {
         int number = 0;
         char bytes[kNameSize];
-        const std::string problem = ReadCell(column, cell.text, number, bytes);
+        const std::string problem = ReadCell(column, cell.text, coding_, number, bytes);
         if (!problem.empty()) {
             Add(cell.line, at, problem);
             return false;
@@ -121,6 +116,7 @@ private:
     }
 
     const std::string& file_;
+    const NameCoding coding_;
     ChangeSet& changes_;
     std::vector<int> lines_;  // where each change was read
     int row_ = -1;            // the line's row, once read
@@ -129,26 +125,29 @@ private:
 
 }  // namespace
 
-std::string ChangeSetCsv(const ChangeSet& changes, const Table& a) {
+std::string ChangeSetCsv(const ChangeSet& changes, const Table& a, NameCoding coding) {
     std::string csv;
     AppendLine(csv, std::vector<std::string>(std::begin(kHeader), std::end(kHeader)));
     for (const Change& change : changes) {
-        std::vector<std::string> cells = {std::to_string(change.row), NameText(NameBytes(a.At(change.row, NameField())))};
+        std::vector<std::string> cells = {std::to_string(change.row), NameText(StoredName(a.At(change.row, NameField())), coding)};
         const Column& field = Fields()[change.field];
         if (field.kind != ColumnKind::kName) {
             cells.insert(cells.end(), {field.name, change.from, change.to});
         } else if (IsPlainName(change.from) && IsPlainName(change.to)) {
-            cells.insert(cells.end(), {field.name, NameText(NameBytes(change.from)), NameText(NameBytes(change.to))});
+            cells.insert(cells.end(),
+                         {field.name, NameText(StoredName(change.from), coding), NameText(StoredName(change.to), coding)});
         } else {
             cells.insert(cells.end(),
-                         {ColumnOfKind(ColumnKind::kNameBytes).name, HexBytes(NameBytes(change.from)), HexBytes(NameBytes(change.to))});
+                         {ColumnOfKind(ColumnKind::kNameBytes).name, HexBytes(StoredName(change.from)),
+                          HexBytes(StoredName(change.to))});
         }
         AppendLine(csv, cells);
     }
     return csv;
 }
 
-std::vector<std::string> ReadChangeSetCsv(std::string_view text, const std::string& file, ChangeSet& changes) {
+std::vector<std::string> ReadChangeSetCsv(std::string_view text, const std::string& file, ChangeSet& changes,
+                                          NameCoding coding) {
     changes.clear();
-    return Reader(file, changes).Read(text);
+    return Reader(file, coding, changes).Read(text);
 }

@@ -15,10 +15,11 @@
 
 #include "change_set.h"
 
-// The CSV of `changes` made against `a`, LF line ends.
-std::string ChangeSetCsv(const ChangeSet& changes, const Table& a);
+// The CSV of `changes` made against `a`, LF line ends, names in `coding`.
+std::string ChangeSetCsv(const ChangeSet& changes, const Table& a, NameCoding coding = NameCoding::kWindows1252);
 
 // The changes of CSV `text` read from `file`, its header's names in any
 // case. Returns every problem as load reports them: "FILE:LINE: row N:
 // column NAME: what is wrong", without the parts that don't apply.
-std::vector<std::string> ReadChangeSetCsv(std::string_view text, const std::string& file, ChangeSet& changes);
+std::vector<std::string> ReadChangeSetCsv(std::string_view text, const std::string& file, ChangeSet& changes,
+                                          NameCoding coding = NameCoding::kWindows1252);

@@ -31,7 +31,13 @@ std::size_t FieldOf(const Column& column) {
     return 0;
 }
 
-const char (&NameBytes(const Value& name))[kNameSize] {
+const Column& ColumnOfKind(ColumnKind kind) {
+    for (const Column& column : Columns())
+        if (column.kind == kind) return column;
+    return Columns().back();
+}
+
+const char (&StoredName(const Value& name))[kNameSize] {
     return *reinterpret_cast<const char(*)[kNameSize]>(name.data());
 }
 
@@ -40,7 +46,7 @@ Table CurrentTable() {
     for (int row = 0; row < kWeaponCount; ++row)
         for (const Column& field : Fields())
             table.values.push_back(field.kind == ColumnKind::kName ? Value(val_name[row], kNameSize)
-                                                                   : CellText(field, row));
+                                                                   : CellText(field, row, NameCoding::kRaw));
     return table;
 }
 
@@ -56,15 +62,15 @@ void StoreTable(const Table& table) {
 }
 
 bool IsPlainName(const Value& name) {
-    std::size_t length = NameText(NameBytes(name)).size();
-    return name.find_first_not_of('\0', length) == std::string::npos;
+    return name.find_first_not_of('\0', strnlen(name.data(), kNameSize)) == std::string::npos;
 }
 
 std::string ValueText(const Column& field, const Value& value) {
     if (field.kind != ColumnKind::kName) return value;
-    return IsPlainName(value) ? Quoted(NameText(NameBytes(value))) : HexBytes(NameBytes(value));
+    return IsPlainName(value) ? Quoted(NameText(StoredName(value), NameCoding::kWindows1252))
+                              : HexBytes(StoredName(value));
 }
 
-std::string WeaponLabel(const Table& table, int row) {
-    return "row " + std::to_string(row) + " " + Quoted(NameText(NameBytes(table.At(row, NameField()))));
+std::string WeaponLabel(const Table& table, int row, NameCoding coding) {
+    return "row " + std::to_string(row) + " " + Quoted(NameText(StoredName(table.At(row, NameField())), coding));
 }

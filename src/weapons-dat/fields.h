@@ -28,8 +28,11 @@ struct Table {
 std::size_t NameField();
 std::size_t FieldOf(const Column& column);
 
+// The first column of Columns() of `kind`.
+const Column& ColumnOfKind(ColumnKind kind);
+
 // A name value's 16 bytes, as the table's name elements are typed.
-const char (&NameBytes(const Value& name))[kNameSize];
+const char (&StoredName(const Value& name))[kNameSize];
 
 // The program's table as a Table, and back.
 Table CurrentTable();
@@ -39,9 +42,9 @@ void StoreTable(const Table& table);
 // text, then zeros.
 bool IsPlainName(const Value& name);
 
-// A value for messages: a number as it is, a plain name quoted, any other
-// name as its 16 bytes in hex.
+// A value for messages: a number as it is, a plain name quoted as dump
+// writes it, any other name as its 16 bytes in hex.
 std::string ValueText(const Column& field, const Value& value);
 
 // `row 3 "Gun D21"`: the row and its name in `table`, for messages.
-std::string WeaponLabel(const Table& table, int row);
+std::string WeaponLabel(const Table& table, int row, NameCoding coding = NameCoding::kWindows1252);

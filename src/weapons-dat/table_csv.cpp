@@ -7,6 +7,7 @@
 
 #include "csv.h"
 #include "weapons_dat.h"
+#include "windows1252.h"
 
 namespace {
 
@@ -139,6 +140,45 @@ char SeparatorOf(std::string_view text) {
     return best;
 }
 
+std::string CodePoint(char32_t c) {
+    char text[12];
+    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
+    return text;
+}
+
+// A name cell's stored bytes, or why it has none.
+std::string NameBytes(const std::string& cell, NameCoding coding, std::string& bytes) {
+    const std::string limit = "a name has at most " + std::to_string(kNameSize);
+    if (coding == NameCoding::kRaw) {
+        bytes = cell;
+    } else {
+        bytes.clear();
+        char32_t c = 0;
+        for (std::size_t at = 0; NextUtf8(cell, at, c);) {
+            const int b = Windows1252Byte(c);
+            if (c == 0xFFFD)
+                return Quoted(cell) + " holds U+FFFD, the mark a program leaves where it couldn't read a " +
+                       "character: type the name again";
+            if (b < 0)
+                return CodePoint(c) + " " + Quoted(Utf8(c)) + " is not in Windows-1252, the names' encoding: " +
+                       Quoted(cell);
+            bytes += static_cast<char>(b);
+        }
+        if (bytes.size() > kNameSize)
+            return limit + " characters, got " + std::to_string(bytes.size()) + ": " + Quoted(cell);
+    }
+    if (bytes.size() > kNameSize) {
+        std::string why = limit + " bytes, got " + std::to_string(bytes.size());
+        std::string as_characters;
+        if (Utf8ErrorAt(cell) == std::string::npos && NameBytes(cell, NameCoding::kWindows1252, as_characters).empty())
+            why += " in UTF-8 for its " + std::to_string(as_characters.size()) +
+                   " characters, which fit without --raw-names";
+        return why + ": " + Quoted(cell);
+    }
+    if (bytes.find('\0') != std::string::npos) return "a name can't hold a NUL byte: " + Quoted(cell);
+    return "";
+}
+
 // Where each column is in the file's lines.
 struct Layout {
     std::vector<int> field;           // for each of Columns(), its field, or -1
@@ -234,7 +274,7 @@ bool ReadHeader(const CsvRecord& header, Layout& layout, Problems& problems) {
 }
 
 // Checks every cell of a weapon line and stores the good ones in `row`.
-void LoadRow(const CsvRecord& record, int row, const Layout& layout, Problems& problems) {
+void LoadRow(const CsvRecord& record, int row, const Layout& layout, NameCoding coding, Problems& problems) {
     const std::vector<Column>& columns = Columns();
     char name[kNameSize];
     bool name_read = false, stored_bytes_read = false;
@@ -244,7 +284,7 @@ void LoadRow(const CsvRecord& record, int row, const Layout& layout, Problems& p
         const CsvField& cell = record[layout.field[c]];
         int number = 0;
         char bytes[kNameSize];
-        const std::string problem = ReadCell(column, cell.text, number, bytes);
+        const std::string problem = ReadCell(column, cell.text, coding, number, bytes);
         if (!problem.empty()) {
             problems.AddInCell(cell.line, row, column.name, problem);
         } else if (column.kind == ColumnKind::kName) {
@@ -286,7 +326,7 @@ int KeyedRow(const CsvField& cell, int line, std::vector<int>& line_of_row, Prob
 
 // Each weapon line into the row it names, or in line order without a row
 // column.
-void LoadLines(const std::vector<CsvRecord>& records, const Layout& layout, Problems& problems) {
+void LoadLines(const std::vector<CsvRecord>& records, const Layout& layout, NameCoding coding, Problems& problems) {
     const int row_field = layout.Of(ColumnKind::kRow);
     std::vector<int> line_of_row(kWeaponCount, 0);
     int lines = 0;
@@ -304,7 +344,7 @@ void LoadLines(const std::vector<CsvRecord>& records, const Layout& layout, Prob
             problems.Add(record[0].line, "more than " + std::to_string(kWeaponCount) + " weapon lines");
             break;
         }
-        if (row >= 0 && problems.WholeRecord(record, layout, row)) LoadRow(record, row, layout, problems);
+        if (row >= 0 && problems.WholeRecord(record, layout, row)) LoadRow(record, row, layout, coding, problems);
     }
     if (row_field < 0 && lines < kWeaponCount)
         problems.AddForFile("expected " + std::to_string(kWeaponCount) + " weapon lines, got " + std::to_string(lines));
@@ -334,18 +374,22 @@ Range NumberRange(ColumnKind kind) {
     }
 }
 
-std::string NameText(const char (&name)[kNameSize]) { return std::string(name, strnlen(name, kNameSize)); }
+std::string NameText(const char (&name)[kNameSize], NameCoding coding) {
+    const std::string bytes(name, strnlen(name, kNameSize));
+    return coding == NameCoding::kRaw ? bytes : Windows1252ToUtf8(bytes);
+}
 
-std::string ReadCell(const Column& column, std::string_view text, int& number, char (&bytes)[kNameSize]) {
+std::string ReadCell(const Column& column, std::string_view text, NameCoding coding, int& number,
+                     char (&bytes)[kNameSize]) {
     switch (column.kind) {
-    case ColumnKind::kName:
-        if (text.size() > kNameSize)
-            return "a name has at most " + std::to_string(kNameSize) + " bytes, got " + std::to_string(text.size()) +
-                   ": " + Quoted(text);
-        if (text.find('\0') != std::string_view::npos) return "a name can't hold a NUL byte: " + Quoted(text);
+    case ColumnKind::kName: {
+        std::string name;
+        const std::string why = NameBytes(std::string(text), coding, name);
+        if (!why.empty()) return why;
         std::memset(bytes, 0, kNameSize);
-        std::memcpy(bytes, text.data(), text.size());
+        std::memcpy(bytes, name.data(), name.size());
         return "";
+    }
     case ColumnKind::kNameBytes:
         if (ParseHexBytes(text, bytes)) return "";
         return "expected " + std::to_string(kNameSize) + " bytes in hex or nothing, got " + Quoted(text);
@@ -354,10 +398,10 @@ std::string ReadCell(const Column& column, std::string_view text, int& number, c
     }
 }
 
-std::string CellText(const Column& column, int row) {
+std::string CellText(const Column& column, int row, NameCoding coding) {
     switch (column.kind) {
     case ColumnKind::kName:
-        return NameText(val_name[row]);
+        return NameText(val_name[row], coding);
     case ColumnKind::kNameBytes:
         return HexBytes(val_name[row]);
     case ColumnKind::kRow:
@@ -369,18 +413,22 @@ std::string CellText(const Column& column, int row) {
 
 std::string Quoted(std::string_view text) {
     std::string out = "\"";
-    for (char c : text) {
-        unsigned char b = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (b < 0x20 || b >= 0x7F) {
-            char escape[5];
-            std::snprintf(escape, sizeof escape, "\\x%02X", b);
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t start = at;
+        char32_t c = 0;
+        char escape[12] = "";
+        if (!NextUtf8(text, at, c))
+            std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(text[at++]));
+        else if (c < 0x20 || c == 0x7F)
+            std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned>(c));
+        else if (c >= 0x80 && c < 0xA0)
+            std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(c));
+        else if (c == '"' || c == '\\')
+            std::snprintf(escape, sizeof escape, "\\%c", static_cast<char>(c));
+        if (*escape)
             out += escape;
-        } else {
-            out += c;
-        }
+        else
+            out.append(text.substr(start, at - start));
     }
     return out + '"';
 }
@@ -394,26 +442,38 @@ std::string CsvHeaderLine() {
     return line;
 }
 
-std::string DumpTableCsv() {
+std::string DumpTableCsv(NameCoding coding) {
     const std::vector<Column>& columns = Columns();
     std::string csv = CsvHeaderLine() + '\n';
     for (int row = 0; row < kWeaponCount; ++row) {
         for (std::size_t i = 0; i < columns.size(); ++i) {
             if (i > 0) csv += ',';
-            AppendCsvField(csv, CellText(columns[i], row));
+            AppendCsvField(csv, CellText(columns[i], row, coding));
         }
         csv += '\n';
     }
     return csv;
 }
 
-CsvLoad LoadTableCsv(std::string_view text, const std::string& file) {
+CsvLoad LoadTableCsv(std::string_view text, const std::string& file, NameCoding coding) {
     Problems problems(file);
+    std::string decoded;
+    if (coding == NameCoding::kWindows1252) {
+        constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+        if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
+        const std::size_t bad = Utf8ErrorAt(text);
+        if (bad != std::string_view::npos) {
+            const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + bad, '\n'));
+            problems.Note(line, "not UTF-8, so the file is read as Windows-1252");
+            decoded = Windows1252ToUtf8(text);
+            text = decoded;
+        }
+    }
     const std::vector<CsvRecord> records = ParseCsv(text, SeparatorOf(text));
     Layout layout;
     if (records.empty())
         problems.AddForFile("no header line: the file is empty");
     else if (ReadHeader(records[0], layout, problems))
-        LoadLines(records, layout, problems);
+        LoadLines(records, layout, coding, problems);
     return std::move(problems).Result();
 }

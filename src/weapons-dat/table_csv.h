@@ -9,6 +9,10 @@
 
 #include "weapon_table.h"
 
+// How a name's bytes stand in the CSV: as Windows-1252 characters in UTF-8,
+// or (--raw-names, as 1.0.0 did) as the bytes themselves.
+enum class NameCoding { kWindows1252, kRaw };
+
 enum class ColumnKind { kRow, kId, kName, kStat, kByte, kNameBytes };
 
 struct Column {
@@ -40,26 +44,28 @@ std::string HexBytes(const char (&bytes)[kNameSize]);
 bool SameName(std::string_view a, std::string_view b);
 int ColumnNamed(std::string_view name);
 
-// A stored name's text: its bytes up to the first NUL, all 16 if none.
-std::string NameText(const char (&name)[kNameSize]);
+// A stored name's text: its bytes up to the first NUL, all 16 if none, in
+// the CSV's coding.
+std::string NameText(const char (&name)[kNameSize], NameCoding coding);
 
 // Weapon row's cell in `column`, as dump writes it but unquoted.
-std::string CellText(const Column& column, int row);
+std::string CellText(const Column& column, int row, NameCoding coding);
 
 // Reads one cell as load does: a number column's value into `number`, a
-// name's text or name_bytes's bytes into `bytes` (the text then zeros).
-// Returns what is wrong, or "".
-std::string ReadCell(const Column& column, std::string_view text, int& number, char (&bytes)[kNameSize]);
+// name's text (in `coding`) or name_bytes's bytes into `bytes` (the text then
+// zeros). Returns what is wrong, or "".
+std::string ReadCell(const Column& column, std::string_view text, NameCoding coding, int& number,
+                     char (&bytes)[kNameSize]);
 
-// `text` in double quotes, with '"', '\' and bytes outside printable ASCII
-// escaped, for messages.
+// `text` in double quotes for messages: '"' and '\' escaped, and control
+// characters and bytes that aren't UTF-8, as \xNN or \uNNNN.
 std::string Quoted(std::string_view text);
 
 // The CSV's first line: the column names, without its line end.
 std::string CsvHeaderLine();
 
-// The whole table as CSV, LF line ends.
-std::string DumpTableCsv();
+// The whole table as CSV, LF line ends, without a byte-order mark.
+std::string DumpTableCsv(NameCoding coding = NameCoding::kWindows1252);
 
 struct CsvLoad {
     // Each as "FILE:LINE: row N: column NAME: what is wrong", without the
@@ -73,5 +79,7 @@ struct CsvLoad {
 // or tab, whichever the header line's names are split by; the columns are
 // found by name in any order and case; each line goes to the row its row
 // column names, or in line order when there is no row column. When there
-// are problems the table is left partly overwritten.
-CsvLoad LoadTableCsv(std::string_view text, const std::string& file);
+// are problems the table is left partly overwritten. With kWindows1252 the
+// text is UTF-8, or read as Windows-1252 when it isn't (with a note).
+CsvLoad LoadTableCsv(std::string_view text, const std::string& file,
+                     NameCoding coding = NameCoding::kWindows1252);

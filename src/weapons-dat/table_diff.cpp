@@ -19,18 +19,9 @@ bool StoredBytesDiffer(const char (&a)[kNameSize], const char (&b)[kNameSize]) {
     return covered < kNameSize && std::memcmp(a + covered, b + covered, kNameSize - covered) != 0;
 }
 
-const std::string& NameBytesColumn() {
-    static const std::string name = [] {
-        for (const Column& column : Columns())
-            if (column.kind == ColumnKind::kNameBytes) return column.name;
-        return std::string();
-    }();
-    return name;
-}
-
 }  // namespace
 
-std::vector<std::string> DiffImages(const unsigned char* a, const unsigned char* b) {
+std::vector<std::string> DiffImages(const unsigned char* a, const unsigned char* b, NameCoding coding) {
     const Table before = Decoded(a);
     const Table after = Decoded(b);
     std::vector<std::string> lines;
@@ -42,18 +33,19 @@ std::vector<std::string> DiffImages(const unsigned char* a, const unsigned char*
             stored_bytes.clear();
             row = change.row;
         }
-        const std::string weapon = WeaponLabel(before, row) + ": ";
+        const std::string weapon = WeaponLabel(before, row, coding) + ": ";
         const Column& field = Fields()[change.field];
         if (field.kind != ColumnKind::kName) {
             lines.push_back(weapon + field.name + " " + change.from + " -> " + change.to);
             continue;
         }
-        const char(&from)[kNameSize] = NameBytes(change.from);
-        const char(&to)[kNameSize] = NameBytes(change.to);
-        if (NameText(from) != NameText(to))
-            lines.push_back(weapon + field.name + " " + Quoted(NameText(from)) + " -> " + Quoted(NameText(to)));
+        const char(&from)[kNameSize] = StoredName(change.from);
+        const char(&to)[kNameSize] = StoredName(change.to);
+        if (NameText(from, coding) != NameText(to, coding))
+            lines.push_back(weapon + field.name + " " + Quoted(NameText(from, coding)) + " -> " +
+                            Quoted(NameText(to, coding)));
         if (StoredBytesDiffer(from, to))
-            stored_bytes = weapon + NameBytesColumn() + " " + HexBytes(from) + " -> " + HexBytes(to);
+            stored_bytes = weapon + ColumnOfKind(ColumnKind::kNameBytes).name + " " + HexBytes(from) + " -> " + HexBytes(to);
     }
     if (!stored_bytes.empty()) lines.push_back(std::move(stored_bytes));
     return lines;

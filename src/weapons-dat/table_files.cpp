@@ -5,17 +5,17 @@
 #include "table_io.h"
 #include "weapons_dat.h"
 
-bool ReadTable(const std::string& path, Table& table) {
+bool ReadTable(const std::string& path, Table& table, NameCoding coding) {
     Image image;
-    if (!ReadTableFile(path, image)) return false;
+    if (!ReadTableFile(path, image, coding)) return false;
     DecodeWeapons(image.data());
     table = CurrentTable();
     return true;
 }
 
-int WriteTable(const Table& table, const std::string& output) {
+int WriteTable(const Table& table, const std::string& output, NameCoding coding) {
     StoreTable(table);
-    if (IsCsvName(output)) return Emit(DumpTableCsv(), output);
+    if (IsCsvName(output)) return Emit(DumpTableCsv(coding), output);
     Image image(kImageSize);
     EncodeWeapons(image.data());
     return Emit(std::string(image.begin(), image.end()), output);

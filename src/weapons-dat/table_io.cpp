@@ -40,21 +40,25 @@ bool ReadWeaponsFile(const std::string& path, Image& image) {
     return true;
 }
 
-bool ReadCsvFile(const std::string& path) {
+NameCoding NameCodingOf(const Args& args) {
+    return HasOption(args, kRawNamesOption.name) ? NameCoding::kRaw : NameCoding::kWindows1252;
+}
+
+bool ReadCsvFile(const std::string& path, NameCoding coding) {
     std::string text, error;
     if (!ReadSmallFile(path, text, error)) {
         Say(error);
         return false;
     }
-    const CsvLoad load = LoadTableCsv(text, InputName(path));
+    const CsvLoad load = LoadTableCsv(text, InputName(path), coding);
     for (const std::string& note : load.notes) std::fprintf(stderr, "%s\n", note.c_str());
     for (const std::string& problem : load.problems) std::fprintf(stderr, "%s\n", problem.c_str());
     return load.problems.empty();
 }
 
-bool ReadTableFile(const std::string& path, Image& image) {
+bool ReadTableFile(const std::string& path, Image& image, NameCoding coding) {
     if (!IsCsvName(path)) return ReadWeaponsFile(path, image);
-    if (!ReadCsvFile(path)) return false;
+    if (!ReadCsvFile(path, coding)) return false;
     image.resize(kImageSize);
     EncodeWeapons(image.data());
     return true;

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "command.h"
+#include "table_csv.h"
+
 using Image = std::vector<unsigned char>;
 
 // "weapons-dat: MESSAGE" on standard error.
@@ -20,12 +23,17 @@ bool ReadWeaponsHead(const std::string& path, std::string& head, std::uint64_t& 
 // A Weapons.dat's first image, or false once the reason is said.
 bool ReadWeaponsFile(const std::string& path, Image& image);
 
+// dump's, load's and diff's option for names' bytes as they are, as 1.0.0
+// wrote and read them, and the coding the arguments ask for.
+constexpr Option kRawNamesOption = {"--raw-names", false};
+NameCoding NameCodingOf(const Args& args);
+
 // Fills the table from a CSV file ("-": standard input), or prints every
-// problem.
-bool ReadCsvFile(const std::string& path);
+// problem; notes are printed in any case.
+bool ReadCsvFile(const std::string& path, NameCoding coding);
 
 // A Weapons.dat or, by its name, a CSV, as the image the editor would save.
-bool ReadTableFile(const std::string& path, Image& image);
+bool ReadTableFile(const std::string& path, Image& image, NameCoding coding);
 
 // `text` to `output`, or to standard output when it is empty or "-"; the exit
 // status.

@@ -3,9 +3,12 @@
 # editor saved: dump to standard output and (twice, the second over the
 # first) to a file, diff against an edited dump, load over an existing file
 # and through a link, standard input and output, /?, and inputs too big to
-# read all give the same bytes and exit statuses; so do diff --csv, apply and
-# merge, clean and with a conflict. Started with no arguments from a
-# terminal, it doesn't wait for Enter.
+# read all give the same bytes and exit statuses; so do loads of a CSV as
+# spreadsheets save it (';', columns and lines in another order, an accented
+# name, Windows-1252) and of a bad one, their messages, the dumps of the
+# accented name with and without --raw-names, and diff --csv, apply and merge,
+# clean and with a conflict. Started with no arguments from a terminal, it
+# doesn't wait for Enter.
 # Usage: weapons_dat_matches_native.sh SCRATCH_DIR SAVED_DAT NATIVE_EXE WINDOWS_EXE RUNNER...
 # where RUNNER... runs a Windows program under Wine.
 set -uo pipefail
@@ -113,7 +116,30 @@ for out in apply.dat merge.csv; do
   cmp -s "native-$out" "windows-$out" || fail "${args[*]} -o $out: the written files differ"
 done
 
-leftovers=$(ls | grep -v -E '^(saved\.dat|native\.(csv|diff|dat)|windows(-o)?\.(csv|diff|dat)|(edited|mod-[bc]|changes)\.csv|(native|windows)-(apply\.dat|merge\.csv)|link(ed)?\.dat|terminal\.out|[a-z-]+\.(native|windows)\.(out|err))$')
+
+mkdir cases
+grep -q '"' native.csv && fail "the saved file's dump has quotes, which the cases below don't split"
+# Row 2 named "Épée", lines reversed, a notes column, ';' between fields.
+{ head -1 native.csv | sed 's/$/,notes/'
+  tail -n +2 native.csv | sed '3s/^\([^,]*,[^,]*,\)[^,]*/\1Épée/; s/$/,fine/' | tac; } | tr , ';' >cases/spreadsheet.csv
+iconv -f UTF-8 -t WINDOWS-1252 cases/spreadsheet.csv >cases/windows-1252.csv
+sed '3s/^\([^,]*,[^,]*,\)[^,]*/\1\xEF\xBF\xBD/; 5d; 6s/^[0-9]*,/ 1x,/' native.csv >cases/bad.csv
+for case in spreadsheet windows-1252 bad; do
+  "$native" load cases/$case.csv -o cases/native-$case.dat 2>cases/native-$case.err; native_status=$?
+  windows load cases/$case.csv -o cases/windows-$case.dat 2>cases/windows-$case.err; windows_status=$?
+  [ "$native_status" = "$windows_status" ] || fail "load of $case.csv exited $native_status natively, $windows_status on Windows"
+  [ "$case" = bad ] || cmp cases/native-$case.dat cases/windows-$case.dat || fail "the loads of $case.csv differ"
+  [ -s cases/native-$case.err ] && cmp cases/native-$case.err <(tr -d '\r' <cases/windows-$case.err) ||
+    fail "the messages of $case.csv differ or are none: $(cat cases/native-$case.err)"
+done
+[ "$(cat cases/native-bad.err | wc -l)" -ge 3 ] || fail "bad.csv: expected three problems, got $(cat cases/native-bad.err)"
+for raw in "" --raw-names; do
+  "$native" dump cases/native-spreadsheet.dat $raw >cases/native-dump.csv || fail "native dump $raw exited $?"
+  windows dump cases/native-spreadsheet.dat $raw >cases/windows-dump.csv || fail "Windows dump $raw exited $?"
+  cmp cases/native-dump.csv cases/windows-dump.csv || fail "the dumps $raw of the accented name differ"
+done
+
+leftovers=$(ls | grep -v -E '^(saved\.dat|native\.(csv|diff|dat)|windows(-o)?\.(csv|diff|dat)|(edited|mod-[bc]|changes)\.csv|(native|windows)-(apply\.dat|merge\.csv)|link(ed)?\.dat|terminal\.out|[a-z-]+\.(native|windows)\.(out|err)|cases)$')
 [ -z "$leftovers" ] || fail "files left behind: $leftovers"
 
 [ $failed = 0 ] && echo "weapons-dat under Wine matches the native build: $(cat native.diff); diff --csv, apply, merge"

@@ -9,7 +9,7 @@
 namespace {
 
 // Every change set, or false once each problem of each is said.
-bool ReadChangeSets(const std::vector<std::string>& paths, std::vector<NamedChangeSet>& sets) {
+bool ReadChangeSets(const std::vector<std::string>& paths, NameCoding coding, std::vector<NamedChangeSet>& sets) {
     bool good = true;
     for (const std::string& path : paths) {
         std::string text, error;
@@ -19,7 +19,7 @@ bool ReadChangeSets(const std::vector<std::string>& paths, std::vector<NamedChan
             continue;
         }
         sets.push_back({InputName(path), {}});
-        for (const std::string& problem : ReadChangeSetCsv(text, sets.back().source, sets.back().changes)) {
+        for (const std::string& problem : ReadChangeSetCsv(text, sets.back().source, sets.back().changes, coding)) {
             std::fprintf(stderr, "%s\n", problem.c_str());
             good = false;
         }
@@ -31,10 +31,11 @@ int ApplyChangeSets(const Args& args) {
     Table file;
     std::vector<NamedChangeSet> sets;
     const std::vector<std::string> paths(args.operands.begin() + 1, args.operands.end());
-    if (!ReadTable(args.operands[0], file) || !ReadChangeSets(paths, sets)) return kExitTrouble;
+    const NameCoding coding = NameCodingOf(args);
+    if (!ReadTable(args.operands[0], file, coding) || !ReadChangeSets(paths, coding, sets)) return kExitTrouble;
     const Combined applied = Apply(file, sets);
     if (ReportConflicts(applied, file, InputName(args.operands[0]), true, ", nothing written")) return kExitNo;
-    return WriteTable(applied.table, args.output);
+    return WriteTable(applied.table, args.output, coding);
 }
 
 }  // namespace
@@ -50,6 +51,7 @@ const Command kApplyCommand = {
     "and then nothing is written, exit status 1. A change set with problems is\n"
     "reported as load reports a CSV (CHANGES.csv:LINE: column NAME: what is wrong),\n"
     "exit status 2. OUT is dump's CSV when its name ends in .csv, else a Weapons.dat,\n"
-    "written whole or not at all.\n",
-    2, kAnyNumber, OutputRule::kRequired, {}, ApplyChangeSets,
+    "written whole or not at all. With --raw-names names in the CSVs are bytes as\n"
+    "they are, as for dump and load.\n",
+    2, kAnyNumber, OutputRule::kRequired, {kRawNamesOption}, ApplyChangeSets,
 };

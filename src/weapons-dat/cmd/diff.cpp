@@ -6,20 +6,22 @@
 
 namespace {
 
-int DiffAsCsv(const Args& args) {
+int DiffAsCsv(const Args& args, NameCoding coding) {
     Table a, b;
-    if (!ReadTable(args.operands[0], a) || !ReadTable(args.operands[1], b)) return kExitTrouble;
+    if (!ReadTable(args.operands[0], a, coding) || !ReadTable(args.operands[1], b, coding)) return kExitTrouble;
     const ChangeSet changes = Changes(a, b);
-    int status = Emit(ChangeSetCsv(changes, a), "");
+    int status = Emit(ChangeSetCsv(changes, a, coding), "");
     return status == kExitOk && !changes.empty() ? kExitNo : status;
 }
 
 int Diff(const Args& args) {
-    if (HasOption(args, "--csv")) return DiffAsCsv(args);
+    const NameCoding coding = NameCodingOf(args);
+    if (HasOption(args, "--csv")) return DiffAsCsv(args, coding);
     Image before, after;
-    if (!ReadTableFile(args.operands[0], before) || !ReadTableFile(args.operands[1], after)) return kExitTrouble;
+    if (!ReadTableFile(args.operands[0], before, coding) || !ReadTableFile(args.operands[1], after, coding))
+        return kExitTrouble;
     std::string text;
-    for (const std::string& line : DiffImages(before.data(), after.data())) text += line + '\n';
+    for (const std::string& line : DiffImages(before.data(), after.data(), coding)) text += line + '\n';
     int status = Emit(text, "");
     return status == kExitOk && !text.empty() ? kExitNo : status;
 }
@@ -34,7 +36,8 @@ const Command kDiffCommand = {
     "as load reads it, any other as a Weapons.dat, so an edited CSV can be previewed\n"
     "against its file. What the editor doesn't keep (header bytes 1 and 3, the ID's\n"
     "upper bytes) isn't compared; name_bytes is listed when stored bytes after both\n"
-    "names differ. Exit status 0 when equal, 1 when different. One of A and B may be\n"
+    "names differ. Names are shown and read as dump writes them, or as bytes with\n"
+    "--raw-names. Exit status 0 when equal, 1 when different. One of A and B may be\n"
     "-, standard input, read as a Weapons.dat.\n"
     "\n"
     "With --csv it prints the change set instead, the file apply reads:\n"
@@ -44,5 +47,5 @@ const Command kDiffCommand = {
     "writes the cell. The name is one field of all {name} stored bytes: column name\n"
     "with the text when both are plain names (the text, then zeros), otherwise column\n"
     "name_bytes with each value's {name} bytes in hex.\n",
-    2, 2, OutputRule::kNone, {{"--csv", false}}, Diff,
+    2, 2, OutputRule::kNone, {{"--csv", false}, kRawNamesOption}, Diff,
 };

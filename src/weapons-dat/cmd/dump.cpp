@@ -9,7 +9,7 @@ namespace {
 
 // As git's textconv filter the dump never fails a diff: a file that isn't a
 // Weapons.dat becomes a one-line note.
-int Textconv(const std::string& path) {
+int Textconv(const std::string& path, NameCoding coding) {
     std::string head, note;
     std::uint64_t length = 0;
     if (ReadFileHead(path, kImageSize, head, length, note)) {
@@ -17,7 +17,7 @@ int Textconv(const std::string& path) {
         std::vector<std::string> problems = ImageProblems(data, length);
         if (problems.empty()) {
             DecodeWeapons(data);
-            return Emit(DumpTableCsv(), "");
+            return Emit(DumpTableCsv(coding), "");
         }
         note = "not a Weapons.dat";
         for (std::size_t i = 0; i < problems.size(); ++i) note += (i ? "; " : ": ") + problems[i];
@@ -27,11 +27,11 @@ int Textconv(const std::string& path) {
 }
 
 int Dump(const Args& args) {
-    if (HasOption(args, "--textconv")) return Textconv(args.operands[0]);
+    if (HasOption(args, "--textconv")) return Textconv(args.operands[0], NameCodingOf(args));
     Image image;
     if (!ReadWeaponsFile(args.operands[0], image)) return kExitTrouble;
     DecodeWeapons(image.data());
-    return Emit(DumpTableCsv(), args.output);
+    return Emit(DumpTableCsv(NameCodingOf(args)), args.output);
 }
 
 }  // namespace
@@ -45,9 +45,12 @@ const Command kDumpCommand = {
     "{id}, as the editor shows it; the stats are {stat}; val0.. are the\n"
     "byte values, {byte}. name_bytes holds the name's {name} stored bytes in hex, so\n"
     "the bytes after its NUL are kept.\n"
+    "The CSV is UTF-8, without a byte-order mark; a name's bytes are Windows-1252\n"
+    "characters, each byte one, so every name converts back. With --raw-names the\n"
+    "name's bytes are written as they are, as 1.0.0 did.\n"
     "With -o the CSV goes to OUT.csv, written whole or not at all. FILE.dat may be\n"
     "-, standard input; -o - is standard output.\n"
     "With --textconv (git's textconv filter) a file that isn't a Weapons.dat, or\n"
     "can't be read, gives a one-line note instead, exit status 0.\n",
-    1, 1, OutputRule::kAllowed, {{"--textconv", false}}, Dump,
+    1, 1, OutputRule::kAllowed, {{"--textconv", false}, kRawNamesOption}, Dump,
 };

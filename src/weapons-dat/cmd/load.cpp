@@ -5,7 +5,7 @@
 namespace {
 
 int Load(const Args& args) {
-    if (!ReadCsvFile(args.operands[0])) return kExitTrouble;
+    if (!ReadCsvFile(args.operands[0], NameCodingOf(args))) return kExitTrouble;
     Image image(kImageSize);
     EncodeWeapons(image.data());
     return Emit(std::string(image.begin(), image.end()), args.output);
@@ -23,14 +23,19 @@ const Command kLoadCommand = {
     "to the row its row column names, {row}, in any order, each row once; without\n"
     "a row column the {weapons} lines are the rows in order. Every cell is checked:\n"
     "id {id}, stats {stat}, val0.. {byte}, spaces around a number ignored;\n"
-    "a name of at most {name} bytes and no NUL, name_bytes {name} bytes in hex or empty\n"
-    "for zeros. The name's text and its NUL go over the first stored bytes; a\n"
-    "{name}-byte name takes them all.\n"
+    "a name of at most {name} characters of Windows-1252 and no NUL, name_bytes {name}\n"
+    "bytes in hex or empty for zeros. The name's bytes and a NUL go over the first\n"
+    "stored bytes; a {name}-byte name takes them all.\n"
+    "The CSV is read as UTF-8, with or without a byte-order mark, or, when it isn't\n"
+    "UTF-8, as Windows-1252 (as a spreadsheet's plain CSV is saved), which is said.\n"
+    "A character Windows-1252 lacks, or U+FFFD (what a program leaves where it\n"
+    "couldn't read the text), is a problem. With --raw-names a name's UTF-8 bytes\n"
+    "are stored as they are, as 1.0.0 did.\n"
     "Each problem is reported as IN.csv:LINE: row N: column NAME: what is wrong,\n"
     "and then nothing is written. FILE.dat is written to a temporary file beside\n"
     "it and moved over it, so it is either as it was or whole; through a symbolic\n"
     "link, the file it points to is replaced, and it keeps its permissions. IN.csv\n"
     "may be -, standard input (at most {limit} bytes, as any CSV); -o - is\n"
     "standard output.\n",
-    1, 1, OutputRule::kRequired, {}, Load,
+    1, 1, OutputRule::kRequired, {kRawNamesOption}, Load,
 };

@@ -17,17 +17,18 @@ int MergeMods(const Args& args) {
         Say("--prefer takes earlier or later, got \"" + prefer_text + "\"");
         return kExitTrouble;
     }
+    const NameCoding coding = NameCodingOf(args);
     Table base;
     std::vector<NamedTable> mods;
-    if (!ReadTable(args.operands[0], base)) return kExitTrouble;
+    if (!ReadTable(args.operands[0], base, coding)) return kExitTrouble;
     for (std::size_t i = 1; i < args.operands.size(); ++i) {
         mods.push_back({InputName(args.operands[i]), {}});
-        if (!ReadTable(args.operands[i], mods.back().table)) return kExitTrouble;
+        if (!ReadTable(args.operands[i], mods.back().table, coding)) return kExitTrouble;
     }
     const Combined merged = Merge(base, mods, prefer);
     if (ReportConflicts(merged, base, InputName(args.operands[0]), false, prefer == Prefer::kNone ? ", nothing written" : nullptr) &&
         prefer == Prefer::kNone) return kExitNo;
-    return WriteTable(merged.table, args.output);
+    return WriteTable(merged.table, args.output, coding);
 }
 
 }  // namespace
@@ -44,6 +45,7 @@ const Command kMergeCommand = {
     "manager), with --prefer earlier the first; each such decision is listed, ending\n"
     "in \"; took b.dat\", OUT is written and the exit status is 0. Each file is a .dat\n"
     "or a .csv; OUT is dump's CSV when its name ends in .csv, else a Weapons.dat,\n"
-    "written whole or not at all.\n",
-    2, kAnyNumber, OutputRule::kRequired, {{"--prefer", true}}, MergeMods,
+    "written whole or not at all. With --raw-names names in the CSVs are bytes as\n"
+    "they are, as for dump and load.\n",
+    2, kAnyNumber, OutputRule::kRequired, {{"--prefer", true}, kRawNamesOption}, MergeMods,
 };

@@ -10,12 +10,13 @@ namespace {
 int MergeDriver(const Args& args) {
     Table base;
     std::vector<NamedTable> sides = {{"ours", {}}, {"theirs", {}}};
-    if (!ReadTable(args.operands[0], base) || !ReadTable(args.operands[1], sides[0].table) ||
-        !ReadTable(args.operands[2], sides[1].table))
+    const NameCoding coding = NameCoding::kWindows1252;
+    if (!ReadTable(args.operands[0], base, coding) || !ReadTable(args.operands[1], sides[0].table, coding) ||
+        !ReadTable(args.operands[2], sides[1].table, coding))
         return kExitTrouble;
     const Combined merged = Merge(base, sides, Prefer::kEarlier);
     const bool conflicts = ReportConflicts(merged, base, "base", false, ", ours kept in them");
-    const int status = WriteTable(merged.table, args.operands[1]);
+    const int status = WriteTable(merged.table, args.operands[1], coding);
     return status == kExitOk && conflicts ? kExitNo : status;
 }
 
