@@ -121,21 +121,21 @@ TEST(ChangeSet, ModsMergeToTheirUnionWithEachDifferingFieldListedOnce) {
             for (std::size_t field = 0; field < Fields().size(); ++field) {
                 const Value value = random.Other(base.At(row, field), field);
                 switch (random.Below(8)) {
-                case 0:
-                    expected.At(row, field) = a.At(row, field) = value;
-                    break;
-                case 1:
-                    expected.At(row, field) = b.At(row, field) = value;
-                    break;
-                case 2:
-                    expected.At(row, field) = a.At(row, field) = b.At(row, field) = value;
-                    break;
-                case 3:
-                    a.At(row, field) = value;
-                    b.At(row, field) = random.Other(value, field);
-                    if (b.At(row, field) == base.At(row, field)) b.At(row, field) = random.Other(value, field);
-                    if (b.At(row, field) != base.At(row, field)) differing.insert({row, field});
-                    break;
+                    case 0:
+                        expected.At(row, field) = a.At(row, field) = value;
+                        break;
+                    case 1:
+                        expected.At(row, field) = b.At(row, field) = value;
+                        break;
+                    case 2:
+                        expected.At(row, field) = a.At(row, field) = b.At(row, field) = value;
+                        break;
+                    case 3:
+                        a.At(row, field) = value;
+                        b.At(row, field) = random.Other(value, field);
+                        if (b.At(row, field) == base.At(row, field)) b.At(row, field) = random.Other(value, field);
+                        if (b.At(row, field) != base.At(row, field)) differing.insert({row, field});
+                        break;
                 }
             }
         const Combined merged = Merge(base, {{"a", a}, {"b", b}}, Prefer::kNone);
@@ -154,7 +154,7 @@ struct ApplyCase {
     const char* what;
     const char* has;
     std::vector<std::pair<const char*, const char*>> wants;  // from, to; one change set each
-    const char* gives;                                        // or nullptr for a conflict
+    const char* gives;                                       // or nullptr for a conflict
 };
 
 TEST(ChangeSet, ApplyConflictRules) {
@@ -181,7 +181,9 @@ TEST(ChangeSet, ApplyConflictRules) {
         EXPECT_EQ(c.gives ? c.gives : c.has, applied.table.At(3, damage));
         EXPECT_EQ(c.gives ? 0u : 1u, applied.conflicts.size());
         for (std::size_t i = 0; i < applied.table.values.size(); ++i)
-            if (i != 3 * Fields().size() + damage) EXPECT_EQ(file.values[i], applied.table.values[i]);
+            if (i != 3 * Fields().size() + damage) {
+                EXPECT_EQ(file.values[i], applied.table.values[i]);
+            }
     }
 }
 
@@ -234,9 +236,10 @@ TEST(ChangeSet, ConflictLinesNameTheFieldAndEveryValue) {
     b.At(3, NameField()) = std::string("Gun\0D21\0ddddddd\0", kNameSize);
     const Combined merged = Merge(base, {{"a.dat", a}, {"b.dat", b}}, Prefer::kLater);
     ASSERT_EQ(2u, merged.conflicts.size());
-    EXPECT_EQ("row 3 \"Gun D21\": name: base.dat has 47 75 6E 20 44 32 31 00 64 64 64 64 64 64 64 00, a.dat "
-              "\"Gun D22\", b.dat 47 75 6E 00 44 32 31 00 64 64 64 64 64 64 64 00; took b.dat",
-              ConflictLine(merged.conflicts[0], base, "base.dat", false));
+    EXPECT_EQ(
+        "row 3 \"Gun D21\": name: base.dat has 47 75 6E 20 44 32 31 00 64 64 64 64 64 64 64 00, a.dat "
+        "\"Gun D22\", b.dat 47 75 6E 00 44 32 31 00 64 64 64 64 64 64 64 00; took b.dat",
+        ConflictLine(merged.conflicts[0], base, "base.dat", false));
     EXPECT_EQ("row 3 \"Gun D21\": damage: base.dat has 100, a.dat 200, b.dat 300; took b.dat",
               ConflictLine(merged.conflicts[1], base, "base.dat", false));
     const Combined applied = Apply(base, {{"x.csv", {{3, FieldNamed("damage"), "90", "200"}}}});
@@ -257,13 +260,14 @@ TEST(ChangeSet, CsvFormOfEachKindOfField) {
     b.At(5, FieldNamed("id")) = "127";
     a.At(5, FieldNamed("val14")) = "0";
     b.At(5, FieldNamed("val14")) = "255";
-    EXPECT_EQ("row,weapon,column,from,to\n"
-              "3,Gun D21,name,Gun D21,\"Gun, \"\"D\"\"\"\n"
-              "4,Gun D21,name_bytes,47 75 6E 20 44 32 31 00 00 00 00 00 00 00 00 00,"
-              "47 75 6E 20 44 32 31 00 78 00 00 00 00 00 00 00\n"
-              "5,SixteenCharsLong,id,-3,127\n"
-              "5,SixteenCharsLong,val14,0,255\n",
-              ChangeSetCsv(Changes(a, b), a));
+    EXPECT_EQ(
+        "row,weapon,column,from,to\n"
+        "3,Gun D21,name,Gun D21,\"Gun, \"\"D\"\"\"\n"
+        "4,Gun D21,name_bytes,47 75 6E 20 44 32 31 00 00 00 00 00 00 00 00 00,"
+        "47 75 6E 20 44 32 31 00 78 00 00 00 00 00 00 00\n"
+        "5,SixteenCharsLong,id,-3,127\n"
+        "5,SixteenCharsLong,val14,0,255\n",
+        ChangeSetCsv(Changes(a, b), a));
 }
 
 TEST(ChangeSet, ReaderReportsEveryProblemExactly) {
@@ -275,35 +279,52 @@ TEST(ChangeSet, ReaderReportsEveryProblemExactly) {
         std::vector<std::string> problems;
     } cases[] = {
         {"an empty file", "", {"c.csv: no header line: the file is empty"}},
-        {"a header renamed", "row,weapon,field,from,to\n",
+        {"a header renamed",
+         "row,weapon,field,from,to\n",
          {"c.csv:1: column column: expected the header \"column\", got \"field\""}},
         {"a header column missing", "row,weapon,column,from\n", {"c.csv:1: expected 5 columns in the header, got 4"}},
-        {"a row past the last", header + "26,x,damage,1,2\n", {"c.csv:2: column row: expected a whole number in 0..25, got \"26\""}},
-        {"a row not a number", header + "-1,x,damage,1,2\n",
+        {"a row past the last",
+         header + "26,x,damage,1,2\n",
+         {"c.csv:2: column row: expected a whole number in 0..25, got \"26\""}},
+        {"a row not a number",
+         header + "-1,x,damage,1,2\n",
          {"c.csv:2: column row: expected a whole number in 0..25, got \"-1\""}},
         {"no such column", header + "3,x,dmg,1,2\n", {"c.csv:2: row 3: column column: no such column: \"dmg\""}},
-        {"the row column", header + "3,x,Row,1,2\n",
+        {"the row column",
+         header + "3,x,Row,1,2\n",
          {"c.csv:2: row 3: column column: row is the weapon's slot, not a field: \"Row\""}},
-        {"an empty row", header + " ,x,damage,1,2\n",
+        {"an empty row",
+         header + " ,x,damage,1,2\n",
          {"c.csv:2: column row: the cell is empty, expected a whole number in 0..25"}},
-        {"both values bad", header + "3,x,damage,-1,65536\n",
+        {"both values bad",
+         header + "3,x,damage,-1,65536\n",
          {"c.csv:2: row 3: column from: expected a whole number in 0..65535, got \"-1\"",
           "c.csv:2: row 3: column to: expected a whole number in 0..65535, got \"65536\""}},
-        {"an ID out of range", header + "3,x,id,1,128\n",
+        {"an ID out of range",
+         header + "3,x,id,1,128\n",
          {"c.csv:2: row 3: column to: expected a whole number in -128..127, got \"128\""}},
-        {"a name too long", header + "3,x,name,a,SeventeenCharLong\n",
+        {"a name too long",
+         header + "3,x,name,a,SeventeenCharLong\n",
          {"c.csv:2: row 3: column to: a name has at most 16 characters, got 17: \"SeventeenCharLong\""}},
-        {"a name a program couldn't read", header + "3,x,name,a,Gun \xEF\xBF\xBD\n", {"c.csv:2: row 3: column to: \"Gun \xEF\xBF\xBD\" holds U+FFFD, the mark a program leaves where it "
+        {"a name a program couldn't read",
+         header + "3,x,name,a,Gun \xEF\xBF\xBD\n",
+         {"c.csv:2: row 3: column to: \"Gun \xEF\xBF\xBD\" holds U+FFFD, the mark a program leaves where it "
           "couldn't read a character: type the name again"}},
-        {"name bytes short", header + "3,x,name_bytes," + hex + ",47 75\n",
+        {"name bytes short",
+         header + "3,x,name_bytes," + hex + ",47 75\n",
          {"c.csv:2: row 3: column to: expected 16 bytes in hex or nothing, got \"47 75\""}},
         {"a field missing", header + "3,x,damage,1\n", {"c.csv:2: expected 5 fields, got 4"}},
-        {"a bad quote", header + "3,x\"y,damage,1,2\n", {"c.csv:2: column weapon: a quote inside a field that isn't quoted"}},
-        {"one field twice", header + "3,x,damage,1,2\n3,x,damage,1,3\n",
+        {"a bad quote",
+         header + "3,x\"y,damage,1,2\n",
+         {"c.csv:2: column weapon: a quote inside a field that isn't quoted"}},
+        {"one field twice",
+         header + "3,x,damage,1,2\n3,x,damage,1,3\n",
          {"c.csv:3: row 3: column damage: changed on line 2 already"}},
-        {"the name twice, in both forms", header + "3,x,name,Gun,Gun2\n3,x,name_bytes," + hex + "," + hex + "\n",
+        {"the name twice, in both forms",
+         header + "3,x,name,Gun,Gun2\n3,x,name_bytes," + hex + "," + hex + "\n",
          {"c.csv:3: row 3: column name: changed on line 2 already"}},
-        {"all of them, in file order", header + "30,x,damage,1,2\n3,x,ammo,x,2\n3,x,dmg,1,2\n",
+        {"all of them, in file order",
+         header + "30,x,damage,1,2\n3,x,ammo,x,2\n3,x,dmg,1,2\n",
          {"c.csv:2: column row: expected a whole number in 0..25, got \"30\"",
           "c.csv:3: row 3: column from: expected a whole number in 0..65535, got \"x\"",
           "c.csv:4: row 3: column column: no such column: \"dmg\""}},

@@ -4,7 +4,8 @@ ChangeSet Changes(const Table& a, const Table& b) {
     ChangeSet changes;
     for (int row = 0; row < kWeaponCount; ++row)
         for (std::size_t field = 0; field < Fields().size(); ++field)
-            if (a.At(row, field) != b.At(row, field)) changes.push_back({row, field, a.At(row, field), b.At(row, field)});
+            if (a.At(row, field) != b.At(row, field))
+                changes.push_back({row, field, a.At(row, field), b.At(row, field)});
     return changes;
 }
 
@@ -68,8 +69,7 @@ Combined Merge(const Table& base, const std::vector<NamedTable>& mods, Prefer pr
     return result;
 }
 
-std::string ConflictLine(const Conflict& conflict, const Table& named, const std::string& has_source,
-                         bool show_from) {
+std::string ConflictLine(const Conflict& conflict, const Table& named, const std::string& has_source, bool show_from) {
     const Column& field = Fields()[conflict.field];
     std::string line = WeaponLabel(named, conflict.row) + ": " + field.name + ": " + has_source + " has " +
                        ValueText(field, conflict.has);

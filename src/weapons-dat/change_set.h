@@ -67,5 +67,4 @@ Combined Merge(const Table& base, const std::vector<NamedTable>& mods, Prefer pr
 //   row 3 "Gun D21": damage: base.dat has 10524, a.dat 1000, b.dat 1200
 // apply's wants show their from: `a.csv 977 -> 1000`. A taken want ends it
 // with `; took b.dat`.
-std::string ConflictLine(const Conflict& conflict, const Table& named, const std::string& has_source,
-                         bool show_from);
+std::string ConflictLine(const Conflict& conflict, const Table& named, const std::string& has_source, bool show_from);

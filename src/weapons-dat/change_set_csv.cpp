@@ -43,8 +43,8 @@ private:
                             (row_ < 0 ? "" : "row " + std::to_string(row_) + ": ") + what);
     }
     void Add(int line, std::size_t at, const std::string& what) {
-        Add(line, "column " + (at < kColumnCount ? std::string(kHeader[at]) : "#" + std::to_string(at + 1)) + ": " +
-                      what);
+        Add(line,
+            "column " + (at < kColumnCount ? std::string(kHeader[at]) : "#" + std::to_string(at + 1)) + ": " + what);
     }
 
     bool Whole(const CsvRecord& record, const char* fields) {
@@ -55,8 +55,8 @@ private:
                 whole = false;
             }
         if (whole && record.size() != kColumnCount) {
-            Add(record[0].line, "expected " + std::to_string(kColumnCount) + " " + fields + ", got " +
-                                    std::to_string(record.size()));
+            Add(record[0].line,
+                "expected " + std::to_string(kColumnCount) + " " + fields + ", got " + std::to_string(record.size()));
             whole = false;
         }
         return whole;
@@ -129,17 +129,17 @@ std::string ChangeSetCsv(const ChangeSet& changes, const Table& a, NameCoding co
     std::string csv;
     AppendLine(csv, std::vector<std::string>(std::begin(kHeader), std::end(kHeader)));
     for (const Change& change : changes) {
-        std::vector<std::string> cells = {std::to_string(change.row), NameText(StoredName(a.At(change.row, NameField())), coding)};
+        std::vector<std::string> cells = {std::to_string(change.row),
+                                          NameText(StoredName(a.At(change.row, NameField())), coding)};
         const Column& field = Fields()[change.field];
         if (field.kind != ColumnKind::kName) {
             cells.insert(cells.end(), {field.name, change.from, change.to});
         } else if (IsPlainName(change.from) && IsPlainName(change.to)) {
-            cells.insert(cells.end(),
-                         {field.name, NameText(StoredName(change.from), coding), NameText(StoredName(change.to), coding)});
+            cells.insert(cells.end(), {field.name, NameText(StoredName(change.from), coding),
+                                       NameText(StoredName(change.to), coding)});
         } else {
-            cells.insert(cells.end(),
-                         {ColumnOfKind(ColumnKind::kNameBytes).name, HexBytes(StoredName(change.from)),
-                          HexBytes(StoredName(change.to))});
+            cells.insert(cells.end(), {ColumnOfKind(ColumnKind::kNameBytes).name, HexBytes(StoredName(change.from)),
+                                       HexBytes(StoredName(change.to))});
         }
         AppendLine(csv, cells);
     }

@@ -45,7 +45,8 @@ std::vector<std::string> DiffImages(const unsigned char* a, const unsigned char*
             lines.push_back(weapon + field.name + " " + Quoted(NameText(from, coding)) + " -> " +
                             Quoted(NameText(to, coding)));
         if (StoredBytesDiffer(from, to))
-            stored_bytes = weapon + ColumnOfKind(ColumnKind::kNameBytes).name + " " + HexBytes(from) + " -> " + HexBytes(to);
+            stored_bytes =
+                weapon + ColumnOfKind(ColumnKind::kNameBytes).name + " " + HexBytes(from) + " -> " + HexBytes(to);
     }
     if (!stored_bytes.empty()) lines.push_back(std::move(stored_bytes));
     return lines;

@@ -26,8 +26,11 @@ int MergeMods(const Args& args) {
         if (!ReadTable(args.operands[i], mods.back().table, coding)) return kExitTrouble;
     }
     const Combined merged = Merge(base, mods, prefer);
-    if (ReportConflicts(merged, base, InputName(args.operands[0]), false, prefer == Prefer::kNone ? ", nothing written" : nullptr) &&
-        prefer == Prefer::kNone) return kExitNo;
+    // With a preference each conflict is decided, and OUT is written.
+    const bool decided = prefer != Prefer::kNone;
+    const bool conflicts =
+        ReportConflicts(merged, base, InputName(args.operands[0]), false, decided ? nullptr : ", nothing written");
+    if (conflicts && !decided) return kExitNo;
     return WriteTable(merged.table, args.output, coding);
 }
 
