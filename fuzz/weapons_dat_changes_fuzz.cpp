@@ -22,7 +22,8 @@ bool Same(const Change& a, const Change& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     ChangeSet changes;
-    if (!ReadChangeSetCsv(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.csv", changes).empty())
+    if (!ReadChangeSetCsv(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.csv", changes)
+             .problems.empty())
         return 0;
     // Any table will do for the fields no change names.
     Table a = CurrentTable();
@@ -35,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (change.from != change.to) expected.push_back(change);
     std::sort(expected.begin(), expected.end(), InFileOrder);
     ChangeSet again;
-    if (!ReadChangeSetCsv(ChangeSetCsv(Changes(a, applied.table), a), "again.csv", again).empty()) std::abort();
+    const CsvLoad read = ReadChangeSetCsv(ChangeSetCsv(Changes(a, applied.table), a), "again.csv", again);
+    if (!read.problems.empty() || !read.notes.empty()) std::abort();
     if (!std::equal(expected.begin(), expected.end(), again.begin(), again.end(), Same)) std::abort();
     return 0;
 }

@@ -66,8 +66,8 @@ private:
 ChangeSet Published(const Table& a, const Table& b) {
     ChangeSet read;
     const std::string csv = ChangeSetCsv(Changes(a, b), a);
-    std::vector<std::string> problems = ReadChangeSetCsv(csv, "changes.csv", read);
-    EXPECT_TRUE(problems.empty()) << problems[0] << "\n" << csv;
+    const CsvLoad load = ReadChangeSetCsv(csv, "changes.csv", read);
+    EXPECT_TRUE(load.problems.empty() && load.notes.empty()) << csv;
     return read;
 }
 
@@ -333,7 +333,7 @@ TEST(ChangeSet, ReaderReportsEveryProblemExactly) {
         SCOPED_TRACE(c.what);
         ChangeSet changes;
         std::string listed;
-        for (const std::string& problem : ReadChangeSetCsv(c.csv, "c.csv", changes)) listed += problem + "\n";
+        for (const std::string& problem : ReadChangeSetCsv(c.csv, "c.csv", changes).problems) listed += problem + "\n";
         std::string expected;
         for (const std::string& problem : c.problems) expected += problem + "\n";
         EXPECT_EQ(expected, listed);
@@ -342,14 +342,23 @@ TEST(ChangeSet, ReaderReportsEveryProblemExactly) {
 
 TEST(ChangeSet, ReaderTakesWhatASpreadsheetMayDo) {
     ChangeSet changes;
-    EXPECT_TRUE(ReadChangeSetCsv("Row,Weapon,Column,From,To\r\n\r\n3,x,Damage,\"1\",2\r\n", "c.csv", changes).empty());
+    EXPECT_TRUE(
+        ReadChangeSetCsv("Row,Weapon,Column,From,To\r\n\r\n3,x,Damage,\"1\",2\r\n", "c.csv", changes).problems.empty());
     ASSERT_EQ(1u, changes.size());
     EXPECT_EQ(3, changes[0].row);
     EXPECT_EQ(FieldNamed("damage"), changes[0].field);
     EXPECT_EQ("1", changes[0].from);
     EXPECT_EQ("2", changes[0].to);
-    EXPECT_TRUE(ReadChangeSetCsv("row,weapon,column,from,to\n", "c.csv", changes).empty());
+    EXPECT_TRUE(ReadChangeSetCsv("row,weapon,column,from,to\n", "c.csv", changes).problems.empty());
     EXPECT_TRUE(changes.empty());
+
+    // Saved as Windows-1252, as Excel's plain CSV is: read as load reads it.
+    const CsvLoad load = ReadChangeSetCsv("\xEF\xBB\xBFrow,weapon,column,from,to\n3,x,name,Gun,\xC9p\xE9\x65\n", "c.csv", changes);
+    EXPECT_TRUE(load.problems.empty());
+    ASSERT_EQ(1u, load.notes.size());
+    EXPECT_EQ("c.csv:2: not UTF-8, so the file is read as Windows-1252", load.notes[0]);
+    ASSERT_EQ(1u, changes.size());
+    EXPECT_EQ(std::string("\xC9p\xE9\x65\0\0\0\0\0\0\0\0\0\0\0\0", kNameSize), changes[0].to);
 }
 
 }  // namespace

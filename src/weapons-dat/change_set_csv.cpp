@@ -21,11 +21,15 @@ public:
     Reader(const std::string& file, NameCoding coding, ChangeSet& changes)
         : file_(file), coding_(coding), changes_(changes) {}
 
-    std::vector<std::string> Read(std::string_view text) && {
+    CsvLoad Read(std::string_view text) && {
+        std::string decoded, note;
+        int note_line = 0;
+        text = CsvTextInUtf8(text, coding_, decoded, note_line, note);
+        if (note_line > 0) read_.notes.push_back(file_ + ":" + std::to_string(note_line) + ": " + note);
         const std::vector<CsvRecord> records = ParseCsv(text);
         if (records.empty()) {
-            problems_.push_back(file_ + ": no header line: the file is empty");
-            return std::move(problems_);
+            read_.problems.push_back(file_ + ": no header line: the file is empty");
+            return std::move(read_);
         }
         if (Whole(records[0], "columns in the header"))
             for (std::size_t i = 0; i < kColumnCount; ++i)
@@ -33,13 +37,13 @@ public:
                     Add(records[0][i].line, i,
                         "expected the header " + Quoted(kHeader[i]) + ", got " + Quoted(records[0][i].text));
         for (std::size_t r = 1; r < records.size(); ++r) Line(records[r]);
-        return std::move(problems_);
+        return std::move(read_);
     }
 
 private:
     // As load has them: the row once the line's row cell is read.
     void Add(int line, const std::string& what) {
-        problems_.push_back(file_ + ":" + std::to_string(line) + ": " +
+        read_.problems.push_back(file_ + ":" + std::to_string(line) + ": " +
                             (row_ < 0 ? "" : "row " + std::to_string(row_) + ": ") + what);
     }
     void Add(int line, std::size_t at, const std::string& what) {
@@ -120,7 +124,7 @@ private:
     ChangeSet& changes_;
     std::vector<int> lines_;  // where each change was read
     int row_ = -1;            // the line's row, once read
-    std::vector<std::string> problems_;
+    CsvLoad read_;
 };
 
 }  // namespace
@@ -146,8 +150,7 @@ std::string ChangeSetCsv(const ChangeSet& changes, const Table& a, NameCoding co
     return csv;
 }
 
-std::vector<std::string> ReadChangeSetCsv(std::string_view text, const std::string& file, ChangeSet& changes,
-                                          NameCoding coding) {
+CsvLoad ReadChangeSetCsv(std::string_view text, const std::string& file, ChangeSet& changes, NameCoding coding) {
     changes.clear();
     return Reader(file, coding, changes).Read(text);
 }

@@ -19,7 +19,8 @@
 std::string ChangeSetCsv(const ChangeSet& changes, const Table& a, NameCoding coding = NameCoding::kWindows1252);
 
 // The changes of CSV `text` read from `file`, its header's names in any
-// case. Returns every problem as load reports them: "FILE:LINE: row N:
-// column NAME: what is wrong", without the parts that don't apply.
-std::vector<std::string> ReadChangeSetCsv(std::string_view text, const std::string& file, ChangeSet& changes,
-                                          NameCoding coding = NameCoding::kWindows1252);
+// case, its text as load takes it. Returns every problem as load reports
+// them, "FILE:LINE: row N: column NAME: what is wrong" without the parts that
+// don't apply, and load's notes.
+CsvLoad ReadChangeSetCsv(std::string_view text, const std::string& file, ChangeSet& changes,
+                         NameCoding coding = NameCoding::kWindows1252);

@@ -455,20 +455,25 @@ std::string DumpTableCsv(NameCoding coding) {
     return csv;
 }
 
+std::string_view CsvTextInUtf8(std::string_view text, NameCoding coding, std::string& decoded, int& note_line,
+                               std::string& note) {
+    if (coding != NameCoding::kWindows1252) return text;
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
+    const std::size_t bad = Utf8ErrorAt(text);
+    if (bad == std::string_view::npos) return text;
+    note_line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + bad, '\n'));
+    note = "not UTF-8, so the file is read as Windows-1252";
+    decoded = Windows1252ToUtf8(text);
+    return decoded;
+}
+
 CsvLoad LoadTableCsv(std::string_view text, const std::string& file, NameCoding coding) {
     Problems problems(file);
-    std::string decoded;
-    if (coding == NameCoding::kWindows1252) {
-        constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-        if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
-        const std::size_t bad = Utf8ErrorAt(text);
-        if (bad != std::string_view::npos) {
-            const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + bad, '\n'));
-            problems.Note(line, "not UTF-8, so the file is read as Windows-1252");
-            decoded = Windows1252ToUtf8(text);
-            text = decoded;
-        }
-    }
+    std::string decoded, note;
+    int note_line = 0;
+    text = CsvTextInUtf8(text, coding, decoded, note_line, note);
+    if (note_line > 0) problems.Note(note_line, note);
     const std::vector<CsvRecord> records = ParseCsv(text, SeparatorOf(text));
     Layout layout;
     if (records.empty())

@@ -75,6 +75,12 @@ struct CsvLoad {
     std::vector<std::string> notes;
 };
 
+// A CSV's `text` as the readers take it: with kWindows1252, a byte-order
+// mark dropped and a text that isn't UTF-8 read as Windows-1252 into
+// `decoded`, `note` then saying so for line `note_line`.
+std::string_view CsvTextInUtf8(std::string_view text, NameCoding coding, std::string& decoded, int& note_line,
+                               std::string& note);
+
 // Fills the table from CSV `text` read from `file`: the separator is ',', ';'
 // or tab, whichever the header line's names are split by; the columns are
 // found by name in any order and case; each line goes to the row its row

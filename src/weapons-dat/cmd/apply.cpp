@@ -19,10 +19,10 @@ bool ReadChangeSets(const std::vector<std::string>& paths, NameCoding coding, st
             continue;
         }
         sets.push_back({InputName(path), {}});
-        for (const std::string& problem : ReadChangeSetCsv(text, sets.back().source, sets.back().changes, coding)) {
-            std::fprintf(stderr, "%s\n", problem.c_str());
-            good = false;
-        }
+        const CsvLoad read = ReadChangeSetCsv(text, sets.back().source, sets.back().changes, coding);
+        for (const std::string& note : read.notes) std::fprintf(stderr, "%s\n", note.c_str());
+        for (const std::string& problem : read.problems) std::fprintf(stderr, "%s\n", problem.c_str());
+        good = good && read.problems.empty();
     }
     return good;
 }
