@@ -319,7 +319,9 @@ void ExpectLoad(const LoadCase& c, const Image& expected) {
     const CsvLoad load = LoadTableCsv(c.csv, "in.csv");
     EXPECT_EQ(Joined(c.problems), Joined(load.problems));
     EXPECT_EQ(Joined(c.notes), Joined(load.notes));
-    if (c.problems.empty()) EXPECT_TRUE(SameImage(expected, EncodeTable()));
+    if (c.problems.empty()) {
+        EXPECT_TRUE(SameImage(expected, EncodeTable()));
+    }
 }
 
 TEST_F(WeaponsDatCli, HeaderIsMatchedByNameInAnyOrderCaseAndSeparator) {
@@ -405,15 +407,7 @@ TEST_F(WeaponsDatCli, LinesGoToTheRowTheyName) {
     EXPECT_STREQ("Gun Z175", val_name[0]);
 }
 
-std::string Hex(std::string_view bytes) {
-    std::string hex;
-    for (unsigned char b : bytes) {
-        char pair[4];
-        std::snprintf(pair, sizeof pair, "%s%02X", hex.empty() ? "" : " ", b);
-        hex += pair;
-    }
-    return hex;
-}
+std::string StoredName(int row) { return std::string(val_name[row], strnlen(val_name[row], kNameSize)); }
 
 // A name's bytes are Windows-1252 characters in the UTF-8 CSV, all 256 of
 // them, back and forth; --raw-names keeps the bytes as they are.
@@ -437,11 +431,11 @@ TEST_F(WeaponsDatCli, NamesAreWindows1252InUtf8BothWays) {
         SCOPED_TRACE(c.what);
         ClearTable();
         std::memcpy(val_name[0], c.bytes.data(), c.bytes.size());
-        EXPECT_EQ(Hex(c.cell), Hex(CellText(Columns()[2], 0, c.coding)));
+        EXPECT_EQ(c.cell, CellText(Columns()[2], 0, c.coding));
         ClearTable();
         const CsvLoad load = LoadTableCsv(Edited({{2, "name", c.cell}}), "in.csv", c.coding);
         EXPECT_EQ("", Joined(load.problems) + Joined(load.notes));
-        EXPECT_EQ(Hex(c.bytes), Hex(std::string(val_name[0], strnlen(val_name[0], kNameSize))));
+        EXPECT_EQ(c.bytes, StoredName(0));
     }
 
     const std::string bom = "\xEF\xBB\xBF";
@@ -482,7 +476,9 @@ TEST_F(WeaponsDatCli, NamesAreWindows1252InUtf8BothWays) {
         ClearTable();
         const CsvLoad load = LoadTableCsv(c.csv, "in.csv", c.coding);
         EXPECT_EQ(Joined(c.messages), Joined(load.notes) + Joined(load.problems));
-        if (load.problems.empty()) EXPECT_EQ(Hex(c.bytes), Hex(std::string(val_name[0], strnlen(val_name[0], kNameSize))));
+        if (load.problems.empty()) {
+            EXPECT_EQ(c.bytes, StoredName(0));
+        }
     }
 }
 

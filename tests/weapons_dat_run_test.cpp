@@ -5,8 +5,10 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <set>
+#include <sstream>
 
 #include "table_fixture.h"
 #include "weapons_file.h"
@@ -235,6 +237,36 @@ TEST_F(WeaponsDatRun, LoadAndDumpReplaceTheirTargetAndLeaveNoTemporaryFile) {
     }
     before.insert("out.csv");
     EXPECT_EQ(before, Files());
+}
+
+// Names in Windows-1252 by default, as bytes with --raw-names, for each of
+// the commands that read or write them; a note leaves the exit status be.
+TEST_F(WeaponsDatRun, RawNamesAndNotes) {
+    Image epee = SampleImage();
+    const std::size_t name_at = RecordAt(2) + kNameAt;
+    const char bytes[] = "\xC9p\xE9" "e";
+    std::copy(bytes, bytes + sizeof bytes, epee.begin() + static_cast<std::ptrdiff_t>(name_at));
+    WriteBytes(dir / "epee.dat", epee);
+    const Result dump = Run("dump epee.dat -o epee.csv");
+    EXPECT_EQ(0, dump.status) << dump.err;
+    EXPECT_NE(std::string::npos, Text(dir / "epee.csv").find("2,-28,\xC3\x89p\xC3\xA9" "e,"));
+    EXPECT_NE(std::string::npos, Run("dump epee.dat --raw-names").out.find("2,-28,\xC9p\xE9" "e,"));
+
+    const Result raw_load = Run("load --raw-names epee.csv -o raw.dat");
+    EXPECT_EQ(0, raw_load.status) << raw_load.err;
+    EXPECT_EQ(0, std::memcmp("\xC3\x89p\xC3\xA9" "e", &ReadBytes(dir / "raw.dat")[name_at], 7));
+    const Result diff = Run("diff epee.dat raw.dat --raw-names");
+    EXPECT_EQ(1, diff.status);
+    EXPECT_EQ("row 2 \"\\xC9p\\xE9" "e\": name \"\\xC9p\\xE9" "e\" -> \"\xC3\x89p\xC3\xA9" "e\"\n", diff.out);
+
+    std::string notes;  // the golden file with an empty notes column
+    std::istringstream golden(Text(GOLDEN_CSV));
+    for (std::string line; std::getline(golden, line);) notes += line + (notes.empty() ? ",notes\n" : ",\n");
+    WriteBytes(dir / "notes.csv", Image(notes.begin(), notes.end()));
+    const Result noted = Run("diff Weapons.dat notes.csv");
+    EXPECT_EQ(0, noted.status);
+    EXPECT_EQ("", noted.out);
+    EXPECT_EQ("notes.csv:1: column #28 \"notes\" is not one of the weapon table's: ignored\n", noted.err);
 }
 
 TEST_F(WeaponsDatRun, HelpOnStandardOutput) {
