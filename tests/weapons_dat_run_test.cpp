@@ -243,7 +243,8 @@ TEST_F(WeaponsDatRun, HelpOnStandardOutput) {
     EXPECT_EQ("", summary.err);
     for (const char* usage : {"dump FILE.dat [-o OUT.csv]", "load IN.csv -o FILE.dat", "diff A B", "check FILE.dat"})
         EXPECT_NE(std::string::npos, summary.out.find(usage)) << usage;
-    for (const char* args : {"help", "-h", "/?"}) EXPECT_EQ(summary.out, Run(std::string("'") + args + "'").out) << args;
+    for (const char* args : {"help", "-h", "/?"})
+        EXPECT_EQ(summary.out, Run(std::string("'") + args + "'").out) << args;
 
     const std::string header = Text(GOLDEN_CSV).substr(0, Text(GOLDEN_CSV).find('\n'));
     for (const char* args : {"help dump", "dump --help", "dump -h", "dump '/?'"}) {
