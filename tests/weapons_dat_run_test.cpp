@@ -277,7 +277,8 @@ TEST_F(WeaponsDatRun, HelpOnStandardOutput) {
                           "apply FILE CHANGES.csv... -o OUT", "merge BASE MOD... -o OUT [--prefer earlier|later]",
                           "merge-driver BASE OURS THEIRS"})
         EXPECT_NE(std::string::npos, summary.out.find(usage)) << usage;
-    for (const char* args : {"help", "-h", "/?"}) EXPECT_EQ(summary.out, Run(std::string("'") + args + "'").out) << args;
+    for (const char* args : {"help", "-h", "/?"})
+        EXPECT_EQ(summary.out, Run(std::string("'") + args + "'").out) << args;
 
     const std::string header = Text(GOLDEN_CSV).substr(0, Text(GOLDEN_CSV).find('\n'));
     for (const char* args : {"help dump", "dump --help", "dump -h", "dump '/?'"}) {

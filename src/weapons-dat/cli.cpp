@@ -91,8 +91,8 @@ int Help(const Command* command) {
     if (command)
         std::printf("usage: weapons-dat %s\n\n%s", command->usage, Expand(command->help).c_str());
     else
-        std::printf("usage: weapons-dat COMMAND ...\n\n%s\n%s\n%s\n%s", kAbout, Summary().c_str(), Expand(kFiles).c_str(),
-                    kStatuses);
+        std::printf("usage: weapons-dat COMMAND ...\n\n%s\n%s\n%s\n%s", kAbout, Summary().c_str(),
+                    Expand(kFiles).c_str(), kStatuses);
     return kExitOk;
 }
 
