@@ -60,13 +60,25 @@ std::string Summary() {
     std::vector<std::pair<std::string, std::string>> lines;
     for (const Command* command : kCommands) lines.emplace_back(command->usage, command->summary);
     lines.insert(lines.end(), std::begin(extra), std::end(extra));
+    // The widest usage column that keeps every line it holds within a console's
+    // 80 columns; a longer usage has its summary on the next line.
+    constexpr std::size_t kConsoleWidth = 80;
+    auto fits = [&](std::size_t width) {
+        for (const auto& [usage, what] : lines)
+            if (!what.empty() && usage.size() <= width && 2 + width + 2 + what.size() > kConsoleWidth) return false;
+        return true;
+    };
     std::size_t width = 0;
     for (const auto& [usage, what] : lines)
-        if (!what.empty()) width = std::max(width, usage.size());
+        if (!what.empty() && usage.size() > width && fits(usage.size())) width = usage.size();
     std::string text;
     for (const auto& [usage, what] : lines) {
         text += "  " + usage;
-        if (!what.empty()) text += std::string(width + 2 - usage.size(), ' ') + what;
+        if (!what.empty()) {
+            const bool beside = usage.size() <= width;
+            if (!beside) text += "\n  ";
+            text += std::string(width + 2 - (beside ? usage.size() : 0), ' ') + what;
+        }
         text += '\n';
     }
     return text;
