@@ -401,7 +401,7 @@ TEST_F(WeaponsDatRun, MergeDriverWritesIntoOurs) {
     EXPECT_EQ(1, conflicted.status);
     EXPECT_EQ("", conflicted.out);
     EXPECT_EQ("row 3 \"Gun D21\": damage: base has 10524, ours 1000, theirs 1200; took ours\n"
-              "weapons-dat: 1 conflict, ours kept in them\n",
+              "weapons-dat: 1 conflict, each left as in ours\n",
               conflicted.err);
     EXPECT_EQ(ReadBytes(dir / "both.dat"), ReadBytes(dir / "ours.dat"));
 

@@ -15,7 +15,7 @@ int MergeDriver(const Args& args) {
         !ReadTable(args.operands[2], sides[1].table, coding))
         return kExitTrouble;
     const Combined merged = Merge(base, sides, Prefer::kEarlier);
-    const bool conflicts = ReportConflicts(merged, base, "base", false, ", ours kept in them");
+    const bool conflicts = ReportConflicts(merged, base, "base", false, ", each left as in ours");
     const int status = WriteTable(merged.table, args.operands[1], coding);
     return status == kExitOk && conflicts ? kExitNo : status;
 }
