@@ -49,9 +49,9 @@ const Command kApplyCommand = {
     "Each conflict is listed with what FILE has and what each change set wants:\n"
     "  row 3 \"Gun D21\": damage: Weapons.dat has 900, a.csv 977 -> 1000\n"
     "and then nothing is written, exit status 1. A change set with problems is\n"
-    "reported as load reports a CSV (CHANGES.csv:LINE: column NAME: what is wrong),\n"
-    "exit status 2. OUT is dump's CSV when its name ends in .csv, else a Weapons.dat,\n"
-    "written whole or not at all. With --raw-names names in the CSVs are bytes as\n"
-    "they are, as for dump and load.\n",
+    "reported as load reports a CSV (CHANGES.csv:LINE: row N: column NAME: what is\n"
+    "wrong), exit status 2. OUT is dump's CSV when its name ends in .csv, else a\n"
+    "Weapons.dat, written whole or not at all. With --raw-names names in the CSVs\n"
+    "are bytes as they are, as for dump and load.\n",
     2, kAnyNumber, OutputRule::kRequired, {kRawNamesOption}, ApplyChangeSets,
 };
