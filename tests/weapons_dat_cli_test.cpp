@@ -10,6 +10,7 @@
 #include <random>
 #include <sstream>
 
+#include "double_click.h"
 #include "image_check.h"
 #include "table_csv.h"
 #include "table_diff.h"
@@ -88,8 +89,9 @@ protected:
     void SetUp() override { ClearTable(); }
 
     Image Loaded(const std::string& csv) {
-        std::vector<std::string> problems = LoadTableCsv(csv, "in.csv");
-        EXPECT_TRUE(problems.empty()) << Joined(problems);
+        const CsvLoad load = LoadTableCsv(csv, "in.csv");
+        EXPECT_TRUE(load.problems.empty()) << Joined(load.problems);
+        EXPECT_TRUE(load.notes.empty()) << Joined(load.notes);
         return EncodeTable();
     }
 };
@@ -122,6 +124,7 @@ TEST_F(WeaponsDatCli, SpreadsheetVariantsOfTheGoldenFileLoadTheSame) {
                  for (char& c : cell) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
              return cell;
          })},
+        {"spaces around numbers", Edited({{5, "damage", " 10524"}, {6, "id", "-16 "}, {7, "row", "\t5 "}})},
         {"hex without spaces", MapCells([](int line, const std::string& column, std::string cell) {
              if (line > 1 && column == "name_bytes") cell.erase(std::remove(cell.begin(), cell.end(), ' '), cell.end());
              return cell;
@@ -149,7 +152,7 @@ TEST_F(WeaponsDatCli, NameTextGoesOverTheStoredBytes) {
         {"", "41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F 50", "\0BCDEFGHIJKLMNOP"},
         {"SixteenCharsLong", "", "SixteenCharsLong"},
         {"SixteenCharsLong", "41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F 50", "SixteenCharsLong"},
-        {"\"a, b\"\"\n\xFF\"", "", "a, b\"\n\xFF\0\0\0\0\0\0\0\0\0"},
+        {"\"a, b\"\"\n\xC3\xBF\"", "", "a, b\"\n\xFF\0\0\0\0\0\0\0\0\0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -173,9 +176,12 @@ TEST_F(WeaponsDatCli, DumpThenLoadGivesTheCodecsImage) {
         for (int row = 0; row < kWeaponCount; ++row)
             for (std::size_t i = 0; i < kNameSize; ++i) image[RecordAt(row) + kNameAt + i] = name_bytes[pick(random)];
         const Image expected = CodecImage(image);
-        const std::string csv = DumpTableCsv();
+        const NameCoding coding = round % 2 ? NameCoding::kRaw : NameCoding::kWindows1252;
+        const std::string csv = DumpTableCsv(coding);
         ClearTable();
-        ASSERT_TRUE(SameImage(expected, Loaded(csv))) << "round " << round << ":\n" << csv;
+        const CsvLoad load = LoadTableCsv(csv, "in.csv", coding);
+        ASSERT_EQ("", Joined(load.problems) + Joined(load.notes)) << "round " << round;
+        ASSERT_TRUE(SameImage(expected, EncodeTable())) << "round " << round << ":\n" << csv;
     }
 }
 
@@ -187,82 +193,300 @@ struct BadInput {
 
 TEST_F(WeaponsDatCli, EveryProblemIsReportedExactly) {
     const std::vector<std::string> lines = Split(Golden(), '\n');
-    std::vector<std::string> short_header = lines;
-    short_header[0].erase(short_header[0].rfind(','));
-    std::vector<std::string> extra_line = lines;
-    extra_line.push_back(lines[1]);
-    std::vector<std::string> missing_line = lines;
-    missing_line.pop_back();
     const std::string hex_long = "47756E204130006161616161616161616161";
     const std::string hex_bad = "47 75 6E 20 41 30 00 61 61 61 61 61 61 61 61 6G";
     const BadInput cases[] = {
         {"id above", Edited({{2, "id", "128"}}),
-         {"in.csv:2: column id: expected a whole number in -128..127, got \"128\""}},
+         {"in.csv:2: row 0: column id: expected a whole number in -128..127, got \"128\""}},
         {"id below", Edited({{27, "id", "-129"}}),
-         {"in.csv:27: column id: expected a whole number in -128..127, got \"-129\""}},
+         {"in.csv:27: row 25: column id: expected a whole number in -128..127, got \"-129\""}},
         {"stat above", Edited({{3, "damage", "65536"}}),
-         {"in.csv:3: column damage: expected a whole number in 0..65535, got \"65536\""}},
+         {"in.csv:3: row 1: column damage: expected a whole number in 0..65535, got \"65536\""}},
         {"stat negative", Edited({{3, "range", "-1"}}),
-         {"in.csv:3: column range: expected a whole number in 0..65535, got \"-1\""}},
+         {"in.csv:3: row 1: column range: expected a whole number in 0..65535, got \"-1\""}},
         {"stat far too big", Edited({{3, "recover", "99999999999999999999999"}}),
-         {"in.csv:3: column recover: expected a whole number in 0..65535, got \"99999999999999999999999\""}},
+         {"in.csv:3: row 1: column recover: expected a whole number in 0..65535, got \"99999999999999999999999\""}},
         {"byte above", Edited({{4, "val14", "256"}}),
-         {"in.csv:4: column val14: expected a whole number in 0..255, got \"256\""}},
+         {"in.csv:4: row 2: column val14: expected a whole number in 0..255, got \"256\""}},
         {"not a number", Edited({{5, "val0", "12a"}}),
-         {"in.csv:5: column val0: expected a whole number in 0..255, got \"12a\""}},
+         {"in.csv:5: row 3: column val0: expected a whole number in 0..255, got \"12a\""}},
         {"a fraction", Edited({{5, "ammo", "1.0"}}),
-         {"in.csv:5: column ammo: expected a whole number in 0..65535, got \"1.0\""}},
+         {"in.csv:5: row 3: column ammo: expected a whole number in 0..65535, got \"1.0\""}},
         {"empty number", Edited({{5, "unkn2", ""}}),
-         {"in.csv:5: column unkn2: expected a whole number in 0..65535, got \"\""}},
+         {"in.csv:5: row 3: column unkn2: the cell is empty, expected a whole number in 0..65535"}},
+        {"only spaces", Edited({{5, "val2", "  "}}),
+         {"in.csv:5: row 3: column val2: the cell is empty, expected a whole number in 0..255"}},
         {"a sign alone", Edited({{5, "id", "-"}}),
-         {"in.csv:5: column id: expected a whole number in -128..127, got \"-\""}},
-        {"space around a number", Edited({{5, "overheat", " 7"}}),
-         {"in.csv:5: column overheat: expected a whole number in 0..65535, got \" 7\""}},
+         {"in.csv:5: row 3: column id: expected a whole number in -128..127, got \"-\""}},
+        {"a space inside a number", Edited({{5, "overheat", "7 0"}}),
+         {"in.csv:5: row 3: column overheat: expected a whole number in 0..65535, got \"7 0\""}},
         {"name too long", Edited({{6, "name", "SeventeenCharLong"}}),
-         {"in.csv:6: column name: a name has at most 16 bytes, got 17: \"SeventeenCharLong\""}},
+         {"in.csv:6: row 4: column name: a name has at most 16 characters, got 17: \"SeventeenCharLong\""}},
         {"name with a NUL", Edited({{6, "name", std::string("Gun\0X", 5)}}),
-         {"in.csv:6: column name: a name can't hold a NUL byte: \"Gun\\x00X\""}},
+         {"in.csv:6: row 4: column name: a name can't hold a NUL byte: \"Gun\\x00X\""}},
         {"stored bytes short", Edited({{7, "name_bytes", "47 75 6E"}}),
-         {"in.csv:7: column name_bytes: expected 16 bytes in hex or nothing, got \"47 75 6E\""}},
+         {"in.csv:7: row 5: column name_bytes: expected 16 bytes in hex or nothing, got \"47 75 6E\""}},
         {"stored bytes long", Edited({{7, "name_bytes", hex_long}}),
-         {"in.csv:7: column name_bytes: expected 16 bytes in hex or nothing, got \"" + hex_long + "\""}},
+         {"in.csv:7: row 5: column name_bytes: expected 16 bytes in hex or nothing, got \"" + hex_long + "\""}},
         {"stored bytes not hex", Edited({{7, "name_bytes", hex_bad}}),
-         {"in.csv:7: column name_bytes: expected 16 bytes in hex or nothing, got \"" + hex_bad + "\""}},
+         {"in.csv:7: row 5: column name_bytes: expected 16 bytes in hex or nothing, got \"" + hex_bad + "\""}},
         {"all problems, in file order",
          Edited({{21, "val3", "-5"}, {8, "name_bytes", "zz"}, {8, "id", "500"}, {9, "ammo", "x"}}),
-         {"in.csv:8: column id: expected a whole number in -128..127, got \"500\"",
-          "in.csv:8: column name_bytes: expected 16 bytes in hex or nothing, got \"zz\"",
-          "in.csv:9: column ammo: expected a whole number in 0..65535, got \"x\"",
-          "in.csv:21: column val3: expected a whole number in 0..255, got \"-5\""}},
+         {"in.csv:8: row 6: column id: expected a whole number in -128..127, got \"500\"",
+          "in.csv:8: row 6: column name_bytes: expected 16 bytes in hex or nothing, got \"zz\"",
+          "in.csv:9: row 7: column ammo: expected a whole number in 0..65535, got \"x\"",
+          "in.csv:21: row 19: column val3: expected a whole number in 0..255, got \"-5\""}},
         {"line numbers past a name of two lines",
          Edited({{4, "name", "\"Gun\nD21\""}, {4, "damage", "x"}, {5, "id", "-200"}}),
-         {"in.csv:5: column damage: expected a whole number in 0..65535, got \"x\"",
-          "in.csv:6: column id: expected a whole number in -128..127, got \"-200\""}},
-        {"a header renamed", Edited({{1, "damage", "dmg"}}),
-         {"in.csv:1: column damage: expected the header \"damage\", got \"dmg\""}},
-        {"a header column missing", Joined(short_header), {"in.csv:1: expected 26 columns in the header, got 25"}},
+         {"in.csv:5: row 2: column damage: expected a whole number in 0..65535, got \"x\"",
+          "in.csv:6: row 3: column id: expected a whole number in -128..127, got \"-200\""}},
         {"a field missing", WithLine(10, lines[9].substr(0, lines[9].rfind(','))),
-         {"in.csv:10: expected 26 fields, got 25"}},
-        {"a field too many", WithLine(10, lines[9] + ","), {"in.csv:10: expected 26 fields, got 27"}},
+         {"in.csv:10: row 8: expected 27 fields, as in the header, got 26"}},
+        {"a field too many", WithLine(10, lines[9] + ","),
+         {"in.csv:10: row 8: expected 27 fields, as in the header, got 28"}},
         {"a bad field past the last column", WithLine(10, lines[9] + ",x\"y"),
-         {"in.csv:10: column #27: a quote inside a field that isn't quoted"}},
-        {"a weapon line missing", Joined(missing_line), {"in.csv: expected 26 weapon lines, got 25"}},
-        {"a weapon line too many", Joined(extra_line), {"in.csv:28: more than 26 weapon lines"}},
+         {"in.csv:10: row 8: column #28: a quote inside a field that isn't quoted"}},
         {"an empty file", "", {"in.csv: no header line: the file is empty"}},
         {"only blank lines", "\r\n\n", {"in.csv: no header line: the file is empty"}},
         {"a quote inside a field", Edited({{11, "name", "Gun \"K\""}}),
-         {"in.csv:11: column name: a quote inside a field that isn't quoted"}},
+         {"in.csv:11: row 9: column name: a quote inside a field that isn't quoted"}},
         {"text after the closing quote", Edited({{11, "name", "\"Gun\" K70"}}),
-         {"in.csv:11: column name: text after the closing quote"}},
+         {"in.csv:11: row 9: column name: text after the closing quote"}},
         {"a quote never closed", Edited({{27, "name", "\"Gun Z175"}}),
-         {"in.csv:27: column name: the quote opened here is never closed"}},
-        {"a quote never closed, early", Edited({{3, "name", "\"Gun B7"}}),
-         {"in.csv:3: column name: the quote opened here is never closed", "in.csv: expected 26 weapon lines, got 2"}},
+         {"in.csv:27: row 25: column name: the quote opened here is never closed"}},
+        {"a quote never closed in the row cell", Edited({{27, "row", "\"25"}}),
+         {"in.csv:27: column row: the quote opened here is never closed", "in.csv: no line for row 25"}},
     };
     for (const BadInput& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(Joined(c.problems), Joined(LoadTableCsv(c.csv, "in.csv")));
+        const CsvLoad load = LoadTableCsv(c.csv, "in.csv");
+        EXPECT_EQ(Joined(c.problems), Joined(load.problems));
+        EXPECT_EQ("", Joined(load.notes));
     }
+}
+
+// The golden file's lines split into fields, each line passed through
+// `change` (line 0 is the header), joined by `separator` with each field
+// between `quote`s.
+using FieldChange = std::function<void(std::size_t line, std::vector<std::string>& fields)>;
+std::string Reshaped(const FieldChange& change, const std::string& separator = ",", const std::string& quote = "") {
+    std::string csv;
+    std::size_t line = 0;
+    for (const std::string& text : Split(Golden(), '\n')) {
+        std::vector<std::string> fields = Split(text, ',');
+        change(line++, fields);
+        for (std::size_t i = 0; i < fields.size(); ++i) csv += (i ? separator : "") + quote + fields[i] + quote;
+        csv += '\n';
+    }
+    return csv;
+}
+
+const FieldChange kAsItIs = [](std::size_t, std::vector<std::string>&) {};
+
+std::size_t GoldenField(const std::string& column) {
+    const std::vector<std::string> header = Split(Split(Golden(), '\n')[0], ',');
+    return static_cast<std::size_t>(std::find(header.begin(), header.end(), column) - header.begin());
+}
+
+FieldChange Without(const std::string& column) {
+    const std::size_t at = GoldenField(column);
+    return [at](std::size_t, std::vector<std::string>& fields) { fields.erase(fields.begin() + at); };
+}
+
+FieldChange WithColumn(std::size_t at, const std::string& header, const std::string& cell) {
+    return [=](std::size_t line, std::vector<std::string>& fields) {
+        fields.insert(fields.begin() + at, line == 0 ? header : cell);
+    };
+}
+
+FieldChange HeaderRenamed(const std::string& column, const std::string& to) {
+    const std::size_t at = GoldenField(column);
+    return [=](std::size_t line, std::vector<std::string>& fields) {
+        if (line == 0) fields[at] = to;
+    };
+}
+
+struct LoadCase {
+    const char* what;
+    std::string csv;
+    std::vector<std::string> problems;  // none: loads `expected`
+    std::vector<std::string> notes;
+};
+
+void ExpectLoad(const LoadCase& c, const Image& expected) {
+    SCOPED_TRACE(c.what);
+    ClearTable();
+    const CsvLoad load = LoadTableCsv(c.csv, "in.csv");
+    EXPECT_EQ(Joined(c.problems), Joined(load.problems));
+    EXPECT_EQ(Joined(c.notes), Joined(load.notes));
+    if (c.problems.empty()) {
+        EXPECT_TRUE(SameImage(expected, EncodeTable()));
+    }
+}
+
+TEST_F(WeaponsDatCli, HeaderIsMatchedByNameInAnyOrderCaseAndSeparator) {
+    const Image expected = CodecImage(SampleImage());
+    const LoadCase cases[] = {
+        {"columns in reverse order",
+         Reshaped([](std::size_t, std::vector<std::string>& f) { std::reverse(f.begin(), f.end()); }), {}, {}},
+        {"names in capitals", Reshaped([](std::size_t line, std::vector<std::string>& f) {
+             for (std::string& name : f)
+                 if (line == 0) std::transform(name.begin(), name.end(), name.begin(), ::toupper);
+         }),
+         {}, {}},
+        {"an extra column", Reshaped(WithColumn(3, "notes", "fine")), {},
+         {"in.csv:1: column #4 \"notes\" is not one of the weapon table's: ignored"}},
+        {"an extra column without a name", Reshaped(WithColumn(27, "", "")), {},
+         {"in.csv:1: column #28 \"\" is not one of the weapon table's: ignored"}},
+        {"semicolons", Reshaped(kAsItIs, ";"), {}, {}},
+        {"semicolons, every field quoted", Reshaped(kAsItIs, ";", "\""), {}, {}},
+        {"tabs", Reshaped(kAsItIs, "\t"), {}, {}},
+        {"no row column, as 1.0.0 wrote it", Reshaped(Without("row")), {}, {}},
+        {"a column missing", Reshaped(Without("damage")), {"in.csv:1: the column damage is missing"}, {}},
+        {"two missing", Reshaped([](std::size_t, std::vector<std::string>& f) { f.resize(f.size() - 2); }),
+         {"in.csv:1: the column val14 is missing", "in.csv:1: the column name_bytes is missing"}, {}},
+        {"a column renamed", Reshaped(HeaderRenamed("damage", "dmg")), {"in.csv:1: the column damage is missing"},
+         {"in.csv:1: column #7 \"dmg\" is not one of the weapon table's: ignored"}},
+        {"a column twice", Reshaped(WithColumn(27, "Damage", "1")),
+         {"in.csv:1: column damage is there twice: #7 and #28"}, {}},
+        {"a separator of another kind", Reshaped(kAsItIs, "|"),
+         {"in.csv:1: the header line names no column of the weapon table (" + Split(Golden(), '\n')[0] +
+          "), separated by ',', ';' or tab"},
+         {}},
+        {"a malformed header", Reshaped(HeaderRenamed("ammo", "am\"mo")),
+         {"in.csv:1: column #6: a quote inside a field that isn't quoted", "in.csv:1: the column ammo is missing"}, {}},
+    };
+    for (const LoadCase& c : cases) ExpectLoad(c, expected);
+}
+
+// The golden file's weapon lines (2..27) rearranged by `change`.
+std::string WithLines(const std::function<void(std::vector<std::string>& lines)>& change,
+                      const std::string& csv = Golden()) {
+    std::vector<std::string> lines = Split(csv, '\n');
+    std::vector<std::string> weapons(lines.begin() + 1, lines.end());
+    change(weapons);
+    weapons.insert(weapons.begin(), lines[0]);
+    return Joined(weapons);
+}
+
+TEST_F(WeaponsDatCli, LinesGoToTheRowTheyName) {
+    const Image expected = CodecImage(SampleImage());
+    const std::size_t damage = GoldenField("damage");
+    auto by_damage = [&](std::vector<std::string>& lines) {
+        std::sort(lines.begin(), lines.end(), [&](const std::string& a, const std::string& b) {
+            return std::stoi(Split(a, ',')[damage]) > std::stoi(Split(b, ',')[damage]);
+        });
+    };
+    auto reversed = [](std::vector<std::string>& lines) { std::reverse(lines.begin(), lines.end()); };
+    const std::string without_row = Reshaped(Without("row"));
+    const LoadCase cases[] = {
+        {"sorted by damage", WithLines(by_damage), {}, {}},
+        {"in reverse", WithLines(reversed), {}, {}},
+        {"a line deleted", WithLines([](std::vector<std::string>& l) { l.erase(l.begin() + 7); }),
+         {"in.csv: no line for row 7"}, {}},
+        {"a line twice", WithLines([](std::vector<std::string>& l) { l.push_back(l[3]); }),
+         {"in.csv:28: row 3 again: line 5 has it too"}, {}},
+        {"a row renumbered onto another", Edited({{5, "row", "7"}}),
+         {"in.csv:9: row 7 again: line 5 has it too", "in.csv: no line for row 3"}, {}},
+        {"a row past the last", Edited({{5, "row", "26"}}),
+         {"in.csv:5: column row: expected a whole number in 0..25, got \"26\"", "in.csv: no line for row 3"}, {}},
+        {"a row cell empty", Edited({{5, "row", ""}}),
+         {"in.csv:5: column row: the cell is empty, expected a whole number in 0..25", "in.csv: no line for row 3"},
+         {}},
+        {"no row column: a line missing",
+         WithLines([](std::vector<std::string>& l) { l.pop_back(); }, without_row),
+         {"in.csv: expected 26 weapon lines, got 25"}, {}},
+        {"no row column: a line too many",
+         WithLines([](std::vector<std::string>& l) { l.push_back(l[0]); }, without_row),
+         {"in.csv:28: more than 26 weapon lines"}, {}},
+    };
+    for (const LoadCase& c : cases) ExpectLoad(c, expected);
+    // Without a row column, line order is row order.
+    ClearTable();
+    EXPECT_TRUE(LoadTableCsv(WithLines(reversed, without_row), "in.csv").problems.empty());
+    EXPECT_STREQ("Gun Z175", val_name[0]);
+}
+
+std::string StoredName(int row) { return std::string(val_name[row], strnlen(val_name[row], kNameSize)); }
+
+// A name's bytes are Windows-1252 characters in the UTF-8 CSV, all 256 of
+// them, back and forth; --raw-names keeps the bytes as they are.
+TEST_F(WeaponsDatCli, NamesAreWindows1252InUtf8BothWays) {
+    const struct {
+        const char* what;
+        std::string bytes;  // stored
+        std::string cell;   // in the CSV
+        NameCoding coding;
+    } both_ways[] = {
+        {"accents", "\xC9p\xE9" "e", "\xC3\x89p\xC3\xA9" "e", NameCoding::kWindows1252},
+        {"the five bytes without a letter", "\x81\x8D\x8F\x90\x9D", "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D",
+         NameCoding::kWindows1252},
+        {"0x80..0x9F with letters", "\x80\x8A\x9F", "\xE2\x82\xAC\xC5\xA0\xC5\xB8", NameCoding::kWindows1252},
+        {"16 characters, 20 bytes of UTF-8", "\xC9p\xE9" "e longue \xE0 l\xE0",
+         "\xC3\x89p\xC3\xA9" "e longue \xC3\xA0 l\xC3\xA0", NameCoding::kWindows1252},
+        {"raw: bytes that aren't UTF-8", "\xC9p\xE9" "e", "\xC9p\xE9" "e", NameCoding::kRaw},
+        {"raw: UTF-8 bytes", "\xC3\x89p\xC3\xA9" "e", "\xC3\x89p\xC3\xA9" "e", NameCoding::kRaw},
+    };
+    for (const auto& c : both_ways) {
+        SCOPED_TRACE(c.what);
+        ClearTable();
+        std::memcpy(val_name[0], c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(c.cell, CellText(Columns()[2], 0, c.coding));
+        ClearTable();
+        const CsvLoad load = LoadTableCsv(Edited({{2, "name", c.cell}}), "in.csv", c.coding);
+        EXPECT_EQ("", Joined(load.problems) + Joined(load.notes));
+        EXPECT_EQ(c.bytes, StoredName(0));
+    }
+
+    const std::string bom = "\xEF\xBB\xBF";
+    const struct {
+        const char* what;
+        std::string csv;
+        NameCoding coding;
+        std::string bytes;  // stored when it loads
+        std::vector<std::string> messages;  // the notes, then the problems
+    } reads[] = {
+        {"UTF-8 with a byte-order mark", bom + Edited({{2, "name", "\xC3\x89p\xC3\xA9" "e"}}), NameCoding::kWindows1252,
+         "\xC9p\xE9" "e", {}},
+        {"a file that isn't UTF-8", Edited({{2, "name", "\xC9p\xE9" "e"}}), NameCoding::kWindows1252, "\xC9p\xE9" "e",
+         {"in.csv:2: not UTF-8, so the file is read as Windows-1252"}},
+        {"not UTF-8, with the five bytes", Edited({{9, "name", "\x81\x8D\x8F\x90\x9D"}, {2, "name", "\xC9"}}),
+         NameCoding::kWindows1252, "\xC9", {"in.csv:2: not UTF-8, so the file is read as Windows-1252"}},
+        {"a byte-order mark, then not UTF-8", bom + Edited({{2, "name", "\xC9p\xE9" "e"}}), NameCoding::kWindows1252,
+         "\xC9p\xE9" "e", {"in.csv:2: not UTF-8, so the file is read as Windows-1252"}},
+        {"U+FFFD", Edited({{2, "name", "\xEF\xBF\xBDp\xEF\xBF\xBD" "e"}}), NameCoding::kWindows1252, "",
+         {"in.csv:2: row 0: column name: \"\xEF\xBF\xBDp\xEF\xBF\xBD" "e\" holds U+FFFD, the mark a program leaves "
+          "where it couldn't read a character: type the name again"}},
+        {"a character Windows-1252 lacks", Edited({{2, "name", "Gun \xC4\x80"}}), NameCoding::kWindows1252, "",
+         {"in.csv:2: row 0: column name: U+0100 \"\xC4\x80\" is not in Windows-1252, the names' encoding: "
+          "\"Gun \xC4\x80\""}},
+        {"17 characters", Edited({{2, "name", "\xC3\x89p\xC3\xA9" "e longue \xC3\xA0 l\xC3\xA0!"}}),
+         NameCoding::kWindows1252, "",
+         {"in.csv:2: row 0: column name: a name has at most 16 characters, got 17: "
+          "\"\xC3\x89p\xC3\xA9" "e longue \xC3\xA0 l\xC3\xA0!\""}},
+        {"raw: too long only as UTF-8", Edited({{2, "name", "\xC3\x89p\xC3\xA9" "e longue \xC3\xA0 l\xC3\xA0"}}),
+         NameCoding::kRaw, "",
+         {"in.csv:2: row 0: column name: a name has at most 16 bytes, got 20 in UTF-8 for its 16 characters, which "
+          "fit without --raw-names: \"\xC3\x89p\xC3\xA9" "e longue \xC3\xA0 l\xC3\xA0\""}},
+        {"raw: a file that isn't UTF-8 needs no note", Edited({{2, "name", "\xC9p\xE9" "e"}}), NameCoding::kRaw,
+         "\xC9p\xE9" "e", {}},
+    };
+    for (const auto& c : reads) {
+        SCOPED_TRACE(c.what);
+        ClearTable();
+        const CsvLoad load = LoadTableCsv(c.csv, "in.csv", c.coding);
+        EXPECT_EQ(Joined(c.messages), Joined(load.notes) + Joined(load.problems));
+        if (load.problems.empty()) {
+            EXPECT_EQ(c.bytes, StoredName(0));
+        }
+    }
+}
+
+// Names in messages: UTF-8 as it is, what would disturb a terminal escaped.
+TEST_F(WeaponsDatCli, QuotedShowsTextAndEscapesTheRest) {
+    EXPECT_EQ("\"\xC3\x89p\xC3\xA9" "e \\\"x\\\" \\\\\"", Quoted("\xC3\x89p\xC3\xA9" "e \"x\" \\"));
+    EXPECT_EQ("\"\\x00\\x1B\\x7F\\u0081\\u009D\"", Quoted(std::string("\0\x1B\x7F\xC2\x81\xC2\x9D", 7)));
+    EXPECT_EQ("\"\\xC9p\\xE9e \\xC0\\x80 \\xED\\xA0\\x80\"", Quoted("\xC9p\xE9" "e \xC0\x80 \xED\xA0\x80"));
 }
 
 TEST_F(WeaponsDatCli, DiffNamesEachChangedField) {
@@ -298,6 +522,17 @@ TEST_F(WeaponsDatCli, DiffNamesEachChangedField) {
          {"row 3 \"Gun D21\": name \"Gun D21\" -> \"Gun\"",
           "row 3 \"Gun D21\": name_bytes 47 75 6E 20 44 32 31 00 64 64 64 64 64 64 64 64 -> "
           "47 75 6E 00 78 78 78 78 78 78 78 78 64 64 64 64"}},
+        {"a stored byte and a byte value of one row, then the next row",
+         [&] {
+             Image image = edited(row3 + kNameAt + 15, {'x'});
+             image[row3 + kBytesAt] = 0;
+             image[RecordAt(4) + kIdAt] = 0;
+             return image;
+         }(),
+         {"row 3 \"Gun D21\": val0 129 -> 0",
+          "row 3 \"Gun D21\": name_bytes 47 75 6E 20 44 32 31 00 64 64 64 64 64 64 64 64 -> "
+          "47 75 6E 20 44 32 31 00 64 64 64 64 64 64 64 78",
+          "row 4 \"SixteenCharsLong\": id -16 -> 0"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -351,6 +586,26 @@ TEST_F(WeaponsDatCli, CheckGivesEveryReasonAndAgreesWithTheCodec) {
         EXPECT_EQ(Joined(c.reasons), Joined(ImageProblems(c.image.data(), c.image.size())));
         EXPECT_EQ(c.reasons.empty(), IsValidWeaponsImage(c.image.data(), c.image.size()));
     }
+}
+
+// Only a console of its own, both streams on it and no arguments: a
+// double-click in Explorer. Each other case changes one of those.
+TEST(WeaponsDatDoubleClick, WaitsForEnterOnlyWhenStartedFromExplorer) {
+    const struct {
+        const char* where;
+        ConsoleFacts facts;
+        bool waits;
+    } cases[] = {
+        {"Explorer", {1, true, true, true, false}, true},
+        {"a Command Prompt", {2, true, true, true, false}, false},
+        {"a batch file in a Command Prompt", {3, true, true, true, false}, false},
+        {"Explorer, a file dropped on it", {1, true, true, false, false}, false},
+        {"a pipe into it", {1, false, true, true, false}, false},
+        {"its output to a pipe", {1, true, false, true, false}, false},
+        {"no console (a service, a GUI's child)", {0, false, false, true, false}, false},
+        {"Wine from a terminal", {1, true, true, true, true}, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.waits, WaitsForEnter(c.facts)) << c.where;
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // Runs of the built weapons-dat: exit statuses, what goes to standard output
 // and to standard error, and what is left in the folder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <set>
+#include <sstream>
 
 #include "table_fixture.h"
 #include "weapons_file.h"
@@ -44,6 +47,15 @@ protected:
         WriteBytes(dir / "edited.csv", Image(edited.begin(), edited.end()));
         const std::string bad = Replaced(Replaced(edited, ",1000,", ",70000,"), "Gun Z175", "Gun \"Z\"");
         WriteBytes(dir / "bad.csv", Image(bad.begin(), bad.end()));
+        fs::copy_file(dir / "edited.csv", dir / "EDITED.CSV");
+        fs::create_directory(dir / "folder");
+        mkfifo((dir / "fifo").c_str(), 0600);
+        // Sparse: a valid image, then past 4 GiB, where a 32-bit length would
+        // come out as 100 bytes; and a CSV a byte over the limit.
+        WriteBytes(dir / "huge.dat", sample);
+        fs::resize_file(dir / "huge.dat", (std::uintmax_t{1} << 32) + 100);
+        WriteBytes(dir / "huge.csv", Image());
+        fs::resize_file(dir / "huge.csv", (1u << 20) + 1);
         before = Files();
     }
     void TearDown() override { fs::remove_all(root); }
@@ -66,9 +78,13 @@ protected:
     std::set<std::string> before;
 };
 
+std::string UsageOf(const std::string& problem, const std::string& command, const std::string& usage) {
+    return "weapons-dat: " + problem + "\nusage: weapons-dat " + usage + "\nMore: weapons-dat help " + command + "\n";
+}
+
 const std::string kBadCsvProblems =
-    "bad.csv:5: column damage: expected a whole number in 0..65535, got \"70000\"\n"
-    "bad.csv:27: column name: a quote inside a field that isn't quoted\n";
+    "bad.csv:5: row 3: column damage: expected a whole number in 0..65535, got \"70000\"\n"
+    "bad.csv:27: row 25: column name: a quote inside a field that isn't quoted\n";
 
 TEST_F(WeaponsDatRun, ExitStatusAndBothStreams) {
     const std::string golden = Text(GOLDEN_CSV);
@@ -104,7 +120,7 @@ TEST_F(WeaponsDatRun, ExitStatusAndBothStreams) {
          "weapons-dat: expected 1 file name, got 0\nusage: weapons-dat dump FILE.dat [-o OUT.csv]\n"
          "More: weapons-dat help dump\n"},
         {"diff Weapons.dat", 2, "",
-         "weapons-dat: expected 2 file names, got 1\nusage: weapons-dat diff A B\nMore: weapons-dat help diff\n"},
+         "weapons-dat: expected 2 file names, got 1\nusage: weapons-dat diff [--csv] A B\nMore: weapons-dat help diff\n"},
         {"dump Weapons.dat -x", 2, "",
          "weapons-dat: unknown option -x\nusage: weapons-dat dump FILE.dat [-o OUT.csv]\n"
          "More: weapons-dat help dump\n"},
@@ -113,6 +129,47 @@ TEST_F(WeaponsDatRun, ExitStatusAndBothStreams) {
          "More: weapons-dat help dump\n"},
         {"check -o x.dat Weapons.dat", 2, "",
          "weapons-dat: unknown option -o\nusage: weapons-dat check FILE.dat\nMore: weapons-dat help check\n"},
+        {"diff Weapons.dat EDITED.CSV", 1, "row 3 \"Gun D21\": damage 10524 -> 1000\n", ""},
+        {"help dump load", 2, "", "weapons-dat: help takes one command\nusage: weapons-dat COMMAND ...\n"
+                                  "More: weapons-dat --help\n"},
+        {"diff Weapons.dat edited.csv -o x.dat", 2, "", UsageOf("unknown option -o", "diff", "diff [--csv] A B")},
+        {"dump Weapons.dat -o a.csv -o b.csv", 2, "",
+         UsageOf("-o given twice", "dump", "dump FILE.dat [-o OUT.csv]")},
+        // The output's name without -o.
+        {"load weapons.csv Weapons.dat", 2, "",
+         UsageOf("expected 1 file name, got 2; to write Weapons.dat, type: weapons-dat load weapons.csv -o Weapons.dat",
+                 "load", "load IN.csv -o FILE.dat")},
+        {"dump 'my file.dat' out.csv", 2, "",
+         UsageOf("expected 1 file name, got 2; to write out.csv, type: weapons-dat dump \"my file.dat\" -o out.csv",
+                 "dump", "dump FILE.dat [-o OUT.csv]")},
+        // Standard input and output.
+        {"dump - <Weapons.dat", 0, golden, ""},
+        {"dump Weapons.dat -o -", 0, golden, ""},
+        {"check - <short.dat", 1, "too short: 100 bytes, expected at least 1330\n", ""},
+        {"diff - edited.csv <Weapons.dat", 1, "row 3 \"Gun D21\": damage 10524 -> 1000\n", ""},
+        {"load - -o x.dat <bad.csv", 2, "", Replaced(Replaced(kBadCsvProblems, "bad.csv", "standard input"),
+                                                       "bad.csv", "standard input")},
+        {"dump - <short.dat", 2, "",
+         "weapons-dat: standard input: not a Weapons.dat: too short: 100 bytes, expected at least 1330\n"},
+        {"diff - - <Weapons.dat", 2, "",
+         UsageOf("- given twice: standard input can be read once", "diff", "diff [--csv] A B")},
+        // Big and endless inputs: refused, or read no further than needed.
+        {"check huge.dat", 0, "valid\n", ""},
+        {"check - </dev/zero", 2, "",
+         "weapons-dat: cannot read standard input: more than 1048576 bytes, more than a Weapons.dat or a CSV of it "
+         "needs (give a bigger file by its name)\n"},
+        {"load - -o x.dat </dev/zero", 2, "",
+         "weapons-dat: cannot read standard input: more than 1048576 bytes, more than a Weapons.dat or a CSV of it "
+         "needs (give a bigger file by its name)\n"},
+        {"check /dev/zero", 2, "",
+         "weapons-dat: cannot read /dev/zero: a device or a pipe, not a file (send it to standard input as - "
+         "instead)\n"},
+        {"dump fifo", 2, "",
+         "weapons-dat: cannot read fifo: a device or a pipe, not a file (send it to standard input as - instead)\n"},
+        {"load huge.csv -o x.dat", 2, "",
+         "weapons-dat: cannot read huge.csv: 1048577 bytes, more than the 1048576 a CSV of the weapon table needs\n"},
+        // A failed write leaves no temporary file.
+        {"load weapons.csv -o folder", 2, "", "weapons-dat: cannot write folder: Is a directory\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("weapons-dat " + c.args);
@@ -124,6 +181,44 @@ TEST_F(WeaponsDatRun, ExitStatusAndBothStreams) {
     // None of them wrote anything.
     EXPECT_EQ(before, Files());
     EXPECT_EQ(Image(SampleImage()), ReadBytes(dir / "Weapons.dat"));
+    EXPECT_TRUE(fs::is_empty(dir / "folder"));
+}
+
+TEST_F(WeaponsDatRun, LoadToStandardOutputGivesTheFilesBytes) {
+    DecodeWeapons(SampleImage().data());
+    Result load = Run("load - -o - <weapons.csv");
+    EXPECT_EQ(0, load.status) << load.err;
+    EXPECT_TRUE(SameImage(EncodeTable(), Image(load.out.begin(), load.out.end())));
+    EXPECT_EQ(before, Files());
+}
+
+// The target is replaced, not written in place: through a link, the file it
+// points to; a hard link to the old file keeps the old bytes; the mode stays.
+TEST_F(WeaponsDatRun, WritingReplacesTheFileALinkPointsToAndKeepsItsMode) {
+    const fs::path elsewhere = root / "elsewhere";
+    fs::create_directory(elsewhere);
+    fs::copy_file(dir / "Weapons.dat", elsewhere / "game.dat");
+    fs::create_symlink("../elsewhere/game.dat", dir / "link.dat");
+    fs::create_hard_link(elsewhere / "game.dat", elsewhere / "old.dat");
+    fs::permissions(elsewhere / "game.dat", fs::perms::owner_read | fs::perms::owner_write);
+    fs::copy_file(dir / "Weapons.dat", dir / "group.dat");
+    fs::permissions(dir / "group.dat", fs::perms(0640));
+    before.insert({"link.dat", "group.dat"});
+
+    Result load = Run("load edited.csv -o link.dat");
+    EXPECT_EQ(0, load.status) << load.err;
+    Result dump = Run("dump group.dat -o group.dat");  // a CSV over it, only to see its mode kept
+    EXPECT_EQ(0, dump.status) << dump.err;
+
+    EXPECT_TRUE(fs::is_symlink(dir / "link.dat"));
+    Run("load edited.csv -o edited.dat");
+    EXPECT_EQ(ReadBytes(dir / "edited.dat"), ReadBytes(elsewhere / "game.dat"));
+    EXPECT_EQ(Image(SampleImage()), ReadBytes(elsewhere / "old.dat"));
+    EXPECT_EQ(fs::perms(0600), fs::status(elsewhere / "game.dat").permissions() & fs::perms::mask);
+    EXPECT_EQ(fs::perms(0640), fs::status(dir / "group.dat").permissions() & fs::perms::mask);
+    before.insert("edited.dat");
+    EXPECT_EQ(before, Files());
+    EXPECT_EQ(2, std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()));  // no temporary file
 }
 
 TEST_F(WeaponsDatRun, LoadAndDumpReplaceTheirTargetAndLeaveNoTemporaryFile) {
@@ -144,22 +239,180 @@ TEST_F(WeaponsDatRun, LoadAndDumpReplaceTheirTargetAndLeaveNoTemporaryFile) {
     EXPECT_EQ(before, Files());
 }
 
+// Names in Windows-1252 by default, as bytes with --raw-names, for each of
+// the commands that read or write them; a note leaves the exit status be.
+TEST_F(WeaponsDatRun, RawNamesAndNotes) {
+    Image epee = SampleImage();
+    const std::size_t name_at = RecordAt(2) + kNameAt;
+    const char bytes[] = "\xC9p\xE9" "e";
+    std::copy(bytes, bytes + sizeof bytes, epee.begin() + static_cast<std::ptrdiff_t>(name_at));
+    WriteBytes(dir / "epee.dat", epee);
+    const Result dump = Run("dump epee.dat -o epee.csv");
+    EXPECT_EQ(0, dump.status) << dump.err;
+    EXPECT_NE(std::string::npos, Text(dir / "epee.csv").find("2,-28,\xC3\x89p\xC3\xA9" "e,"));
+    EXPECT_NE(std::string::npos, Run("dump epee.dat --raw-names").out.find("2,-28,\xC9p\xE9" "e,"));
+
+    const Result raw_load = Run("load --raw-names epee.csv -o raw.dat");
+    EXPECT_EQ(0, raw_load.status) << raw_load.err;
+    EXPECT_EQ(0, std::memcmp("\xC3\x89p\xC3\xA9" "e", &ReadBytes(dir / "raw.dat")[name_at], 7));
+    const Result diff = Run("diff epee.dat raw.dat --raw-names");
+    EXPECT_EQ(1, diff.status);
+    EXPECT_EQ("row 2 \"\\xC9p\\xE9" "e\": name \"\\xC9p\\xE9" "e\" -> \"\xC3\x89p\xC3\xA9" "e\"\n", diff.out);
+
+    std::string notes;  // the golden file with an empty notes column
+    std::istringstream golden(Text(GOLDEN_CSV));
+    for (std::string line; std::getline(golden, line);) notes += line + (notes.empty() ? ",notes\n" : ",\n");
+    WriteBytes(dir / "notes.csv", Image(notes.begin(), notes.end()));
+    const Result noted = Run("diff Weapons.dat notes.csv");
+    EXPECT_EQ(0, noted.status);
+    EXPECT_EQ("", noted.out);
+    EXPECT_EQ("notes.csv:1: column #28 \"notes\" is not one of the weapon table's: ignored\n", noted.err);
+}
+
 TEST_F(WeaponsDatRun, HelpOnStandardOutput) {
     const Result summary = Run("--help");
     EXPECT_EQ(0, summary.status);
     EXPECT_EQ("", summary.err);
-    for (const char* usage : {"dump FILE.dat [-o OUT.csv]", "load IN.csv -o FILE.dat", "diff A B", "check FILE.dat"})
+    for (const char* usage : {"dump FILE.dat [-o OUT.csv]", "load IN.csv -o FILE.dat", "diff [--csv] A B", "check FILE.dat",
+                          "apply FILE CHANGES.csv... -o OUT", "merge BASE MOD... -o OUT [--prefer earlier|later]",
+                          "merge-driver BASE OURS THEIRS"})
         EXPECT_NE(std::string::npos, summary.out.find(usage)) << usage;
-    EXPECT_EQ(summary.out, Run("help").out);
+    for (const char* args : {"help", "-h", "/?"})
+        EXPECT_EQ(summary.out, Run(std::string("'") + args + "'").out) << args;
 
     const std::string header = Text(GOLDEN_CSV).substr(0, Text(GOLDEN_CSV).find('\n'));
-    for (const char* args : {"help dump", "dump --help"}) {
+    for (const char* args : {"help dump", "dump --help", "dump -h", "dump '/?'"}) {
         const Result dump = Run(args);
         EXPECT_EQ(0, dump.status) << args;
         EXPECT_EQ(0u, dump.out.find("usage: weapons-dat dump FILE.dat [-o OUT.csv]\n")) << args;
         EXPECT_NE(std::string::npos, dump.out.find(header)) << args;
     }
     EXPECT_NE(std::string::npos, Run("help load").out.find("id -128..127, stats 0..65535, val0.. 0..255"));
+}
+
+// diff --csv, apply, merge and the git driver on the sample: mod A sets row
+// 3's damage to 1000, mod B row 5's ammo to 7, mod C row 3's damage to 1200.
+TEST_F(WeaponsDatRun, ChangeSetsAppliedAndModsMerged) {
+    const std::string golden = Text(GOLDEN_CSV);
+    auto write = [&](const char* name, const std::string& text) {
+        WriteBytes(dir / name, Image(text.begin(), text.end()));
+    };
+    write("b.csv", Replaced(golden, ",14609,", ",7,"));
+    write("c.csv", Replaced(golden, ",10524,", ",1200,"));
+    write("a-changes.csv", "row,weapon,column,from,to\n3,Gun D21,damage,10524,1000\n");
+    write("b-changes.csv", "row,weapon,column,from,to\n5,Gun F35,ammo,14609,7\n");
+    write("c-changes.csv", "row,weapon,column,from,to\n3,Gun D21,damage,10524,1200\n");
+    write("bad-changes.csv", "row,weapon,column,from,to\n3,Gun D21,dmg,10524,1000\n40,x,ammo,1,x\n");
+    ASSERT_EQ(0, Run("load edited.csv -o a.dat").status);
+    ASSERT_EQ(0, Run("load b.csv -o b.dat").status);
+    ASSERT_EQ(0, Run("load c.csv -o c.dat").status);
+    before = Files();
+    const std::string conflict = "row 3 \"Gun D21\": damage: Weapons.dat has 10524, a.dat 1000, c.dat 1200";
+    const struct {
+        std::string args;
+        int status;
+        std::string out;
+        std::string err;
+        const char* writes;  // the file written, or nullptr
+    } cases[] = {
+        {"diff --csv Weapons.dat edited.csv", 1, "row,weapon,column,from,to\n3,Gun D21,damage,10524,1000\n", "",
+         nullptr},
+        {"diff --csv Weapons.dat weapons.csv", 0, "row,weapon,column,from,to\n", "", nullptr},
+        {"diff --csv a.dat b.dat", 1,
+         "row,weapon,column,from,to\n3,Gun D21,damage,1000,10524\n5,Gun F35,ammo,14609,7\n", "", nullptr},
+        {"apply Weapons.dat a-changes.csv b-changes.csv -o out.dat", 0, "", "", "out.dat"},
+        {"apply a.dat a-changes.csv -o out.dat", 0, "", "", "out.dat"},
+        {"apply Weapons.dat a-changes.csv c-changes.csv -o out.dat", 1, "",
+         "row 3 \"Gun D21\": damage: Weapons.dat has 10524, a-changes.csv 10524 -> 1000, c-changes.csv 10524 -> "
+         "1200\nweapons-dat: 1 conflict, nothing written\n",
+         nullptr},
+        {"apply c.dat a-changes.csv -o out.dat", 1, "",
+         "row 3 \"Gun D21\": damage: c.dat has 1200, a-changes.csv 10524 -> 1000\n"
+         "weapons-dat: 1 conflict, nothing written\n",
+         nullptr},
+        {"apply Weapons.dat a-changes.csv bad-changes.csv missing.csv -o out.dat", 2, "",
+         "bad-changes.csv:2: row 3: column column: no such column: \"dmg\"\n"
+         "bad-changes.csv:3: column row: expected a whole number in 0..25, got \"40\"\n"
+         "bad-changes.csv:3: column to: expected a whole number in 0..65535, got \"x\"\n"
+         "weapons-dat: cannot read missing.csv: No such file or directory\n",
+         nullptr},
+        {"apply Weapons.dat a-changes.csv", 2, "",
+         "weapons-dat: -o FILE is required\nusage: weapons-dat apply FILE CHANGES.csv... -o OUT\n"
+         "More: weapons-dat help apply\n",
+         nullptr},
+        {"merge Weapons.dat a.dat b.dat -o out.csv", 0, "", "", "out.csv"},
+        {"merge Weapons.dat a.dat b.dat c.dat -o out.dat", 1, "",
+         "row 3 \"Gun D21\": damage: Weapons.dat has 10524, a.dat 1000, b.dat 10524, c.dat 1200\n"
+         "weapons-dat: 1 conflict, nothing written\n",
+         nullptr},
+        {"merge Weapons.dat a.dat c.dat -o out.dat --prefer later", 0, "", conflict + "; took c.dat\n", "out.dat"},
+        {"merge Weapons.dat a.dat c.dat -o out.dat --prefer=earlier", 0, "", conflict + "; took a.dat\n", "out.dat"},
+        {"merge Weapons.dat a.dat c.dat -o out.dat --prefer last", 2, "",
+         "weapons-dat: --prefer takes earlier or later, got \"last\"\n", nullptr},
+        {"merge Weapons.dat short.dat -o out.dat", 2, "",
+         "weapons-dat: short.dat: not a Weapons.dat: too short: 100 bytes, expected at least 1330\n", nullptr},
+        {"dump --textconv short.dat", 0,
+         "(weapons-dat: not a Weapons.dat: too short: 100 bytes, expected at least 1330)\n", "", nullptr},
+        {"dump --textconv Weapons.dat", 0, golden, "", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("weapons-dat " + c.args);
+        fs::remove(dir / "out.dat");
+        fs::remove(dir / "out.csv");
+        Result result = Run(c.args);
+        EXPECT_EQ(c.status, result.status);
+        EXPECT_EQ(c.out, result.out);
+        EXPECT_EQ(c.err, result.err);
+        std::set<std::string> expected = before;
+        if (c.writes) expected.insert(c.writes);
+        EXPECT_EQ(expected, Files());
+    }
+    // What the written ones hold.
+    auto diff_csv = [&](const std::string& a, const std::string& b) { return Run("diff --csv " + a + " " + b).out; };
+    EXPECT_EQ(0, Run("apply Weapons.dat a-changes.csv b-changes.csv -o out.dat").status);
+    EXPECT_EQ("row,weapon,column,from,to\n3,Gun D21,damage,10524,1000\n5,Gun F35,ammo,14609,7\n",
+              diff_csv("Weapons.dat", "out.dat"));
+    EXPECT_EQ(0, Run("merge Weapons.dat a.dat b.dat -o out.csv").status);
+    EXPECT_EQ(diff_csv("Weapons.dat", "out.dat"), diff_csv("Weapons.dat", "out.csv"));
+    EXPECT_EQ(0, Run("merge Weapons.dat a.dat c.dat -o out.dat --prefer later").status);
+    EXPECT_EQ(ReadBytes(dir / "c.dat"), ReadBytes(dir / "out.dat"));
+}
+
+// git's contract: the merge into OURS, 0 clean, 1 conflicts, 2 trouble with
+// OURS untouched.
+TEST_F(WeaponsDatRun, MergeDriverWritesIntoOurs) {
+    const std::string golden = Text(GOLDEN_CSV);
+    auto load = [&](const char* name, const std::string& csv) {
+        WriteBytes(dir / "in.csv", Image(csv.begin(), csv.end()));
+        ASSERT_EQ(0, Run(std::string("load in.csv -o ") + name).status);
+    };
+    load("ours.dat", Replaced(golden, ",10524,", ",1000,"));
+    load("theirs.dat", Replaced(golden, ",14609,", ",7,"));
+    load("both.dat", Replaced(Replaced(golden, ",10524,", ",1000,"), ",14609,", ",7,"));
+    load("conflicting.dat", Replaced(Replaced(golden, ",10524,", ",1200,"), ",14609,", ",7,"));
+
+    Result clean = Run("merge-driver Weapons.dat ours.dat theirs.dat");
+    EXPECT_EQ(0, clean.status);
+    EXPECT_EQ("", clean.out + clean.err);
+    EXPECT_EQ(ReadBytes(dir / "both.dat"), ReadBytes(dir / "ours.dat"));
+
+    load("ours.dat", Replaced(golden, ",10524,", ",1000,"));
+    Result conflicted = Run("merge-driver Weapons.dat ours.dat conflicting.dat");
+    EXPECT_EQ(1, conflicted.status);
+    EXPECT_EQ("", conflicted.out);
+    EXPECT_EQ("row 3 \"Gun D21\": damage: base has 10524, ours 1000, theirs 1200; took ours\n"
+              "weapons-dat: 1 conflict, each left as in ours\n",
+              conflicted.err);
+    EXPECT_EQ(ReadBytes(dir / "both.dat"), ReadBytes(dir / "ours.dat"));
+
+    for (const char* args : {"merge-driver short.dat ours.dat theirs.dat", "merge-driver Weapons.dat ours.dat short.dat",
+                             "merge-driver Weapons.dat short.dat theirs.dat"}) {
+        SCOPED_TRACE(args);
+        const Image ours = ReadBytes(dir / "ours.dat"), maybe_ours = ReadBytes(dir / "short.dat");
+        EXPECT_EQ(2, Run(args).status);
+        EXPECT_EQ(ours, ReadBytes(dir / "ours.dat"));
+        EXPECT_EQ(maybe_ours, ReadBytes(dir / "short.dat"));
+    }
 }
 
 }  // namespace

@@ -1,24 +1,38 @@
 #include "cli.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "command.h"
+#include "files.h"
 #include "table_csv.h"
 #include "weapon_table.h"
+#include "weapons_dat.h"
 
 namespace {
 
 // Every command, in the order --help lists them.
-const Command* const kCommands[] = {&kDumpCommand, &kLoadCommand, &kDiffCommand, &kCheckCommand};
+const Command* const kCommands[] = {&kDumpCommand,  &kLoadCommand,  &kDiffCommand,       &kApplyCommand,
+                                    &kMergeCommand, &kCheckCommand, &kMergeDriverCommand};
 
 const char kAbout[] =
     "Reads, writes and compares Weapons.dat, the weapon table of Vantrell, byte for\n"
     "byte as the editor does.\n";
 
+const char kDoubleClicked[] =
+    "weapons-dat is a command-line tool: open a Command Prompt in this folder and type weapons-dat --help\n"
+    "\nPress Enter to close this window.\n";
+
+const char kFiles[] =
+    "A file name - is standard input, and -o - writes to standard output. A CSV,\n"
+    "and standard input, may be at most {limit} bytes; a Weapons.dat is read\n"
+    "no further than its first {image} bytes.\n";
+
 const char kStatuses[] =
-    "Exit status: 0 done, equal or valid; 1 different (diff) or not valid (check);\n"
-    "2 a usage error, a file that can't be read or written, or a CSV with problems.\n"
+    "Exit status: 0 done, equal or valid; 1 different (diff), not valid (check) or\n"
+    "conflicting (apply, merge, merge-driver); 2 a usage error, a file that can't\n"
+    "be read or written, or a CSV with problems.\n"
     "Messages go to standard error.\n";
 
 std::string RangeText(ColumnKind kind) {
@@ -29,8 +43,10 @@ std::string RangeText(ColumnKind kind) {
 std::string Expand(std::string text) {
     const std::pair<const char*, std::string> fills[] = {
         {"{weapons}", std::to_string(kWeaponCount)},   {"{name}", std::to_string(kNameSize)},
+        {"{row}", RangeText(ColumnKind::kRow)},
         {"{id}", RangeText(ColumnKind::kId)},          {"{stat}", RangeText(ColumnKind::kStat)},
         {"{byte}", RangeText(ColumnKind::kByte)},      {"{header}", CsvHeaderLine()},
+        {"{limit}", std::to_string(kReadLimit)},       {"{image}", std::to_string(kImageSize)},
     };
     for (const auto& [key, value] : fills)
         for (std::size_t at; (at = text.find(key)) != std::string::npos;) text.replace(at, std::strlen(key), value);
@@ -40,17 +56,29 @@ std::string Expand(std::string text) {
 // The summary's lines: each command's usage, then what it does, aligned.
 std::string Summary() {
     const std::pair<std::string, std::string> extra[] = {{"help COMMAND", "more about one command"},
-                                                         {"--help, --version", ""}};
+                                                         {"--help (or -h, /?), --version", ""}};
     std::vector<std::pair<std::string, std::string>> lines;
     for (const Command* command : kCommands) lines.emplace_back(command->usage, command->summary);
     lines.insert(lines.end(), std::begin(extra), std::end(extra));
+    // The widest usage column that keeps every line it holds within a console's
+    // 80 columns; a longer usage has its summary on the next line.
+    constexpr std::size_t kConsoleWidth = 80;
+    auto fits = [&](std::size_t width) {
+        for (const auto& [usage, what] : lines)
+            if (!what.empty() && usage.size() <= width && 2 + width + 2 + what.size() > kConsoleWidth) return false;
+        return true;
+    };
     std::size_t width = 0;
     for (const auto& [usage, what] : lines)
-        if (!what.empty()) width = std::max(width, usage.size());
+        if (!what.empty() && usage.size() > width && fits(usage.size())) width = usage.size();
     std::string text;
     for (const auto& [usage, what] : lines) {
         text += "  " + usage;
-        if (!what.empty()) text += std::string(width + 2 - usage.size(), ' ') + what;
+        if (!what.empty()) {
+            const bool beside = usage.size() <= width;
+            if (!beside) text += "\n  ";
+            text += std::string(width + 2 - (beside ? usage.size() : 0), ' ') + what;
+        }
         text += '\n';
     }
     return text;
@@ -75,8 +103,24 @@ int Help(const Command* command) {
     if (command)
         std::printf("usage: weapons-dat %s\n\n%s", command->usage, Expand(command->help).c_str());
     else
-        std::printf("usage: weapons-dat COMMAND ...\n\n%s\n%s\n%s", kAbout, Summary().c_str(), kStatuses);
+        std::printf("usage: weapons-dat COMMAND ...\n\n%s\n%s\n%s\n%s", kAbout, Summary().c_str(),
+                    Expand(kFiles).c_str(), kStatuses);
     return kExitOk;
+}
+
+// --help, and -h and /? as people type them on Linux and on Windows.
+bool IsHelpWord(const std::string& word) { return word == "--help" || word == "-h" || word == "/?"; }
+
+// A word as it would be typed, in double quotes when it holds a space.
+std::string Typed(const std::string& word) {
+    return word.find_first_of(" \t") == std::string::npos ? word : '"' + word + '"';
+}
+
+// The command line with "-o" before the word at `output_at`.
+std::string WithOutputOption(const Command& command, const std::vector<std::string>& words, std::size_t output_at) {
+    std::string line = std::string("weapons-dat ") + command.name;
+    for (std::size_t i = 0; i < words.size(); ++i) line += (i == output_at ? " -o " : " ") + Typed(words[i]);
+    return line;
 }
 
 const Option* FindOption(const Command& command, const std::string& arg) {
@@ -99,11 +143,12 @@ std::string Expected(const Command& command) {
 int Run(const Command& command, const std::vector<std::string>& words) {
     Args args;
     bool has_output = false;
+    std::size_t last_operand_at = 0;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& word = words[i];
         const std::size_t equals = word.find('=');
         const Option* option = FindOption(command, word.substr(0, equals));
-        if (word == "--help") return Help(&command);
+        if (IsHelpWord(word)) return Help(&command);
         if (word == "-o" && command.output != OutputRule::kNone) {
             if (i + 1 == words.size()) return Usage("-o needs a file name", &command);
             if (has_output) return Usage("-o given twice", &command);
@@ -123,11 +168,20 @@ int Run(const Command& command, const std::vector<std::string>& words) {
             return Usage("unknown option " + word, &command);
         } else {
             args.operands.push_back(word);
+            last_operand_at = i;
         }
     }
     const int count = static_cast<int>(args.operands.size());
-    if (count < command.min_operands || (command.max_operands != kAnyNumber && count > command.max_operands))
-        return Usage("expected " + Expected(command) + ", got " + std::to_string(count), &command);
+    if (count < command.min_operands || (command.max_operands != kAnyNumber && count > command.max_operands)) {
+        std::string problem = "expected " + Expected(command) + ", got " + std::to_string(count);
+        // The output's name given without its -o.
+        if (command.output != OutputRule::kNone && !has_output && count == command.max_operands + 1)
+            problem += "; to write " + args.operands.back() +
+                       ", type: " + WithOutputOption(command, words, last_operand_at);
+        return Usage(problem, &command);
+    }
+    if (std::count(args.operands.begin(), args.operands.end(), "-") > 1)
+        return Usage("- given twice: standard input can be read once", &command);
     if (command.output == OutputRule::kRequired && !has_output) return Usage("-o FILE is required", &command);
     return command.run(args);
 }
@@ -150,7 +204,7 @@ std::string OptionValue(const Args& args, const char* name) {
 int RunCommandLine(const std::vector<std::string>& args) {
     if (args.empty()) return Usage("no command given", nullptr);
     const std::string& first = args[0];
-    if (first == "--help" || first == "-h" || (first == "help" && args.size() == 1)) return Help(nullptr);
+    if (IsHelpWord(first) || (first == "help" && args.size() == 1)) return Help(nullptr);
     if (first == "--version") {
         std::printf("weapons-dat %s\n", WEAPONS_DAT_VERSION);
         return kExitOk;
@@ -164,4 +218,12 @@ int RunCommandLine(const std::vector<std::string>& args) {
     const Command* command = Find(first);
     if (!command) return Usage("no such command: " + first, nullptr);
     return Run(*command, std::vector<std::string>(args.begin() + 1, args.end()));
+}
+
+int ShowHelpAndWait() {
+    Help(nullptr);
+    std::printf("\n%s", kDoubleClicked);
+    std::fflush(stdout);
+    for (int c = std::getchar(); c != '\n' && c != EOF;) c = std::getchar();
+    return kExitOk;
 }

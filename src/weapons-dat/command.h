@@ -36,8 +36,9 @@ struct Command {
     const char* name;
     const char* usage;    // after "weapons-dat "
     const char* summary;  // one line for --help
-    // For "help NAME"; {weapons}, {name}, {id}, {stat}, {byte} and {header}
-    // stand for the layout's numbers and the CSV header line.
+    // For "help NAME"; {weapons}, {name}, {row}, {id}, {stat}, {byte}, {image},
+    // {limit} and {header} stand for the layout's numbers, the read limit and
+    // the CSV header line.
     const char* help;
     int min_operands;
     int max_operands;  // or kAnyNumber
@@ -50,3 +51,6 @@ extern const Command kDumpCommand;
 extern const Command kLoadCommand;
 extern const Command kDiffCommand;
 extern const Command kCheckCommand;
+extern const Command kApplyCommand;
+extern const Command kMergeCommand;
+extern const Command kMergeDriverCommand;

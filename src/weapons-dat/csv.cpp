@@ -11,17 +11,18 @@ bool NeedsQuotes(std::string_view field) { return field.find_first_of(",\"\r\n")
 // Reads records one field at a time; `at` is always the next unread byte.
 class Reader {
 public:
-    explicit Reader(std::string_view text) : text_(text) {
+    Reader(std::string_view text, char separator) : text_(text), separator_(separator) {
+        stops_ = std::string(1, separator) + "\r\n\"";
         if (text_.substr(0, kByteOrderMark.size()) == kByteOrderMark) at_ = kByteOrderMark.size();
     }
 
-    std::vector<CsvRecord> Records() {
+    std::vector<CsvRecord> Records(std::size_t most) {
         std::vector<CsvRecord> records;
-        while (!AtEnd()) {
+        while (!AtEnd() && records.size() < most) {
             if (SkipLineEnd()) continue;
             CsvRecord record;
             do record.push_back(Field());
-            while (Take(','));
+            while (Take(separator_));
             SkipLineEnd();
             records.push_back(std::move(record));
         }
@@ -46,13 +47,13 @@ private:
         return true;
     }
 
-    bool AtFieldEnd() const { return AtEnd() || At(',') || AtLineEnd(); }
+    bool AtFieldEnd() const { return AtEnd() || At(separator_) || AtLineEnd(); }
 
     // Up to the field's end, for a field without quotes or after its closing
     // one. Such text never holds a line end; it may hold a lone CR.
     void TakeBare(CsvField& field) {
         for (;;) {
-            std::size_t stop = std::min(text_.find_first_of(",\r\n\"", at_), text_.size());
+            std::size_t stop = std::min(text_.find_first_of(stops_, at_), text_.size());
             field.text.append(text_.substr(at_, stop - at_));
             at_ = stop;
             if (AtFieldEnd()) return;
@@ -95,13 +96,17 @@ private:
     }
 
     std::string_view text_;
+    char separator_;
+    std::string stops_;  // what ends a field's bare text
     std::size_t at_ = 0;
     int line_ = 1;
 };
 
 }  // namespace
 
-std::vector<CsvRecord> ParseCsv(std::string_view text) { return Reader(text).Records(); }
+std::vector<CsvRecord> ParseCsv(std::string_view text, char separator, std::size_t most) {
+    return Reader(text, separator).Records(most);
+}
 
 void AppendCsvField(std::string& out, std::string_view field) {
     if (!NeedsQuotes(field)) {

@@ -1,8 +1,11 @@
 // Comma-separated values as RFC 4180 has them: fields quoted with '"' when
 // they hold a comma, a quote or a line break, quotes inside doubled. Lines
-// end in LF or CRLF; a UTF-8 byte-order mark at the start is skipped.
+// end in LF or CRLF; a UTF-8 byte-order mark at the start is skipped. Read
+// with another separator, such as the ';' of spreadsheets where ',' is the
+// decimal mark, the same rules apply to it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,9 +18,9 @@ struct CsvField {
 
 using CsvRecord = std::vector<CsvField>;
 
-// Every record of `text`, in order. Empty lines are skipped. A malformed
-// field is kept, with what is wrong in its `problem`.
-std::vector<CsvRecord> ParseCsv(std::string_view text);
+// The records of `text` in order, the first `most` of them. Empty lines are
+// skipped. A malformed field is kept, with what is wrong in its `problem`.
+std::vector<CsvRecord> ParseCsv(std::string_view text, char separator = ',', std::size_t most = SIZE_MAX);
 
-// Appends one field, quoted when it has to be.
+// Appends one field for a comma-separated line, quoted when it has to be.
 void AppendCsvField(std::string& out, std::string_view field);

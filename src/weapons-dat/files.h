@@ -1,16 +1,35 @@
-// Whole files in and out. Paths are the system's narrow (ANSI) ones.
+// Files in and out. Paths are the system's narrow (ANSI) ones; "-" is
+// standard input or output.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+// The most read from standard input, and the largest CSV read: far more than
+// a Weapons.dat or a CSV of its table needs, and little enough to hold.
+constexpr std::size_t kReadLimit = std::size_t{1} << 20;
+
+// "standard input" for "-", else the path, for messages.
+std::string InputName(const std::string& path);
 
 // The system's reason for the last failed call, in words.
 std::string SystemReason();
 
-// Reads all of `path` into `bytes`; on failure `error` says why.
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error);
+// The first `keep` bytes of `path` into `head`, and its whole length, without
+// reading further. Devices and pipes by name are refused (they may never
+// end, or never start); standard input is read to its end, refused past
+// kReadLimit bytes. On failure `error` says why.
+bool ReadFileHead(const std::string& path, std::size_t keep, std::string& head, std::uint64_t& length,
+                  std::string& error);
+
+// All of `path`, refused when longer than kReadLimit bytes.
+bool ReadSmallFile(const std::string& path, std::string& bytes, std::string& error);
 
 // Writes `bytes` to a new file beside `path` and moves it over `path`, so
-// `path` is either untouched or whole. On failure `error` says why and no
+// `path` is either untouched or whole. A symbolic link is followed, so the
+// file it points to is replaced, and an existing file keeps its permission
+// bits (on Windows, its attributes). On failure `error` says why and no
 // temporary file is left.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error);

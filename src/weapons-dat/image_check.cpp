@@ -4,7 +4,7 @@
 
 namespace {
 
-void CheckHeaderByte(const unsigned char* image, std::size_t length, std::size_t at, int expected,
+void CheckHeaderByte(const unsigned char* image, std::uint64_t length, std::size_t at, int expected,
                      std::vector<std::string>& problems) {
     if (at < length && image[at] != expected)
         problems.push_back("header byte " + std::to_string(at) + " is " + std::to_string(image[at]) + ", expected " +
@@ -13,7 +13,7 @@ void CheckHeaderByte(const unsigned char* image, std::size_t length, std::size_t
 
 }  // namespace
 
-std::vector<std::string> ImageProblems(const unsigned char* image, std::size_t length) {
+std::vector<std::string> ImageProblems(const unsigned char* image, std::uint64_t length) {
     std::vector<std::string> problems;
     if (length < kImageSize)
         problems.push_back("too short: " + std::to_string(length) + (length == 1 ? " byte" : " bytes") + ", expected at least " +

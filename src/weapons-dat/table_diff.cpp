@@ -3,23 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "table_csv.h"
+#include "change_set.h"
 #include "weapons_dat.h"
 
 namespace {
 
-struct TableText {
-    std::vector<std::string> cells[kWeaponCount];  // in Columns() order
-    char names[kWeaponCount][kNameSize];
-};
-
-TableText Decoded(const unsigned char* image) {
+Table Decoded(const unsigned char* image) {
     DecodeWeapons(image);
-    TableText table;
-    for (int row = 0; row < kWeaponCount; ++row)
-        for (const Column& column : Columns()) table.cells[row].push_back(CellText(column, row));
-    std::memcpy(table.names, val_name, sizeof val_name);
-    return table;
+    return CurrentTable();
 }
 
 // True when the stored bytes differ after both names and their NULs.
@@ -30,25 +21,33 @@ bool StoredBytesDiffer(const char (&a)[kNameSize], const char (&b)[kNameSize]) {
 
 }  // namespace
 
-std::vector<std::string> DiffImages(const unsigned char* a, const unsigned char* b) {
-    const TableText before = Decoded(a);
-    const TableText after = Decoded(b);
-    const std::vector<Column>& columns = Columns();
+std::vector<std::string> DiffImages(const unsigned char* a, const unsigned char* b, NameCoding coding) {
+    const Table before = Decoded(a);
+    const Table after = Decoded(b);
     std::vector<std::string> lines;
-    for (int row = 0; row < kWeaponCount; ++row) {
-        const std::string weapon = "row " + std::to_string(row) + " " + Quoted(NameText(before.names[row])) + ": ";
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            std::string old_text = before.cells[row][i];
-            std::string new_text = after.cells[row][i];
-            if (old_text == new_text) continue;
-            if (columns[i].kind == ColumnKind::kNameBytes && !StoredBytesDiffer(before.names[row], after.names[row]))
-                continue;
-            if (columns[i].kind == ColumnKind::kName) {
-                old_text = Quoted(old_text);
-                new_text = Quoted(new_text);
-            }
-            lines.push_back(weapon + columns[i].name + " " + old_text + " -> " + new_text);
+    std::string stored_bytes;  // the row's name_bytes line, which comes last as its column does
+    int row = -1;
+    for (const Change& change : Changes(before, after)) {
+        if (change.row != row) {
+            if (!stored_bytes.empty()) lines.push_back(std::move(stored_bytes));
+            stored_bytes.clear();
+            row = change.row;
         }
+        const std::string weapon = WeaponLabel(before, row, coding) + ": ";
+        const Column& field = Fields()[change.field];
+        if (field.kind != ColumnKind::kName) {
+            lines.push_back(weapon + field.name + " " + change.from + " -> " + change.to);
+            continue;
+        }
+        const char(&from)[kNameSize] = StoredName(change.from);
+        const char(&to)[kNameSize] = StoredName(change.to);
+        if (NameText(from, coding) != NameText(to, coding))
+            lines.push_back(weapon + field.name + " " + Quoted(NameText(from, coding)) + " -> " +
+                            Quoted(NameText(to, coding)));
+        if (StoredBytesDiffer(from, to))
+            stored_bytes =
+                weapon + ColumnOfKind(ColumnKind::kNameBytes).name + " " + HexBytes(from) + " -> " + HexBytes(to);
     }
+    if (!stored_bytes.empty()) lines.push_back(std::move(stored_bytes));
     return lines;
 }

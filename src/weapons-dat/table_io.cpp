@@ -17,16 +17,21 @@ bool IsCsvName(const std::string& path) {
     return end == ".csv";
 }
 
+bool ReadWeaponsHead(const std::string& path, std::string& head, std::uint64_t& length) {
+    std::string error;
+    if (ReadFileHead(path, kImageSize, head, length, error)) return true;
+    Say(error);
+    return false;
+}
+
 bool ReadWeaponsFile(const std::string& path, Image& image) {
-    std::string bytes, error;
-    if (!ReadWholeFile(path, bytes, error)) {
-        Say(error);
-        return false;
-    }
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    std::vector<std::string> problems = ImageProblems(data, bytes.size());
+    std::string head;
+    std::uint64_t length = 0;
+    if (!ReadWeaponsHead(path, head, length)) return false;
+    const auto* data = reinterpret_cast<const unsigned char*>(head.data());
+    std::vector<std::string> problems = ImageProblems(data, length);
     if (!problems.empty()) {
-        std::string why = path + ": not a Weapons.dat: ";
+        std::string why = InputName(path) + ": not a Weapons.dat: ";
         for (std::size_t i = 0; i < problems.size(); ++i) why += (i ? "; " : "") + problems[i];
         Say(why);
         return false;
@@ -35,20 +40,25 @@ bool ReadWeaponsFile(const std::string& path, Image& image) {
     return true;
 }
 
-bool ReadCsvFile(const std::string& path) {
+NameCoding NameCodingOf(const Args& args) {
+    return HasOption(args, kRawNamesOption.name) ? NameCoding::kRaw : NameCoding::kWindows1252;
+}
+
+bool ReadCsvFile(const std::string& path, NameCoding coding) {
     std::string text, error;
-    if (!ReadWholeFile(path, text, error)) {
+    if (!ReadSmallFile(path, text, error)) {
         Say(error);
         return false;
     }
-    std::vector<std::string> problems = LoadTableCsv(text, path);
-    for (const std::string& problem : problems) std::fprintf(stderr, "%s\n", problem.c_str());
-    return problems.empty();
+    const CsvLoad load = LoadTableCsv(text, InputName(path), coding);
+    for (const std::string& note : load.notes) std::fprintf(stderr, "%s\n", note.c_str());
+    for (const std::string& problem : load.problems) std::fprintf(stderr, "%s\n", problem.c_str());
+    return load.problems.empty();
 }
 
-bool ReadTableFile(const std::string& path, Image& image) {
+bool ReadTableFile(const std::string& path, Image& image, NameCoding coding) {
     if (!IsCsvName(path)) return ReadWeaponsFile(path, image);
-    if (!ReadCsvFile(path)) return false;
+    if (!ReadCsvFile(path, coding)) return false;
     image.resize(kImageSize);
     EncodeWeapons(image.data());
     return true;
@@ -56,7 +66,7 @@ bool ReadTableFile(const std::string& path, Image& image) {
 
 int Emit(const std::string& text, const std::string& output) {
     std::string error;
-    if (!output.empty()) {
+    if (!output.empty() && output != "-") {
         if (WriteFileAtomically(output, text, error)) return kExitOk;
         Say(error);
         return kExitTrouble;

@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # weapons-dat.exe under Wine against the native weapons-dat, on a file the
 # editor saved: dump to standard output and (twice, the second over the
-# first) to a file, diff against an edited dump, and load over an existing
-# file all give the same bytes and exit statuses.
+# first) to a file, diff against an edited dump, load over an existing file
+# and through a link, standard input and output, /?, and inputs too big to
+# read all give the same bytes and exit statuses; so do loads of a CSV as
+# spreadsheets save it (';', columns and lines in another order, an accented
+# name, Windows-1252) and of a bad one, their messages, the dumps of the
+# accented name with and without --raw-names, and diff --csv, apply and merge,
+# clean and with a conflict. Started with no arguments from a terminal, it
+# doesn't wait for Enter.
 # Usage: weapons_dat_matches_native.sh SCRATCH_DIR SAVED_DAT NATIVE_EXE WINDOWS_EXE RUNNER...
 # where RUNNER... runs a Windows program under Wine.
 set -uo pipefail
@@ -27,7 +33,7 @@ done
 cmp native.csv windows-o.csv || fail "the dump written with -o differs"
 
 # Row 0's damage changed: both list it the same way and both exit 1.
-sed '2s/^\(\([^,]*,\)\{5\}\)[0-9]*/\11000/' native.csv >edited.csv
+sed '2s/^\(\([^,]*,\)\{6\}\)[0-9]*/\11000/' native.csv >edited.csv
 "$native" diff saved.dat edited.csv >native.diff; native_status=$?
 windows diff saved.dat edited.csv >windows.diff; windows_status=$?
 [ "$native_status.$windows_status" = 1.1 ] || fail "diff exited $native_status natively, $windows_status on Windows"
@@ -38,8 +44,103 @@ echo "an older file" >windows.dat
 windows load edited.csv -o windows.dat || fail "Windows load exited $?"
 cmp native.dat windows.dat || fail "the loaded files differ"
 
-leftovers=$(ls | grep -v -E '^(saved\.dat|native\.(csv|diff|dat)|windows(-o)?\.(csv|diff|dat)|edited\.csv)$')
+# The same bytes and status from both, standard output and error apart;
+# messages end in CRLF on Windows.
+same() {  # NAME ARGS...
+  local name=$1 native_status windows_status
+  shift
+  "$native" "$@" >"$name.native.out" 2>"$name.native.err" <"${input:-/dev/null}"; native_status=$?
+  windows "$@" >"$name.windows.out" 2>"$name.windows.err" <"${input:-/dev/null}"; windows_status=$?
+  [ "$native_status" = "$windows_status" ] || fail "$name: exit $native_status natively, $windows_status on Windows"
+  cmp -s "$name.native.out" "$name.windows.out" || fail "$name: standard output differs"
+  tr -d '\r' <"$name.windows.err" | cmp -s "$name.native.err" - || fail "$name: standard error differs"
+}
+input=saved.dat same stdin dump -
+same stdout load edited.csv -o -
+cmp -s native.dat stdout.windows.out || fail "load -o - gave other bytes than load -o FILE"
+same help '/?'
+same dump-help dump '/?'
+# Sparse, past 4 GiB: a 32-bit length would make it 100 bytes.
+cp saved.dat huge.dat && truncate -s $(((1 << 32) + 100)) huge.dat
+same huge check huge.dat
+grep -qx valid huge.windows.out || fail "check of a file over 4 GiB: $(cat huge.windows.out huge.windows.err)"
+input=/dev/zero same endless check -
+grep -q 'more than 1048576 bytes' endless.windows.err || fail "check - </dev/zero: $(cat endless.windows.err)"
+rm -f huge.dat
+
+# Through a link, the file it points to is replaced.
+echo "an older file" >linked.dat && ln -s linked.dat link.dat
+windows load edited.csv -o link.dat || fail "Windows load through a link exited $?"
+[ -L link.dat ] && cmp -s native.dat linked.dat || fail "load through a link didn't replace the file it points to"
+
+# No arguments in a terminal that stays open: the usage, at once, exit 2.
+printf -v command '%q ' "${runner[@]}" "$windows"
+exec {open}< <(sleep 120)
+waiting=$!
+timeout 120 script -qec "$command" /dev/null >terminal.out <&$open; status=$?
+kill "$waiting" 2>/dev/null
+exec {open}<&-
+text=$(sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' terminal.out | tr -d ' \r\n')
+[ "$status" = 2 ] && [[ $text == weapons-dat:nocommandgiven* ]] ||
+  fail "with no arguments in a terminal: exit $status (124: it waited), '$text'"
+
+# Change sets and merges. Mod B changes row 1's damage; mod C row 0's, as the
+# edit does, otherwise.
+sed '3s/^\(\([^,]*,\)\{6\}\)[0-9]*/\11001/' native.csv >mod-b.csv
+sed '2s/^\(\([^,]*,\)\{6\}\)[0-9]*/\11200/' native.csv >mod-c.csv
+"$native" diff --csv saved.dat edited.csv >changes.csv
+[ "$(wc -l <changes.csv)" = 2 ] || fail "diff --csv of the edit isn't one change: $(cat changes.csv)"
+# As same, the native build exiting STATUS.
+expect() {  # STATUS NAME ARGS...
+  local status=$1
+  shift
+  same "$@"
+  "$native" "${@:2}" >/dev/null 2>&1 </dev/null
+  [ $? = "$status" ] || fail "$1: the native build's exit status isn't $status"
+}
+expect 1 diff-csv diff --csv saved.dat edited.csv
+expect 0 diff-csv-equal diff --csv saved.dat native.csv
+expect 0 apply apply saved.dat changes.csv -o -
+expect 0 apply-again apply native.dat changes.csv -o -
+expect 1 apply-conflict apply mod-c.csv changes.csv -o -
+expect 0 merge merge saved.dat edited.csv mod-b.csv -o -
+expect 1 merge-conflict merge saved.dat edited.csv mod-b.csv mod-c.csv -o -
+expect 0 merge-later merge saved.dat edited.csv mod-b.csv mod-c.csv -o - --prefer later
+# Written over an older file, a Weapons.dat and a CSV by the name.
+for out in apply.dat merge.csv; do
+  args=(apply saved.dat changes.csv)
+  [ "$out" = merge.csv ] && args=(merge saved.dat edited.csv mod-b.csv)
+  "$native" "${args[@]}" -o "native-$out" || fail "native ${args[*]} -o $out exited $?"
+  echo "an older file" >"windows-$out"
+  windows "${args[@]}" -o "windows-$out" || fail "Windows ${args[*]} -o $out exited $?"
+  cmp -s "native-$out" "windows-$out" || fail "${args[*]} -o $out: the written files differ"
+done
+
+
+mkdir cases
+grep -q '"' native.csv && fail "the saved file's dump has quotes, which the cases below don't split"
+# Row 2 named "Épée", lines reversed, a notes column, ';' between fields.
+{ head -1 native.csv | sed 's/$/,notes/'
+  tail -n +2 native.csv | sed '3s/^\([^,]*,[^,]*,\)[^,]*/\1Épée/; s/$/,fine/' | tac; } | tr , ';' >cases/spreadsheet.csv
+iconv -f UTF-8 -t WINDOWS-1252 cases/spreadsheet.csv >cases/windows-1252.csv
+sed '3s/^\([^,]*,[^,]*,\)[^,]*/\1\xEF\xBF\xBD/; 5d; 6s/^[0-9]*,/ 1x,/' native.csv >cases/bad.csv
+for case in spreadsheet windows-1252 bad; do
+  "$native" load cases/$case.csv -o cases/native-$case.dat 2>cases/native-$case.err; native_status=$?
+  windows load cases/$case.csv -o cases/windows-$case.dat 2>cases/windows-$case.err; windows_status=$?
+  [ "$native_status" = "$windows_status" ] || fail "load of $case.csv exited $native_status natively, $windows_status on Windows"
+  [ "$case" = bad ] || cmp cases/native-$case.dat cases/windows-$case.dat || fail "the loads of $case.csv differ"
+  [ -s cases/native-$case.err ] && cmp cases/native-$case.err <(tr -d '\r' <cases/windows-$case.err) ||
+    fail "the messages of $case.csv differ or are none: $(cat cases/native-$case.err)"
+done
+[ "$(cat cases/native-bad.err | wc -l)" -ge 3 ] || fail "bad.csv: expected three problems, got $(cat cases/native-bad.err)"
+for raw in "" --raw-names; do
+  "$native" dump cases/native-spreadsheet.dat $raw >cases/native-dump.csv || fail "native dump $raw exited $?"
+  windows dump cases/native-spreadsheet.dat $raw >cases/windows-dump.csv || fail "Windows dump $raw exited $?"
+  cmp cases/native-dump.csv cases/windows-dump.csv || fail "the dumps $raw of the accented name differ"
+done
+
+leftovers=$(ls | grep -v -E '^(saved\.dat|native\.(csv|diff|dat)|windows(-o)?\.(csv|diff|dat)|(edited|mod-[bc]|changes)\.csv|(native|windows)-(apply\.dat|merge\.csv)|link(ed)?\.dat|terminal\.out|[a-z-]+\.(native|windows)\.(out|err)|cases)$')
 [ -z "$leftovers" ] || fail "files left behind: $leftovers"
 
-[ $failed = 0 ] && echo "weapons-dat under Wine matches the native build: $(cat native.diff)"
+[ $failed = 0 ] && echo "weapons-dat under Wine matches the native build: $(cat native.diff); diff --csv, apply, merge"
 exit $failed

@@ -14,7 +14,9 @@ done
 
 # Imported function names: the third field of each hint/name row.
 functions=$(awk '/^\t[0-9a-f]+\t +[0-9]+ +[A-Za-z_]/ { print $3 }' <<<"$headers")
-grep -qx MoveFileExA <<<"$functions" || fail "MoveFileExA is not imported"
+for call in MoveFileExA ReplaceFileA; do
+  grep -qx "$call" <<<"$functions" || fail "$call is not imported"
+done
 wide=$(grep -Ex '(CreateFile|MoveFile|MoveFileEx|DeleteFile|GetFileAttributes)W|_w(fopen|open|rename|remove|unlink)' \
   <<<"$functions")
 [ -z "$wide" ] || fail "wide-character file calls: $wide"

@@ -1,18 +1,14 @@
 #include "command.h"
-#include "files.h"
 #include "image_check.h"
 #include "table_io.h"
 
 namespace {
 
 int Check(const Args& args) {
-    std::string bytes, error;
-    if (!ReadWholeFile(args.operands[0], bytes, error)) {
-        Say(error);
-        return kExitTrouble;
-    }
-    std::vector<std::string> problems =
-        ImageProblems(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    std::string head;
+    std::uint64_t length = 0;
+    if (!ReadWeaponsHead(args.operands[0], head, length)) return kExitTrouble;
+    std::vector<std::string> problems = ImageProblems(reinterpret_cast<const unsigned char*>(head.data()), length);
     std::string text = problems.empty() ? "valid\n" : "";
     for (const std::string& problem : problems) text += problem + '\n';
     int status = Emit(text, "");
@@ -25,6 +21,7 @@ const Command kCheckCommand = {
     "check", "check FILE.dat", "whether the editor opens FILE.dat",
     "Prints \"valid\" when the editor opens FILE.dat, otherwise each reason it\n"
     "doesn't: too short (with the length), header byte 0 or 2 wrong (with the\n"
-    "value). Exit status 0 when valid, 1 when not.\n",
+    "value). Exit status 0 when valid, 1 when not. Only the first {image} bytes\n"
+    "are read, and the length; FILE.dat may be -, standard input.\n",
     1, 1, OutputRule::kNone, {}, Check,
 };

@@ -1,15 +1,37 @@
 #include "command.h"
+#include "files.h"
+#include "image_check.h"
 #include "table_csv.h"
 #include "table_io.h"
 #include "weapons_dat.h"
 
 namespace {
 
+// As git's textconv filter the dump never fails a diff: a file that isn't a
+// Weapons.dat becomes a one-line note.
+int Textconv(const std::string& path, NameCoding coding) {
+    std::string head, note;
+    std::uint64_t length = 0;
+    if (ReadFileHead(path, kImageSize, head, length, note)) {
+        const auto* data = reinterpret_cast<const unsigned char*>(head.data());
+        std::vector<std::string> problems = ImageProblems(data, length);
+        if (problems.empty()) {
+            DecodeWeapons(data);
+            return Emit(DumpTableCsv(coding), "");
+        }
+        note = "not a Weapons.dat";
+        for (std::size_t i = 0; i < problems.size(); ++i) note += (i ? "; " : ": ") + problems[i];
+    }
+    Emit("(weapons-dat: " + note + ")\n", "");
+    return kExitOk;
+}
+
 int Dump(const Args& args) {
+    if (HasOption(args, "--textconv")) return Textconv(args.operands[0], NameCodingOf(args));
     Image image;
     if (!ReadWeaponsFile(args.operands[0], image)) return kExitTrouble;
     DecodeWeapons(image.data());
-    return Emit(DumpTableCsv(), args.output);
+    return Emit(DumpTableCsv(NameCodingOf(args)), args.output);
 }
 
 }  // namespace
@@ -19,9 +41,16 @@ const Command kDumpCommand = {
     "Writes the {weapons} weapons of FILE.dat as CSV: a header line, then one line per\n"
     "weapon, LF line ends, fields quoted as RFC 4180 has it. The header line:\n"
     "  {header}\n"
-    "id is {id}, as the editor shows it; the stats are {stat}; val0.. are the\n"
+    "row is the weapon's slot in the file, {row}, as diff numbers them; id is\n"
+    "{id}, as the editor shows it; the stats are {stat}; val0.. are the\n"
     "byte values, {byte}. name_bytes holds the name's {name} stored bytes in hex, so\n"
     "the bytes after its NUL are kept.\n"
-    "With -o the CSV goes to OUT.csv, written whole or not at all.\n",
-    1, 1, OutputRule::kAllowed, {}, Dump,
+    "The CSV is UTF-8, without a byte-order mark; a name's bytes are Windows-1252\n"
+    "characters, each byte one, so every name converts back. With --raw-names the\n"
+    "name's bytes are written as they are, as 1.0.0 did.\n"
+    "With -o the CSV goes to OUT.csv, written whole or not at all. FILE.dat may be\n"
+    "-, standard input; -o - is standard output.\n"
+    "With --textconv (git's textconv filter) a file that isn't a Weapons.dat, or\n"
+    "can't be read, gives a one-line note instead, exit status 0.\n",
+    1, 1, OutputRule::kAllowed, {{"--textconv", false}, kRawNamesOption}, Dump,
 };

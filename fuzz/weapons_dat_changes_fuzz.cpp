@@ -1,0 +1,43 @@
+// Arbitrary bytes as a change set for weapons-dat apply. Whatever the input,
+// nothing crashes or reads past it; a change set that reads applies without
+// conflict to the table that has each of its froms, and the change set of that
+// table to the result, written and read back, is the same changes.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+#include <tuple>
+
+#include "change_set_csv.h"
+
+namespace {
+
+bool InFileOrder(const Change& a, const Change& b) { return std::tie(a.row, a.field) < std::tie(b.row, b.field); }
+
+bool Same(const Change& a, const Change& b) {
+    return std::tie(a.row, a.field, a.from, a.to) == std::tie(b.row, b.field, b.from, b.to);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    ChangeSet changes;
+    if (!ReadChangeSetCsv(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.csv", changes)
+             .problems.empty())
+        return 0;
+    // Any table will do for the fields no change names.
+    Table a = CurrentTable();
+    for (const Change& change : changes) a.At(change.row, change.field) = change.from;
+    const Combined applied = Apply(a, {{"fuzz.csv", changes}});
+    if (!applied.conflicts.empty()) std::abort();
+
+    ChangeSet expected;
+    for (const Change& change : changes)
+        if (change.from != change.to) expected.push_back(change);
+    std::sort(expected.begin(), expected.end(), InFileOrder);
+    ChangeSet again;
+    const CsvLoad read = ReadChangeSetCsv(ChangeSetCsv(Changes(a, applied.table), a), "again.csv", again);
+    if (!read.problems.empty() || !read.notes.empty()) std::abort();
+    if (!std::equal(expected.begin(), expected.end(), again.begin(), again.end(), Same)) std::abort();
+    return 0;
+}

@@ -1,0 +1,83 @@
+#include "change_set.h"
+
+ChangeSet Changes(const Table& a, const Table& b) {
+    ChangeSet changes;
+    for (int row = 0; row < kWeaponCount; ++row)
+        for (std::size_t field = 0; field < Fields().size(); ++field)
+            if (a.At(row, field) != b.At(row, field))
+                changes.push_back({row, field, a.At(row, field), b.At(row, field)});
+    return changes;
+}
+
+namespace {
+
+// Every change set's wants gathered by field, so each field is decided once.
+std::vector<std::vector<Want>> ByField(const std::vector<NamedChangeSet>& sets) {
+    std::vector<std::vector<Want>> by_field(kWeaponCount * Fields().size());
+    for (const NamedChangeSet& set : sets)
+        for (const Change& change : set.changes)
+            by_field[change.row * Fields().size() + change.field].push_back({set.source, change.from, change.to});
+    return by_field;
+}
+
+}  // namespace
+
+Combined Apply(const Table& file, const std::vector<NamedChangeSet>& sets) {
+    Combined result{file, {}};
+    const std::vector<std::vector<Want>> by_field = ByField(sets);
+    for (int row = 0; row < kWeaponCount; ++row)
+        for (std::size_t field = 0; field < Fields().size(); ++field) {
+            const std::vector<Want>& wants = by_field[row * Fields().size() + field];
+            if (wants.empty()) continue;
+            const Value& has = file.At(row, field);
+            bool fits = true;
+            for (const Want& want : wants)
+                fits = fits && (has == want.from || has == want.to) && want.to == wants[0].to;
+            if (fits)
+                result.table.At(row, field) = wants[0].to;
+            else
+                result.conflicts.push_back({row, field, has, wants});
+        }
+    return result;
+}
+
+Combined Merge(const Table& base, const std::vector<NamedTable>& mods, Prefer prefer) {
+    Combined result{base, {}};
+    for (int row = 0; row < kWeaponCount; ++row)
+        for (std::size_t field = 0; field < Fields().size(); ++field) {
+            const Value& was = base.At(row, field);
+            Conflict conflict{row, field, was, {}};
+            int first = -1, last = -1;
+            bool differ = false;
+            for (const NamedTable& mod : mods) {
+                const Value& value = mod.table.At(row, field);
+                conflict.wants.push_back({mod.source, was, value});
+                if (value == was) continue;
+                const int at = static_cast<int>(conflict.wants.size()) - 1;
+                if (first >= 0 && value != conflict.wants[first].to) differ = true;
+                if (first < 0) first = at;
+                last = at;
+            }
+            if (first < 0) continue;
+            if (differ) {
+                if (prefer != Prefer::kNone) conflict.taken = prefer == Prefer::kEarlier ? first : last;
+                result.conflicts.push_back(conflict);
+                if (conflict.taken < 0) continue;
+            }
+            result.table.At(row, field) = conflict.wants[differ ? conflict.taken : first].to;
+        }
+    return result;
+}
+
+std::string ConflictLine(const Conflict& conflict, const Table& named, const std::string& has_source, bool show_from) {
+    const Column& field = Fields()[conflict.field];
+    std::string line = WeaponLabel(named, conflict.row) + ": " + field.name + ": " + has_source + " has " +
+                       ValueText(field, conflict.has);
+    for (const Want& want : conflict.wants) {
+        line += ", " + want.source + " ";
+        if (show_from) line += ValueText(field, want.from) + " -> ";
+        line += ValueText(field, want.to);
+    }
+    if (conflict.taken >= 0) line += "; took " + conflict.wants[conflict.taken].source;
+    return line;
+}

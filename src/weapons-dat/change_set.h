@@ -1,0 +1,70 @@
+// The change set: the fields in which one table differs from another, and
+// the two ways of combining tables by it, apply and merge.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "fields.h"
+
+struct Change {
+    int row;
+    std::size_t field;  // in Fields()
+    Value from;
+    Value to;
+};
+
+using ChangeSet = std::vector<Change>;
+
+// Every field in which `b` differs from `a`, in file order.
+ChangeSet Changes(const Table& a, const Table& b);
+
+// What one change set or mod wants for a field in a conflict.
+struct Want {
+    std::string source;  // its file name
+    Value from;          // apply: the change's from; merge: BASE's value
+    Value to;
+};
+
+struct Conflict {
+    int row;
+    std::size_t field;
+    Value has;  // what FILE or BASE has
+    std::vector<Want> wants;
+    int taken = -1;  // the want in `wants` that won, or -1 when none did
+};
+
+struct Combined {
+    Table table;
+    std::vector<Conflict> conflicts;  // in file order
+};
+
+struct NamedChangeSet {
+    std::string source;
+    ChangeSet changes;
+};
+
+// `file` with each change set in turn: a field that has the change's from
+// gets its to, one that already has the to keeps it; any other value is a
+// conflict, and so are change sets that set a field to different values.
+// A conflicting field keeps its value.
+Combined Apply(const Table& file, const std::vector<NamedChangeSet>& sets);
+
+struct NamedTable {
+    std::string source;
+    Table table;
+};
+
+enum class Prefer { kNone, kEarlier, kLater };
+
+// Each mod's changes against `base`, field by field. Mods that set a field
+// to different values conflict; the field then keeps the base's value, or
+// with `prefer` gets the first or last of those mods' value.
+Combined Merge(const Table& base, const std::vector<NamedTable>& mods, Prefer prefer);
+
+// One line for a conflict, the weapon named as in `named`:
+//   row 3 "Gun D21": damage: base.dat has 10524, a.dat 1000, b.dat 1200
+// apply's wants show their from: `a.csv 977 -> 1000`. A taken want ends it
+// with `; took b.dat`.
+std::string ConflictLine(const Conflict& conflict, const Table& named, const std::string& has_source, bool show_from);

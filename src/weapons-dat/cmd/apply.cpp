@@ -1,0 +1,57 @@
+#include <cstdio>
+
+#include "change_set_csv.h"
+#include "command.h"
+#include "files.h"
+#include "table_files.h"
+#include "table_io.h"
+
+namespace {
+
+// Every change set, or false once each problem of each is said.
+bool ReadChangeSets(const std::vector<std::string>& paths, NameCoding coding, std::vector<NamedChangeSet>& sets) {
+    bool good = true;
+    for (const std::string& path : paths) {
+        std::string text, error;
+        if (!ReadSmallFile(path, text, error)) {
+            Say(error);
+            good = false;
+            continue;
+        }
+        sets.push_back({InputName(path), {}});
+        const CsvLoad read = ReadChangeSetCsv(text, sets.back().source, sets.back().changes, coding);
+        for (const std::string& note : read.notes) std::fprintf(stderr, "%s\n", note.c_str());
+        for (const std::string& problem : read.problems) std::fprintf(stderr, "%s\n", problem.c_str());
+        good = good && read.problems.empty();
+    }
+    return good;
+}
+
+int ApplyChangeSets(const Args& args) {
+    Table file;
+    std::vector<NamedChangeSet> sets;
+    const std::vector<std::string> paths(args.operands.begin() + 1, args.operands.end());
+    const NameCoding coding = NameCodingOf(args);
+    if (!ReadTable(args.operands[0], file, coding) || !ReadChangeSets(paths, coding, sets)) return kExitTrouble;
+    const Combined applied = Apply(file, sets);
+    if (ReportConflicts(applied, file, InputName(args.operands[0]), true, ", nothing written")) return kExitNo;
+    return WriteTable(applied.table, args.output, coding);
+}
+
+}  // namespace
+
+const Command kApplyCommand = {
+    "apply", "apply FILE CHANGES.csv... -o OUT", "change sets made by diff --csv, applied to FILE",
+    "Applies each change set, in order, to FILE (a .dat or a .csv) and writes OUT:\n"
+    "a field that has the change's from gets its to; one that already has the to\n"
+    "keeps it, so applying twice changes nothing. A field with any other value is a\n"
+    "conflict, and so are two change sets that set a field to different values.\n"
+    "Each conflict is listed with what FILE has and what each change set wants:\n"
+    "  row 3 \"Gun D21\": damage: Weapons.dat has 900, a.csv 977 -> 1000\n"
+    "and then nothing is written, exit status 1. A change set with problems is\n"
+    "reported as load reports a CSV (CHANGES.csv:LINE: row N: column NAME: what is\n"
+    "wrong), exit status 2. OUT is dump's CSV when its name ends in .csv, else a\n"
+    "Weapons.dat, written whole or not at all. With --raw-names names in the CSVs\n"
+    "are bytes as they are, as for dump and load.\n",
+    2, kAnyNumber, OutputRule::kRequired, {kRawNamesOption}, ApplyChangeSets,
+};

@@ -1,0 +1,54 @@
+#include "change_set.h"
+#include "command.h"
+#include "files.h"
+#include "table_files.h"
+#include "table_io.h"
+
+namespace {
+
+int MergeMods(const Args& args) {
+    const std::string prefer_text = OptionValue(args, "--prefer");
+    Prefer prefer = Prefer::kNone;
+    if (prefer_text == "earlier") {
+        prefer = Prefer::kEarlier;
+    } else if (prefer_text == "later") {
+        prefer = Prefer::kLater;
+    } else if (HasOption(args, "--prefer")) {
+        Say("--prefer takes earlier or later, got \"" + prefer_text + "\"");
+        return kExitTrouble;
+    }
+    const NameCoding coding = NameCodingOf(args);
+    Table base;
+    std::vector<NamedTable> mods;
+    if (!ReadTable(args.operands[0], base, coding)) return kExitTrouble;
+    for (std::size_t i = 1; i < args.operands.size(); ++i) {
+        mods.push_back({InputName(args.operands[i]), {}});
+        if (!ReadTable(args.operands[i], mods.back().table, coding)) return kExitTrouble;
+    }
+    const Combined merged = Merge(base, mods, prefer);
+    // With a preference each conflict is decided, and OUT is written.
+    const bool decided = prefer != Prefer::kNone;
+    const bool conflicts =
+        ReportConflicts(merged, base, InputName(args.operands[0]), false, decided ? nullptr : ", nothing written");
+    if (conflicts && !decided) return kExitNo;
+    return WriteTable(merged.table, args.output, coding);
+}
+
+}  // namespace
+
+const Command kMergeCommand = {
+    "merge", "merge BASE MOD... -o OUT [--prefer earlier|later]", "mods of BASE combined field by field",
+    "Combines each MOD's changes against BASE, field by field, and writes OUT. Mods\n"
+    "that change different fields, of one weapon or of several, never conflict, nor\n"
+    "do mods that set a field to the same value; mods that set it to different values\n"
+    "do. Each conflict is listed with BASE's value and each mod's:\n"
+    "  row 3 \"Gun D21\": damage: base.dat has 10524, a.dat 1000, b.dat 1200\n"
+    "and then nothing is written, exit status 1. With --prefer later the last of\n"
+    "those MODs on the command line wins each conflict (the load order of a mod\n"
+    "manager), with --prefer earlier the first; each such decision is listed, ending\n"
+    "in \"; took b.dat\", OUT is written and the exit status is 0. Each file is a .dat\n"
+    "or a .csv; OUT is dump's CSV when its name ends in .csv, else a Weapons.dat,\n"
+    "written whole or not at all. With --raw-names names in the CSVs are bytes as\n"
+    "they are, as for dump and load.\n",
+    2, kAnyNumber, OutputRule::kRequired, {{"--prefer", true}, kRawNamesOption}, MergeMods,
+};

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# A dump through LibreOffice Calc as users edit it: opened and saved back
+# (a) with ';' and every text cell quoted, (b) sorted by damage, (c) with a
+# name typed with accents, (d) as Windows-1252; each loads to the expected
+# image. One start of the office runs RoundTrip.xba for all four.
+# Usage: round_trip.sh SCRATCH_DIR WEAPONS_DAT GOLDEN_CSV
+# Exits 77 (skipped) without LibreOffice, unless DATEDITOR_REQUIRE_LIBREOFFICE
+# or DATEDITOR_REQUIRE_WINE32 (CI sets them) asks for it.
+set -uo pipefail
+dir=$1 exe=$2 golden=$3
+here=$(cd "$(dirname "$0")" && pwd)
+if ! command -v soffice >/dev/null; then
+  echo "SKIP: no soffice: LibreOffice Calc (libreoffice-calc-nogui) is not installed"
+  [ -n "${DATEDITOR_REQUIRE_LIBREOFFICE:-}${DATEDITOR_REQUIRE_WINE32:-}" ] && { echo "FAIL: CI requires it"; exit 1; }
+  exit 77
+fi
+rm -rf "$dir" && mkdir -p "$dir/work" && cd "$dir" || exit 1
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+
+# A private profile: made by a first start, then given the macro (a first
+# start would replace it).
+office=(soffice --headless --norestore --nologo "-env:UserInstallation=file://$dir/profile")
+timeout 120 "${office[@]}" --terminate_after_init 2>/dev/null
+basic=profile/user/basic/Standard
+[ -f $basic/script.xlb ] || { echo "FAIL: LibreOffice made no profile"; exit 1; }
+cp "$here/RoundTrip.xba" $basic/ && sed -i 's/"Module1"/"RoundTrip"/' $basic/script.xlb
+cp "$golden" work/dump.csv
+start=$(date +%s%N)
+timeout 180 "${office[@]}" "macro:///Standard.RoundTrip.Main(\"$dir/work\")" 2>/dev/null
+echo "LibreOffice took $((($(date +%s%N) - start) / 1000000)) ms for the four saves"
+[ ! -f work/error.txt ] || fail "$(cat work/error.txt)"
+
+# The expected images: as saved, and with row 2's name "Épée" over its
+# stored bytes 47 75 6E 20 43 31 34 00 63...
+"$exe" load "$golden" -o expected.dat || fail "load of the dump exited $?"
+cp expected.dat accents.dat
+printf '\xC9p\xE9e\0' | dd of=accents.dat bs=1 seek=$((4 + 51 * 2 + 4)) conv=notrunc 2>/dev/null
+
+check() {  # check NAME EXPECTED.dat [NOTE]: loads work/NAME.csv
+  "$exe" load "work/$1.csv" -o "$1-loaded.dat" 2>"$1.err" || fail "load of $1.csv exited $?: $(cat "$1.err")"
+  cmp -s "$2" "$1-loaded.dat" || fail "$1.csv loads to another image: $("$exe" diff "$2" "$1-loaded.dat")"
+  [ "$(cat "$1.err")" = "${3:-}" ] || fail "$1.csv: said \"$(cat "$1.err")\", expected \"${3:-}\""
+}
+grep -q '^"row";"id";"name";' work/semicolons.csv || fail "semicolons.csv has no quoted, ';' header: $(head -1 work/semicolons.csv)"
+check semicolons expected.dat
+[ "$(sed -n 2p work/sorted.csv | cut -d, -f1)" != 0 ] || fail "sorted.csv is still in row order"
+check sorted expected.dat
+check accents accents.dat
+grep -q $'\xC9p\xE9e' work/windows-1252.csv || fail "windows-1252.csv doesn't hold the name in Windows-1252"
+check windows-1252 accents.dat "work/windows-1252.csv:4: not UTF-8, so the file is read as Windows-1252"
+[ $failed = 0 ] && echo "LibreOffice's four saves load as expected"
+exit $failed

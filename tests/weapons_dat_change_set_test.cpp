@@ -1,0 +1,364 @@
+// The change set: its properties over random tables, the conflict rules of
+// apply and merge, and the reader's problems with their exact messages.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+
+#include "change_set_csv.h"
+#include "table_fixture.h"
+
+namespace {
+
+std::size_t FieldNamed(const std::string& name) {
+    for (std::size_t i = 0; i < Fields().size(); ++i)
+        if (Fields()[i].name == name) return i;
+    ADD_FAILURE() << "no field " << name;
+    return 0;
+}
+
+class RandomTables {
+public:
+    explicit RandomTables(unsigned seed) : random_(seed) {}
+
+    // Any value the field can hold once a table is decoded.
+    Value AnyValue(std::size_t field) {
+        const Column& column = Fields()[field];
+        if (column.kind != ColumnKind::kName) {
+            Range range = NumberRange(column.kind);
+            return std::to_string(std::uniform_int_distribution<int>(range.min, range.max)(random_));
+        }
+        // Bytes CSV must quote, NULs and bytes past ASCII, in any place.
+        const char bytes[] = {'a', 'Z', ',', '"', '\n', ' ', '\0', '\0', '\0', '\xFF', '\xE9'};
+        Value name(kNameSize, '\0');
+        for (char& c : name) c = bytes[Below(sizeof bytes)];
+        if (Below(2)) name.replace(Below(kNameSize), std::string::npos, kNameSize, '\0').resize(kNameSize);
+        return name;
+    }
+
+    Table AnyTable() {
+        Table table;
+        for (int row = 0; row < kWeaponCount; ++row)
+            for (std::size_t field = 0; field < Fields().size(); ++field) table.values.push_back(AnyValue(field));
+        return table;
+    }
+
+    // `table` with about one field in `one_in` given another value.
+    Table Changed(Table table, int one_in) {
+        for (int row = 0; row < kWeaponCount; ++row)
+            for (std::size_t field = 0; field < Fields().size(); ++field)
+                if (Below(one_in) == 0) table.At(row, field) = Other(table.At(row, field), field);
+        return table;
+    }
+
+    Value Other(const Value& value, std::size_t field) {
+        for (;;)
+            if (Value other = AnyValue(field); other != value) return other;
+    }
+
+    std::size_t Below(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_); }
+
+private:
+    std::mt19937 random_;
+};
+
+// The change set of a to b, written and read back as apply reads it.
+ChangeSet Published(const Table& a, const Table& b) {
+    ChangeSet read;
+    const std::string csv = ChangeSetCsv(Changes(a, b), a);
+    const CsvLoad load = ReadChangeSetCsv(csv, "changes.csv", read);
+    EXPECT_TRUE(load.problems.empty() && load.notes.empty()) << csv;
+    return read;
+}
+
+TEST(ChangeSet, TablesGoThroughTheProgramsTableUnchanged) {
+    RandomTables random(16);
+    for (int round = 0; round < 50; ++round) {
+        const Table table = random.AnyTable();
+        StoreTable(table);
+        ASSERT_EQ(table.values, CurrentTable().values);
+    }
+}
+
+TEST(ChangeSet, ApplyingThePublishedDiffGivesTheOtherTableOnceAndTwice) {
+    RandomTables random(1);
+    for (int round = 0; round < 200; ++round) {
+        const Table a = random.AnyTable();
+        const Table b = random.Changed(a, 1 + round % 40);
+        const std::vector<NamedChangeSet> sets = {{"changes.csv", Published(a, b)}};
+        const Combined once = Apply(a, sets);
+        ASSERT_TRUE(once.conflicts.empty()) << "round " << round;
+        ASSERT_EQ(b.values, once.table.values) << "round " << round;
+        const Combined twice = Apply(once.table, sets);
+        ASSERT_TRUE(twice.conflicts.empty()) << "round " << round;
+        ASSERT_EQ(b.values, twice.table.values) << "round " << round;
+    }
+}
+
+TEST(ChangeSet, MergingAModWithTheBaseGivesTheMod) {
+    RandomTables random(2);
+    for (int round = 0; round < 100; ++round) {
+        const Table base = random.AnyTable();
+        const Table mod = random.Changed(base, 1 + round % 30);
+        for (const auto& mods : {std::vector<NamedTable>{{"base", base}, {"mod", mod}},
+                                 std::vector<NamedTable>{{"mod", mod}, {"base", base}}}) {
+            const Combined merged = Merge(base, mods, Prefer::kNone);
+            ASSERT_TRUE(merged.conflicts.empty());
+            ASSERT_EQ(mod.values, merged.table.values);
+        }
+    }
+}
+
+// Fields only one mod changes, or both to the same value, merge to their
+// union; each field both change differently is one conflict.
+TEST(ChangeSet, ModsMergeToTheirUnionWithEachDifferingFieldListedOnce) {
+    RandomTables random(3);
+    for (int round = 0; round < 100; ++round) {
+        const Table base = random.AnyTable();
+        Table a = base, b = base, expected = base;
+        std::set<std::pair<int, std::size_t>> differing;
+        for (int row = 0; row < kWeaponCount; ++row)
+            for (std::size_t field = 0; field < Fields().size(); ++field) {
+                const Value value = random.Other(base.At(row, field), field);
+                switch (random.Below(8)) {
+                    case 0:
+                        expected.At(row, field) = a.At(row, field) = value;
+                        break;
+                    case 1:
+                        expected.At(row, field) = b.At(row, field) = value;
+                        break;
+                    case 2:
+                        expected.At(row, field) = a.At(row, field) = b.At(row, field) = value;
+                        break;
+                    case 3:
+                        a.At(row, field) = value;
+                        b.At(row, field) = random.Other(value, field);
+                        if (b.At(row, field) == base.At(row, field)) b.At(row, field) = random.Other(value, field);
+                        if (b.At(row, field) != base.At(row, field)) differing.insert({row, field});
+                        break;
+                }
+            }
+        const Combined merged = Merge(base, {{"a", a}, {"b", b}}, Prefer::kNone);
+        std::set<std::pair<int, std::size_t>> listed;
+        for (const Conflict& conflict : merged.conflicts) {
+            EXPECT_TRUE(listed.insert({conflict.row, conflict.field}).second) << "listed twice";
+            expected.At(conflict.row, conflict.field) = base.At(conflict.row, conflict.field);
+        }
+        ASSERT_EQ(differing, listed) << "round " << round;
+        ASSERT_EQ(expected.values, merged.table.values) << "round " << round;
+    }
+}
+
+// Row 3's damage in FILE and the change sets' wants for it.
+struct ApplyCase {
+    const char* what;
+    const char* has;
+    std::vector<std::pair<const char*, const char*>> wants;  // from, to; one change set each
+    const char* gives;                                       // or nullptr for a conflict
+};
+
+TEST(ChangeSet, ApplyConflictRules) {
+    const ApplyCase cases[] = {
+        {"from becomes to", "100", {{"100", "200"}}, "200"},
+        {"already to is left", "200", {{"100", "200"}}, "200"},
+        {"anything else conflicts", "150", {{"100", "200"}}, nullptr},
+        {"two sets, the same change", "100", {{"100", "200"}, {"100", "200"}}, "200"},
+        {"two sets, the same to from different froms, already to", "200", {{"100", "200"}, {"50", "200"}}, "200"},
+        {"two sets, different tos", "100", {{"100", "200"}, {"100", "300"}}, nullptr},
+        {"one set fits, the other doesn't", "100", {{"100", "200"}, {"70", "200"}}, nullptr},
+        {"a chain is two different tos", "100", {{"100", "200"}, {"200", "300"}}, nullptr},
+        {"no change set touches it", "100", {}, "100"},
+    };
+    const std::size_t damage = FieldNamed("damage");
+    Table file = RandomTables(4).AnyTable();
+    for (const ApplyCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        file.At(3, damage) = c.has;
+        std::vector<NamedChangeSet> sets;
+        for (const auto& [from, to] : c.wants)
+            sets.push_back({"set" + std::to_string(sets.size() + 1) + ".csv", {{3, damage, from, to}}});
+        const Combined applied = Apply(file, sets);
+        EXPECT_EQ(c.gives ? c.gives : c.has, applied.table.At(3, damage));
+        EXPECT_EQ(c.gives ? 0u : 1u, applied.conflicts.size());
+        for (std::size_t i = 0; i < applied.table.values.size(); ++i)
+            if (i != 3 * Fields().size() + damage) {
+                EXPECT_EQ(file.values[i], applied.table.values[i]);
+            }
+    }
+}
+
+TEST(ChangeSet, MergeConflictRulesAndPreference) {
+    const struct {
+        const char* what;
+        std::vector<const char*> mods;  // row 3's damage in each; the base has 100
+        const char* none;               // the result, nullptr for a conflict
+        const char* earlier;
+        const char* later;
+    } cases[] = {
+        {"no mod changes it", {"100", "100"}, "100", "100", "100"},
+        {"one mod changes it", {"100", "200"}, "200", "200", "200"},
+        {"both the same", {"200", "200"}, "200", "200", "200"},
+        {"both differently", {"200", "300"}, nullptr, "200", "300"},
+        {"three, one unchanged between", {"200", "100", "300"}, nullptr, "200", "300"},
+        {"three, the last unchanged", {"200", "300", "100"}, nullptr, "200", "300"},
+    };
+    const std::size_t damage = FieldNamed("damage");
+    const Table base = [&] {
+        Table table = RandomTables(5).AnyTable();
+        table.At(3, damage) = "100";
+        return table;
+    }();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<NamedTable> mods;
+        for (const char* value : c.mods) {
+            mods.push_back({"mod" + std::to_string(mods.size() + 1) + ".dat", base});
+            mods.back().table.At(3, damage) = value;
+        }
+        const std::pair<Prefer, const char*> outcomes[] = {
+            {Prefer::kNone, c.none}, {Prefer::kEarlier, c.earlier}, {Prefer::kLater, c.later}};
+        for (const auto& [prefer, gives] : outcomes) {
+            const Combined merged = Merge(base, mods, prefer);
+            EXPECT_EQ(gives ? gives : "100", merged.table.At(3, damage));
+            EXPECT_EQ(c.none ? 0u : 1u, merged.conflicts.size());
+        }
+    }
+}
+
+TEST(ChangeSet, ConflictLinesNameTheFieldAndEveryValue) {
+    Table base = RandomTables(6).AnyTable();
+    base.At(3, NameField()) = std::string("Gun D21\0ddddddd\0", kNameSize);
+    base.At(3, FieldNamed("damage")) = "100";
+    Table a = base, b = base;
+    a.At(3, FieldNamed("damage")) = "200";
+    b.At(3, FieldNamed("damage")) = "300";
+    a.At(3, NameField()) = std::string("Gun D22\0\0\0\0\0\0\0\0\0", kNameSize);
+    b.At(3, NameField()) = std::string("Gun\0D21\0ddddddd\0", kNameSize);
+    const Combined merged = Merge(base, {{"a.dat", a}, {"b.dat", b}}, Prefer::kLater);
+    ASSERT_EQ(2u, merged.conflicts.size());
+    EXPECT_EQ(
+        "row 3 \"Gun D21\": name: base.dat has 47 75 6E 20 44 32 31 00 64 64 64 64 64 64 64 00, a.dat "
+        "\"Gun D22\", b.dat 47 75 6E 00 44 32 31 00 64 64 64 64 64 64 64 00; took b.dat",
+        ConflictLine(merged.conflicts[0], base, "base.dat", false));
+    EXPECT_EQ("row 3 \"Gun D21\": damage: base.dat has 100, a.dat 200, b.dat 300; took b.dat",
+              ConflictLine(merged.conflicts[1], base, "base.dat", false));
+    const Combined applied = Apply(base, {{"x.csv", {{3, FieldNamed("damage"), "90", "200"}}}});
+    ASSERT_EQ(1u, applied.conflicts.size());
+    EXPECT_EQ("row 3 \"Gun D21\": damage: FILE has 100, x.csv 90 -> 200",
+              ConflictLine(applied.conflicts[0], base, "FILE", true));
+}
+
+TEST(ChangeSet, CsvFormOfEachKindOfField) {
+    Table a = RandomTables(7).AnyTable(), b = a;
+    const Value plain("Gun D21\0\0\0\0\0\0\0\0\0", kNameSize);
+    a.At(3, NameField()) = plain;
+    b.At(3, NameField()) = std::string("Gun, \"D\"\0\0\0\0\0\0\0\0", kNameSize);
+    a.At(4, NameField()) = plain;
+    b.At(4, NameField()) = std::string("Gun D21\0x\0\0\0\0\0\0\0", kNameSize);
+    a.At(5, NameField()) = b.At(5, NameField()) = std::string("SixteenCharsLong");
+    a.At(5, FieldNamed("id")) = "-3";
+    b.At(5, FieldNamed("id")) = "127";
+    a.At(5, FieldNamed("val14")) = "0";
+    b.At(5, FieldNamed("val14")) = "255";
+    EXPECT_EQ(
+        "row,weapon,column,from,to\n"
+        "3,Gun D21,name,Gun D21,\"Gun, \"\"D\"\"\"\n"
+        "4,Gun D21,name_bytes,47 75 6E 20 44 32 31 00 00 00 00 00 00 00 00 00,"
+        "47 75 6E 20 44 32 31 00 78 00 00 00 00 00 00 00\n"
+        "5,SixteenCharsLong,id,-3,127\n"
+        "5,SixteenCharsLong,val14,0,255\n",
+        ChangeSetCsv(Changes(a, b), a));
+}
+
+TEST(ChangeSet, ReaderReportsEveryProblemExactly) {
+    const std::string header = "row,weapon,column,from,to\n";
+    const std::string hex = "47 75 6E 00 00 00 00 00 00 00 00 00 00 00 00 00";
+    const struct {
+        const char* what;
+        std::string csv;
+        std::vector<std::string> problems;
+    } cases[] = {
+        {"an empty file", "", {"c.csv: no header line: the file is empty"}},
+        {"a header renamed",
+         "row,weapon,field,from,to\n",
+         {"c.csv:1: column column: expected the header \"column\", got \"field\""}},
+        {"a header column missing", "row,weapon,column,from\n", {"c.csv:1: expected 5 columns in the header, got 4"}},
+        {"a row past the last",
+         header + "26,x,damage,1,2\n",
+         {"c.csv:2: column row: expected a whole number in 0..25, got \"26\""}},
+        {"a row not a number",
+         header + "-1,x,damage,1,2\n",
+         {"c.csv:2: column row: expected a whole number in 0..25, got \"-1\""}},
+        {"no such column", header + "3,x,dmg,1,2\n", {"c.csv:2: row 3: column column: no such column: \"dmg\""}},
+        {"the row column",
+         header + "3,x,Row,1,2\n",
+         {"c.csv:2: row 3: column column: row is the weapon's slot, not a field: \"Row\""}},
+        {"an empty row",
+         header + " ,x,damage,1,2\n",
+         {"c.csv:2: column row: the cell is empty, expected a whole number in 0..25"}},
+        {"both values bad",
+         header + "3,x,damage,-1,65536\n",
+         {"c.csv:2: row 3: column from: expected a whole number in 0..65535, got \"-1\"",
+          "c.csv:2: row 3: column to: expected a whole number in 0..65535, got \"65536\""}},
+        {"an ID out of range",
+         header + "3,x,id,1,128\n",
+         {"c.csv:2: row 3: column to: expected a whole number in -128..127, got \"128\""}},
+        {"a name too long",
+         header + "3,x,name,a,SeventeenCharLong\n",
+         {"c.csv:2: row 3: column to: a name has at most 16 characters, got 17: \"SeventeenCharLong\""}},
+        {"a name a program couldn't read",
+         header + "3,x,name,a,Gun \xEF\xBF\xBD\n",
+         {"c.csv:2: row 3: column to: \"Gun \xEF\xBF\xBD\" holds U+FFFD, the mark a program leaves where it "
+          "couldn't read a character: type the name again"}},
+        {"name bytes short",
+         header + "3,x,name_bytes," + hex + ",47 75\n",
+         {"c.csv:2: row 3: column to: expected 16 bytes in hex or nothing, got \"47 75\""}},
+        {"a field missing", header + "3,x,damage,1\n", {"c.csv:2: expected 5 fields, got 4"}},
+        {"a bad quote",
+         header + "3,x\"y,damage,1,2\n",
+         {"c.csv:2: column weapon: a quote inside a field that isn't quoted"}},
+        {"one field twice",
+         header + "3,x,damage,1,2\n3,x,damage,1,3\n",
+         {"c.csv:3: row 3: column damage: changed on line 2 already"}},
+        {"the name twice, in both forms",
+         header + "3,x,name,Gun,Gun2\n3,x,name_bytes," + hex + "," + hex + "\n",
+         {"c.csv:3: row 3: column name: changed on line 2 already"}},
+        {"all of them, in file order",
+         header + "30,x,damage,1,2\n3,x,ammo,x,2\n3,x,dmg,1,2\n",
+         {"c.csv:2: column row: expected a whole number in 0..25, got \"30\"",
+          "c.csv:3: row 3: column from: expected a whole number in 0..65535, got \"x\"",
+          "c.csv:4: row 3: column column: no such column: \"dmg\""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ChangeSet changes;
+        std::string listed;
+        for (const std::string& problem : ReadChangeSetCsv(c.csv, "c.csv", changes).problems) listed += problem + "\n";
+        std::string expected;
+        for (const std::string& problem : c.problems) expected += problem + "\n";
+        EXPECT_EQ(expected, listed);
+    }
+}
+
+TEST(ChangeSet, ReaderTakesWhatASpreadsheetMayDo) {
+    ChangeSet changes;
+    EXPECT_TRUE(
+        ReadChangeSetCsv("Row,Weapon,Column,From,To\r\n\r\n3,x,Damage,\"1\",2\r\n", "c.csv", changes).problems.empty());
+    ASSERT_EQ(1u, changes.size());
+    EXPECT_EQ(3, changes[0].row);
+    EXPECT_EQ(FieldNamed("damage"), changes[0].field);
+    EXPECT_EQ("1", changes[0].from);
+    EXPECT_EQ("2", changes[0].to);
+    EXPECT_TRUE(ReadChangeSetCsv("row,weapon,column,from,to\n", "c.csv", changes).problems.empty());
+    EXPECT_TRUE(changes.empty());
+
+    // Saved as Windows-1252, as Excel's plain CSV is: read as load reads it.
+    const CsvLoad load = ReadChangeSetCsv("\xEF\xBB\xBFrow,weapon,column,from,to\n3,x,name,Gun,\xC9p\xE9\x65\n", "c.csv", changes);
+    EXPECT_TRUE(load.problems.empty());
+    ASSERT_EQ(1u, load.notes.size());
+    EXPECT_EQ("c.csv:2: not UTF-8, so the file is read as Windows-1252", load.notes[0]);
+    ASSERT_EQ(1u, changes.size());
+    EXPECT_EQ(std::string("\xC9p\xE9\x65\0\0\0\0\0\0\0\0\0\0\0\0", kNameSize), changes[0].to);
+}
+
+}  // namespace
