@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Checks of the release zip that cpack made.
+# Checks of the release zip.
 #
 #   check_package.sh unpack ZIP DIR            unzip into a fresh DIR
 #   check_package.sh contents ZIP NAME...      the zip holds exactly NAME...
