@@ -9,11 +9,25 @@
 #                                              CHECKS pass on DIR's two exes
 #   check_package.sh readme FILE TEXTS_H       CRLF lines; names each error text
 #   check_package.sh sums ZIP                  SHA256SUMS beside ZIP lists it alone, and matches
+#   check_package.sh rebuild ZIP SOURCE EPOCH_FILE DIR
+#                                              a copy of SOURCE under DIR, built
+#                                              with another umask, time zone and
+#                                              file times but the epoch in
+#                                              EPOCH_FILE, gives ZIP and its
+#                                              SHA256SUMS byte for byte
 # CMake's own archive reader stands in for unzip; CMAKE names the cmake to use.
 set -uo pipefail
 cmake=${CMAKE:-cmake}
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
+
+# Names where two files first differ, or that one of them is missing.
+differs() {
+  local name=$1 a=$2 b=$3 byte
+  [ -f "$a" ] && [ -f "$b" ] || { fail "$name is in only one of $a and $b"; return; }
+  byte=$(cmp "$a" "$b" 2>&1 | sed -n 's/.* differ: byte \([0-9]*\).*/\1/p')
+  [ -z "$byte" ] || fail "$name differs, first at byte $byte (offset $(printf '0x%x' $((byte - 1)))): $a $b"
+}
 
 case $1 in
 unpack)
@@ -57,6 +71,47 @@ sums)
   names=$(awk '{ print $2 }' "$sums")
   [ "$names" = "$(basename "$zip")" ] || fail "$sums lists '$names', not $(basename "$zip") alone"
   (cd "$dir" && sha256sum --quiet -c SHA256SUMS) || fail "$sums does not match"
+  ;;
+rebuild)
+  zip=$2 src=$3 epoch=$(cat "$4") dir=$5
+  copy=$dir/another/path/DatEditor
+  rm -rf "$dir" && mkdir -p "$copy" || exit 1
+  (
+    # Whatever differs from the first build: the umask, the time zone and
+    # the sources' times; the path differs by being here.
+    if [ "$(umask)" = 0077 ]; then umask 0022; else umask 0077; fi
+    export TZ=NPT-5:45 SOURCE_DATE_EPOCH=$epoch
+    cd "$src" || exit 1
+    if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+      # The working tree as it is, uncommitted changes included.
+      git ls-files -z --cached --others --exclude-standard |
+        while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
+        tar --null -T - -cf - | tar -xf - -C "$copy"
+    else
+      tar --exclude=./build -cf - . | tar -xf - -C "$copy"
+    fi || exit 1
+    find "$copy" -exec touch -h -d @1000000000 {} +
+    cd "$copy" && { cmake --preset win32 && cmake --build --preset win32 --target release_zip; } \
+      >"$dir/build.log" 2>&1 || { tail -30 "$dir/build.log"; exit 1; }
+  ) || { echo "FAIL: the rebuild in $copy failed"; exit 1; }
+  other=$copy/${zip#"$src"/}
+  [ "$other" != "$copy/$zip" ] || { echo "FAIL: $zip is not below $src"; exit 1; }
+  differs "$(basename "$zip")" "$zip" "$other"
+  differs SHA256SUMS "$(dirname "$zip")/SHA256SUMS" "$(dirname "$other")/SHA256SUMS"
+  if [ $failed = 1 ]; then
+    # Which of the files inside differ, and where.
+    for side in first:"$zip" rebuild:"$other"; do
+      mkdir -p "$dir/${side%%:*}" && (cd "$dir/${side%%:*}" && "$cmake" -E tar xf "${side#*:}") || exit 1
+    done
+    inside=0
+    for name in $( (cd "$dir/first" && ls; cd "$dir/rebuild" && ls) | sort -u); do
+      failed=0
+      differs "$name" "$dir/first/$name" "$dir/rebuild/$name"
+      inside=$((inside + failed))
+    done
+    failed=1
+    [ $inside != 0 ] || echo "The files inside are the same: the zip's own fields differ (times, order, modes)"
+  fi
   ;;
 *)
   echo "usage: see the head of $0" >&2; exit 2
