@@ -7,7 +7,9 @@
 #                                              each DIR/NAME is BUILT byte for
 #                                              byte; the exe checks in the folder
 #                                              CHECKS pass on DIR's two exes
-#   check_package.sh readme FILE TEXTS_H       CRLF lines; names each error text
+#   check_package.sh readme FILE TEXTS_H VERSION
+#                                              CRLF lines; names each error text
+#                                              and, first, the version
 #   check_package.sh sums ZIP                  SHA256SUMS beside ZIP lists it alone, and matches
 #   check_package.sh rebuild ZIP SOURCE EPOCH_FILE DIR
 #                                              a copy of SOURCE under DIR, built
@@ -52,8 +54,9 @@ exes)
   "$checks/check_console_exe.sh" "$objdump" "$dir/weapons-dat.exe" || failed=1
   ;;
 readme)
-  file=$2 texts=$3
+  file=$2 texts=$3 version=$4
   [ -s "$file" ] || { echo "FAIL: $file is missing or empty"; exit 1; }
+  head -n 1 "$file" | grep -qF "DatEditor $version," || fail "$file does not begin with DatEditor $version"
   # Every line ends in CRLF, the last one too.
   bare=$(grep -cv $'\r$' "$file")
   [ "$bare" = 0 ] || fail "$file has $bare lines without CRLF"
