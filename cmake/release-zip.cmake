@@ -84,8 +84,9 @@ execute_process(COMMAND touch -d @${epoch} ${names} WORKING_DIRECTORY ${STAGING}
 # (owner, access and change times); the time zone fixes the entries' DOS
 # times, which zip writes in local time.
 set(ENV{TZ} UTC0)
-file(REMOVE ${ZIP})
+# The folder holds this zip and its sums alone: no zip of an earlier version.
 get_filename_component(package_dir ${ZIP} DIRECTORY)
+file(REMOVE_RECURSE ${package_dir})
 file(MAKE_DIRECTORY ${package_dir})
 execute_process(COMMAND ${ZIP_PROGRAM} -X -D -9 -q ${ZIP} ${names}
                 WORKING_DIRECTORY ${STAGING} COMMAND_ERROR_IS_FATAL ANY)
