@@ -11,12 +11,13 @@
 #                                              CRLF lines; names each error text
 #                                              and, first, the version
 #   check_package.sh sums ZIP                  SHA256SUMS beside ZIP lists it alone, and matches
-#   check_package.sh rebuild ZIP SOURCE EPOCH_FILE DIR
+#   check_package.sh rebuild ZIP SOURCE BINARY EPOCH_FILE DIR
 #                                              a copy of SOURCE under DIR, built
 #                                              with another umask, time zone and
 #                                              file times but the epoch in
-#                                              EPOCH_FILE, gives ZIP and its
-#                                              SHA256SUMS byte for byte
+#                                              EPOCH_FILE, gives ZIP (built in
+#                                              BINARY) and its SHA256SUMS byte
+#                                              for byte
 # CMake's own archive reader stands in for unzip; CMAKE names the cmake to use.
 set -uo pipefail
 cmake=${CMAKE:-cmake}
@@ -76,8 +77,10 @@ sums)
   (cd "$dir" && sha256sum --quiet -c SHA256SUMS) || fail "$sums does not match"
   ;;
 rebuild)
-  zip=$2 src=$3 epoch=$(cat "$4") dir=$5
-  copy=$dir/another/path/DatEditor
+  zip=$2 src=$3 binary=$4 epoch=$(cat "$5") dir=$6
+  copy=$dir/another/path/DatEditor build=$dir/another/path/build-w32
+  [ "${zip#"$binary"/}" != "$zip" ] || { echo "FAIL: $zip is not below $binary"; exit 1; }
+  other=$build/${zip#"$binary"/}
   rm -rf "$dir" && mkdir -p "$copy" || exit 1
   (
     # Whatever differs from the first build: the umask, the time zone and
@@ -94,11 +97,9 @@ rebuild)
       tar --exclude=./build -cf - . | tar -xf - -C "$copy"
     fi || exit 1
     find "$copy" -exec touch -h -d @1000000000 {} +
-    cd "$copy" && { cmake --preset win32 && cmake --build --preset win32 --target release_zip; } \
+    cd "$copy" && { cmake --preset win32 -B "$build" && cmake --build "$build" -j 2 --target release_zip; } \
       >"$dir/build.log" 2>&1 || { tail -30 "$dir/build.log"; exit 1; }
-  ) || { echo "FAIL: the rebuild in $copy failed"; exit 1; }
-  other=$copy/${zip#"$src"/}
-  [ "$other" != "$copy/$zip" ] || { echo "FAIL: $zip is not below $src"; exit 1; }
+  ) || { echo "FAIL: the rebuild in $build failed"; exit 1; }
   differs "$(basename "$zip")" "$zip" "$other"
   differs SHA256SUMS "$(dirname "$zip")/SHA256SUMS" "$(dirname "$other")/SHA256SUMS"
   if [ $failed = 1 ]; then
