@@ -1,22 +1,26 @@
 # The release: DatEditor-<version>-win32.zip holding the exes and a README for
-# Windows users at its top, and SHA256SUMS beside it. Only the "release"
-# component is packed, so nothing else the build installs can end up in it.
+# Windows users at its top, and SHA256SUMS beside it, in build/.../package.
+# Made on every build by release-zip.cmake, byte for byte the same from any
+# clone of the same commit.
 
 set(DATEDITOR_RELEASE_TARGETS DatEditor weapons-dat)
-install(TARGETS ${DATEDITOR_RELEASE_TARGETS} RUNTIME DESTINATION . COMPONENT release)
 
 # Kept with LF in git; older Notepads show a file without CRs as one line.
 configure_file(${PROJECT_SOURCE_DIR}/docs/README-windows.txt.in ${PROJECT_BINARY_DIR}/README.txt
                @ONLY NEWLINE_STYLE CRLF)
-install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION . COMPONENT release)
 
-set(CPACK_GENERATOR ZIP)
-set(CPACK_PACKAGE_NAME DatEditor)
-set(CPACK_PACKAGE_FILE_NAME DatEditor-${PROJECT_VERSION}-win32)
-set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
-set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};DatEditor;release;/")
-set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/write-sha256sums.cmake)
-# For the checks: after include(CPack) its variables name the source package.
-set(DATEDITOR_RELEASE_ZIP ${CPACK_PACKAGE_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}.zip)
-include(CPack)
+find_program(ZIP_PROGRAM zip REQUIRED)
+set(DATEDITOR_RELEASE_ZIP ${PROJECT_BINARY_DIR}/package/DatEditor-${PROJECT_VERSION}-win32.zip)
+set(DATEDITOR_RELEASE_STAGING ${PROJECT_BINARY_DIR}/release-staging)
+set(release_files README.txt=${PROJECT_BINARY_DIR}/README.txt)
+foreach(target IN LISTS DATEDITOR_RELEASE_TARGETS)
+  list(APPEND release_files $<TARGET_FILE_NAME:${target}>=$<TARGET_FILE:${target}>)
+endforeach()
+add_custom_target(release_zip ALL
+  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DSTAGING=${DATEDITOR_RELEASE_STAGING}
+          -DZIP=${DATEDITOR_RELEASE_ZIP} -DZIP_PROGRAM=${ZIP_PROGRAM}
+          -P ${CMAKE_CURRENT_LIST_DIR}/release-zip.cmake ${release_files}
+  DEPENDS ${DATEDITOR_RELEASE_TARGETS}
+  BYPRODUCTS ${DATEDITOR_RELEASE_ZIP} ${PROJECT_BINARY_DIR}/package/SHA256SUMS
+  COMMENT "Packing ${DATEDITOR_RELEASE_ZIP}"
+  VERBATIM)
