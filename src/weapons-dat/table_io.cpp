@@ -75,3 +75,8 @@ int Emit(const std::string& text, const std::string& output) {
     Say("cannot write standard output: " + SystemReason());
     return kExitTrouble;
 }
+
+int Report(const std::string& text, bool found) {
+    const int status = Emit(text, "");
+    return status == kExitOk && found ? kExitNo : status;
+}

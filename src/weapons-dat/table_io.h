@@ -38,3 +38,7 @@ bool ReadTableFile(const std::string& path, Image& image, NameCoding coding);
 // `text` to `output`, or to standard output when it is empty or "-"; the exit
 // status.
 int Emit(const std::string& text, const std::string& output);
+
+// A finding on standard output: kExitNo when `found` (a difference, a
+// problem) once it is written, as diff and check exit.
+int Report(const std::string& text, bool found);

@@ -11,8 +11,7 @@ int Check(const Args& args) {
     std::vector<std::string> problems = ImageProblems(reinterpret_cast<const unsigned char*>(head.data()), length);
     std::string text = problems.empty() ? "valid\n" : "";
     for (const std::string& problem : problems) text += problem + '\n';
-    int status = Emit(text, "");
-    return status == kExitOk && !problems.empty() ? kExitNo : status;
+    return Report(text, !problems.empty());
 }
 
 }  // namespace

@@ -10,8 +10,7 @@ int DiffAsCsv(const Args& args, NameCoding coding) {
     Table a, b;
     if (!ReadTable(args.operands[0], a, coding) || !ReadTable(args.operands[1], b, coding)) return kExitTrouble;
     const ChangeSet changes = Changes(a, b);
-    int status = Emit(ChangeSetCsv(changes, a, coding), "");
-    return status == kExitOk && !changes.empty() ? kExitNo : status;
+    return Report(ChangeSetCsv(changes, a, coding), !changes.empty());
 }
 
 int Diff(const Args& args) {
@@ -22,8 +21,7 @@ int Diff(const Args& args) {
         return kExitTrouble;
     std::string text;
     for (const std::string& line : DiffImages(before.data(), after.data(), coding)) text += line + '\n';
-    int status = Emit(text, "");
-    return status == kExitOk && !text.empty() ? kExitNo : status;
+    return Report(text, !text.empty());
 }
 
 }  // namespace
