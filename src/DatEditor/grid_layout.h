@@ -35,9 +35,9 @@ static_assert(kByteGroups * kBytesPerGroup == kByteCount, "byte groups are whole
 constexpr int ByteX(int j) { return kFirstByteX + kByteWidth * j + kByteGroupGap * (j / kBytesPerGroup); }
 constexpr int kByteGroupWidth = kBytesPerGroup * kByteWidth;
 
-// Every cell's font: small enough that the widest value of its column shows
-// whole (-128 in 30 px, 65535 in 40 px, 255 in 30 px), beside margins of
-// kCellMargin px. Created once, with the main window.
+// Every cell's font: small enough that the widest value of its column (-128,
+// 65535, 255) shows whole in the cell's width, beside margins of kCellMargin
+// px. Created once, with the main window.
 constexpr char kCellFontFace[] = "Tahoma";
 constexpr int kCellFontHeight = -10;  // pixels, as the character height (no internal leading)
 constexpr int kCellMargin = 1;

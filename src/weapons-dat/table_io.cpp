@@ -24,16 +24,20 @@ bool ReadWeaponsHead(const std::string& path, std::string& head, std::uint64_t& 
     return false;
 }
 
+std::string NotAWeaponsDat(const std::vector<std::string>& problems) {
+    std::string text = "not a Weapons.dat";
+    for (std::size_t i = 0; i < problems.size(); ++i) text += (i ? "; " : ": ") + problems[i];
+    return text;
+}
+
 bool ReadWeaponsFile(const std::string& path, Image& image) {
     std::string head;
     std::uint64_t length = 0;
     if (!ReadWeaponsHead(path, head, length)) return false;
     const auto* data = reinterpret_cast<const unsigned char*>(head.data());
-    std::vector<std::string> problems = ImageProblems(data, length);
+    const std::vector<std::string> problems = ImageProblems(data, length);
     if (!problems.empty()) {
-        std::string why = InputName(path) + ": not a Weapons.dat: ";
-        for (std::size_t i = 0; i < problems.size(); ++i) why += (i ? "; " : "") + problems[i];
-        Say(why);
+        Say(InputName(path) + ": " + NotAWeaponsDat(problems));
         return false;
     }
     image.assign(data, data + kImageSize);

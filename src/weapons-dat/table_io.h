@@ -20,6 +20,9 @@ bool IsCsvName(const std::string& path);
 // length; or false once the reason is said. "-" is standard input.
 bool ReadWeaponsHead(const std::string& path, std::string& head, std::uint64_t& length);
 
+// "not a Weapons.dat: REASON; REASON" for ImageProblems' findings.
+std::string NotAWeaponsDat(const std::vector<std::string>& problems);
+
 // A Weapons.dat's first image, or false once the reason is said.
 bool ReadWeaponsFile(const std::string& path, Image& image);
 

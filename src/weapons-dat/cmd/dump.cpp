@@ -14,13 +14,12 @@ int Textconv(const std::string& path, NameCoding coding) {
     std::uint64_t length = 0;
     if (ReadFileHead(path, kImageSize, head, length, note)) {
         const auto* data = reinterpret_cast<const unsigned char*>(head.data());
-        std::vector<std::string> problems = ImageProblems(data, length);
+        const std::vector<std::string> problems = ImageProblems(data, length);
         if (problems.empty()) {
             DecodeWeapons(data);
             return Emit(DumpTableCsv(coding), "");
         }
-        note = "not a Weapons.dat";
-        for (std::size_t i = 0; i < problems.size(); ++i) note += (i ? "; " : ": ") + problems[i];
+        note = NotAWeaponsDat(problems);
     }
     Emit("(weapons-dat: " + note + ")\n", "");
     return kExitOk;
