@@ -118,6 +118,7 @@ TEST_F(WeaponsDatCli, SpreadsheetVariantsOfTheGoldenFileLoadTheSame) {
         {"no newline at the end", golden.substr(0, golden.size() - 1)},
         {"a UTF-8 byte-order mark", "\xEF\xBB\xBF" + golden},
         {"blank lines", "\n" + Joined(lines, "\n\n") + "\r\n"},
+        {"emptied rows: only separators and spaces", golden + std::string(26, ',') + "\n ,\t,\"\",\r\n"},
         {"every field quoted", MapCells([](int, const std::string&, std::string cell) { return '"' + cell + '"'; })},
         {"hex in lower case", MapCells([](int line, const std::string& column, std::string cell) {
              if (line > 1 && column == "name_bytes")

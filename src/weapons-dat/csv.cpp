@@ -8,6 +8,14 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool NeedsQuotes(std::string_view field) { return field.find_first_of(",\"\r\n") != std::string_view::npos; }
 
+// A line of nothing but separators and spaces, as a spreadsheet writes for a
+// row it has emptied, is no record.
+bool IsBlank(const CsvRecord& record) {
+    return std::all_of(record.begin(), record.end(), [](const CsvField& field) {
+        return field.problem.empty() && field.text.find_first_not_of(" \t") == std::string::npos;
+    });
+}
+
 // Reads records one field at a time; `at` is always the next unread byte.
 class Reader {
 public:
@@ -24,7 +32,7 @@ public:
             do record.push_back(Field());
             while (Take(separator_));
             SkipLineEnd();
-            records.push_back(std::move(record));
+            if (!IsBlank(record)) records.push_back(std::move(record));
         }
         return records;
     }
