@@ -82,6 +82,11 @@ printf 'changed\n' >other.dat
 mkdir -p broken && printf 'short\n' >broken/Weapons.dat && git add broken
 out=$(git diff HEAD 2>&1) || fail "git diff failed: $out"
 grep -q '^+(weapons-dat: not a Weapons.dat: too short: 6 bytes' <<<"$out" || fail "no note for the broken file: $out"
+# Nor does a change to it, of the same length, go unseen.
+git commit -qam broken && printf 'shorx\n' >broken/Weapons.dat
+out=$(git diff -- broken/Weapons.dat 2>&1)
+grep -q '^-(weapons-dat: not a Weapons.dat' <<<"$out" && grep -q '^+(weapons-dat: not a Weapons.dat' <<<"$out" ||
+  fail "a change to the broken file doesn't show: $out"
 
 [ $failed = 0 ] && echo "git merges and shows Weapons.dat field by field"
 exit $failed

@@ -352,7 +352,9 @@ TEST_F(WeaponsDatRun, ChangeSetsAppliedAndModsMerged) {
         {"merge Weapons.dat short.dat -o out.dat", 2, "",
          "weapons-dat: short.dat: not a Weapons.dat: too short: 100 bytes, expected at least 1330\n", nullptr},
         {"dump --textconv short.dat", 0,
-         "(weapons-dat: not a Weapons.dat: too short: 100 bytes, expected at least 1330)\n", "", nullptr},
+         "(weapons-dat: not a Weapons.dat: too short: 100 bytes, expected at least 1330; FNV-1a of its bytes: "
+         "f11e447d19cdca64)\n",
+         "", nullptr},
         {"dump --textconv Weapons.dat", 0, golden, "", nullptr},
     };
     for (const auto& c : cases) {

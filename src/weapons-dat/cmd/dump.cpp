@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include "command.h"
 #include "files.h"
 #include "image_check.h"
@@ -7,19 +9,31 @@
 
 namespace {
 
+// FNV-1a, 64 bits: enough to tell two versions of a file apart in a diff.
+std::string Fingerprint(const std::string& bytes) {
+    std::uint64_t hash = 14695981039346656037u;
+    for (unsigned char b : bytes) hash = (hash ^ b) * 1099511628211u;
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
 // As git's textconv filter the dump never fails a diff: a file that isn't a
-// Weapons.dat becomes a one-line note.
+// Weapons.dat becomes a one-line note, with a fingerprint of its bytes so
+// that a change to it still shows.
 int Textconv(const std::string& path, NameCoding coding) {
     std::string head, note;
     std::uint64_t length = 0;
-    if (ReadFileHead(path, kImageSize, head, length, note)) {
+    if (ReadFileHead(path, kReadLimit, head, length, note)) {
         const auto* data = reinterpret_cast<const unsigned char*>(head.data());
         const std::vector<std::string> problems = ImageProblems(data, length);
         if (problems.empty()) {
             DecodeWeapons(data);
             return Emit(DumpTableCsv(coding), "");
         }
-        note = NotAWeaponsDat(problems);
+        note = NotAWeaponsDat(problems) + "; FNV-1a of its " +
+               (length > head.size() ? "first " + std::to_string(head.size()) + " " : "") +
+               "bytes: " + Fingerprint(head);
     }
     Emit("(weapons-dat: " + note + ")\n", "");
     return kExitOk;
@@ -50,6 +64,7 @@ const Command kDumpCommand = {
     "With -o the CSV goes to OUT.csv, written whole or not at all. FILE.dat may be\n"
     "-, standard input; -o - is standard output.\n"
     "With --textconv (git's textconv filter) a file that isn't a Weapons.dat, or\n"
-    "can't be read, gives a one-line note instead, exit status 0.\n",
+    "can't be read, gives a one-line note instead, exit status 0; the note of one\n"
+    "that isn't a Weapons.dat holds a fingerprint of its bytes, so a change shows.\n",
     1, 1, OutputRule::kAllowed, {{"--textconv", false}, kRawNamesOption}, Dump,
 };
