@@ -63,7 +63,7 @@ git diff --quiet HEAD || fail "the merge of a and b left changes uncommitted"
 cmp -s <(git show HEAD:Weapons.dat) "$dir/ab.dat" || fail "the committed Weapons.dat isn't the expected table"
 
 out=$(git merge --no-edit c 2>&1) && fail "merging c succeeded"
-grep -q '^row 3 "Gun D21": damage: base has 10524, ours 1000, theirs 1200; took ours$' <<<"$out" ||
+grep -q '^Weapons.dat: row 3 "Gun D21": damage: base has 10524, ours 1000, theirs 1200; took ours$' <<<"$out" ||
   fail "the conflict doesn't name the field: $out"
 grep -q 'CONFLICT.*Weapons.dat' <<<"$out" || fail "git doesn't report Weapons.dat as conflicted: $out"
 cmp -s Weapons.dat "$dir/abc.dat" || fail "the working file doesn't hold everything else merged"

@@ -275,7 +275,7 @@ TEST_F(WeaponsDatRun, HelpOnStandardOutput) {
     EXPECT_EQ("", summary.err);
     for (const char* usage : {"dump FILE.dat [-o OUT.csv]", "load IN.csv -o FILE.dat", "diff [--csv] A B", "check FILE.dat",
                           "apply FILE CHANGES.csv... -o OUT", "merge BASE MOD... -o OUT [--prefer earlier|later]",
-                          "merge-driver BASE OURS THEIRS"})
+                          "merge-driver BASE OURS THEIRS [PATH]"})
         EXPECT_NE(std::string::npos, summary.out.find(usage)) << usage;
     for (const char* args : {"help", "-h", "/?"})
         EXPECT_EQ(summary.out, Run(std::string("'") + args + "'").out) << args;
@@ -407,6 +407,15 @@ TEST_F(WeaponsDatRun, MergeDriverWritesIntoOurs) {
               conflicted.err);
     EXPECT_EQ(ReadBytes(dir / "both.dat"), ReadBytes(dir / "ours.dat"));
 
+    // git's %P names the file in the work tree, as its own three names don't.
+    load("ours.dat", Replaced(golden, ",10524,", ",1000,"));
+    Result named = Run("merge-driver Weapons.dat ours.dat conflicting.dat data/Weapons.dat");
+    EXPECT_EQ(1, named.status);
+    EXPECT_EQ("data/Weapons.dat: row 3 \"Gun D21\": damage: base has 10524, ours 1000, theirs 1200; took ours\n"
+              "weapons-dat: data/Weapons.dat: 1 conflict, each left as in ours\n",
+              named.err);
+    EXPECT_EQ(ReadBytes(dir / "both.dat"), ReadBytes(dir / "ours.dat"));
+
     for (const char* args : {"merge-driver short.dat ours.dat theirs.dat", "merge-driver Weapons.dat ours.dat short.dat",
                              "merge-driver Weapons.dat short.dat theirs.dat"}) {
         SCOPED_TRACE(args);
@@ -415,6 +424,9 @@ TEST_F(WeaponsDatRun, MergeDriverWritesIntoOurs) {
         EXPECT_EQ(ours, ReadBytes(dir / "ours.dat"));
         EXPECT_EQ(maybe_ours, ReadBytes(dir / "short.dat"));
     }
+    EXPECT_EQ("weapons-dat: short.dat: not a Weapons.dat: too short: 100 bytes, expected at least 1330\n"
+              "weapons-dat: data/Weapons.dat: not merged, left as in ours\n",
+              Run("merge-driver short.dat ours.dat theirs.dat data/Weapons.dat").err);
 }
 
 }  // namespace

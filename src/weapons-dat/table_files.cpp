@@ -22,10 +22,11 @@ int WriteTable(const Table& table, const std::string& output, NameCoding coding)
 }
 
 bool ReportConflicts(const Combined& combined, const Table& named, const std::string& has_source, bool show_from,
-                     const char* outcome) {
+                     const char* outcome, const std::string& about) {
+    const std::string start = about.empty() ? "" : about + ": ";
     for (const Conflict& conflict : combined.conflicts)
-        std::fprintf(stderr, "%s\n", ConflictLine(conflict, named, has_source, show_from).c_str());
+        std::fprintf(stderr, "%s%s\n", start.c_str(), ConflictLine(conflict, named, has_source, show_from).c_str());
     const std::size_t count = combined.conflicts.size();
-    if (count > 0 && outcome) Say(std::to_string(count) + (count == 1 ? " conflict" : " conflicts") + outcome);
+    if (count > 0 && outcome) Say(start + std::to_string(count) + (count == 1 ? " conflict" : " conflicts") + outcome);
     return count > 0;
 }

@@ -15,6 +15,7 @@ bool ReadTable(const std::string& path, Table& table, NameCoding coding);
 int WriteTable(const Table& table, const std::string& output, NameCoding coding);
 
 // Lists each conflict on standard error, the weapon named as in `named`,
-// then "N conflicts" and `outcome` when there are any; true then.
+// then "N conflicts" and `outcome` when there are any; true then. With
+// `about`, the file they are in, each line starts with it.
 bool ReportConflicts(const Combined& combined, const Table& named, const std::string& has_source, bool show_from,
-                     const char* outcome);
+                     const char* outcome, const std::string& about = "");

@@ -6,16 +6,20 @@
 namespace {
 
 // git's merge driver contract: the merge goes into OURS (%A), and the exit
-// status says whether it is clean.
+// status says whether it is clean. git names its three files at random, so
+// messages name PATH (%P), the file in the work tree, when it is given.
 int MergeDriver(const Args& args) {
     Table base;
     std::vector<NamedTable> sides = {{"ours", {}}, {"theirs", {}}};
     const NameCoding coding = NameCoding::kWindows1252;
+    const std::string path = args.operands.size() > 3 ? args.operands[3] : "";
     if (!ReadTable(args.operands[0], base, coding) || !ReadTable(args.operands[1], sides[0].table, coding) ||
-        !ReadTable(args.operands[2], sides[1].table, coding))
+        !ReadTable(args.operands[2], sides[1].table, coding)) {
+        if (!path.empty()) Say(path + ": not merged, left as in ours");
         return kExitTrouble;
+    }
     const Combined merged = Merge(base, sides, Prefer::kEarlier);
-    const bool conflicts = ReportConflicts(merged, base, "base", false, ", each left as in ours");
+    const bool conflicts = ReportConflicts(merged, base, "base", false, ", each left as in ours", path);
     const int status = WriteTable(merged.table, args.operands[1], coding);
     return status == kExitOk && conflicts ? kExitNo : status;
 }
@@ -23,12 +27,14 @@ int MergeDriver(const Args& args) {
 }  // namespace
 
 const Command kMergeDriverCommand = {
-    "merge-driver", "merge-driver BASE OURS THEIRS", "git's merge driver for Weapons.dat",
-    "git's merge driver (\"weapons-dat merge-driver %O %A %B\"): merges THEIRS's and\n"
-    "OURS's changes against BASE field by field, as merge does, into OURS. A\n"
+    "merge-driver", "merge-driver BASE OURS THEIRS [PATH]", "git's merge driver for Weapons.dat",
+    "git's merge driver (\"weapons-dat merge-driver %O %A %B %P\"): merges THEIRS's\n"
+    "and OURS's changes against BASE field by field, as merge does, into OURS. A\n"
     "conflicting field keeps OURS's value and is listed:\n"
     "  row 3 \"Gun D21\": damage: base has 10524, ours 1000, theirs 1200; took ours\n"
+    "With PATH, the file in the work tree (git's names for the other three are\n"
+    "made up), each message starts with it.\n"
     "Exit status 0 when clean, 1 on conflicts (git then reports the file as\n"
     "conflicted), 2 when a file can't be read or written, OURS then untouched.\n",
-    3, 3, OutputRule::kNone, {}, MergeDriver,
+    3, 4, OutputRule::kNone, {}, MergeDriver,
 };
