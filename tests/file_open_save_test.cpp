@@ -268,4 +268,22 @@ TEST_F(FileOpenSave, SaveOverAnExistingFileReplacesItWholeKeepingItsMode) {
     EXPECT_TRUE(headless::Boxes().empty());
 }
 
+// Through a symbolic link in another folder, the file it points to is
+// replaced, its new bytes written beside it; the link stays a link.
+TEST_F(FileOpenSave, SaveOverALinkReplacesTheFileItPointsTo) {
+    WriteBytes(dir / "Weapons.dat", Image(4000, 0x55));
+    fs::permissions(dir / "Weapons.dat", fs::perms(0604));
+    fs::create_directory(dir / "links");
+    fs::create_symlink("../Weapons.dat", dir / "links" / "Weapons.dat");
+    FillTable(2);
+    Image expected = EncodeTable();
+    ASSERT_EQ(Save(dir / "links" / "Weapons.dat"), kFileDone);
+    EXPECT_TRUE(fs::is_symlink(dir / "links" / "Weapons.dat"));
+    EXPECT_TRUE(SameImage(expected, ReadBytes(dir / "Weapons.dat")));
+    EXPECT_EQ(fs::status(dir / "Weapons.dat").permissions(), fs::perms(0604));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 2);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "links"), {}), 1);
+    EXPECT_TRUE(headless::Boxes().empty());
+}
+
 }  // namespace

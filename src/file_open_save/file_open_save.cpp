@@ -87,6 +87,31 @@ bool ReplaceTarget(const char* target, const char* written) {
     return GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT && MoveFileExA(written, target, kMoveFlags);
 }
 
+// The file a symbolic link points to, so that the file, not the link, is
+// replaced (Wine's ReplaceFileA would put the new file in the link's place
+// and lose the one behind it); `path` itself when it names no file yet.
+// Both names fit: the dialog's is shorter than its buffer, and so is the
+// call's, or it isn't taken.
+void FinalPathOf(const char* path, char (&final_path)[kFileBufferSize]) {
+    std::strcpy(final_path, path);
+    HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    char found[kFileBufferSize];
+    const DWORD length = GetFinalPathNameByHandleA(file, found, kFileBufferSize, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    CloseHandle(file);
+    if (length == 0 || length >= kFileBufferSize) return;
+    // Without the "\\?\" that the call puts first: "\\?\UNC\server\x" is "\\server\x".
+    const char* start = found;
+    if (std::strncmp(found, "\\\\?\\UNC\\", 8) == 0) {
+        found[6] = '\\';
+        start = found + 6;
+    } else if (std::strncmp(found, "\\\\?\\", 4) == 0) {
+        start = found + 4;
+    }
+    std::strcpy(final_path, start);
+}
+
 // The folder part of path, its last separator included; "." for a bare name.
 void FolderOf(const char* path, char (&folder)[kFileBufferSize]) {
     std::size_t end = 0;
@@ -100,15 +125,17 @@ void FolderOf(const char* path, char (&folder)[kFileBufferSize]) {
     folder[end] = '\0';
 }
 
-// The image goes to a new file beside the target, which is replaced only
-// once that file is whole: any failure leaves the target as it was, and the
+// The image goes to a new file beside the target (through a link, the file
+// it points to), which is replaced only once that file is whole: any failure leaves the target as it was, and the
 // new file is removed.
 int SaveFile(HWND window, const char* path) {
+    char target[kFileBufferSize];
     char folder[kFileBufferSize];
     char written[kFileBufferSize];
-    FolderOf(path, folder);
+    FinalPathOf(path, target);
+    FolderOf(target, folder);
     if (!GetTempFileNameA(folder, TEXT_TEMP_PREFIX, 0, written)) return Fail(window, TEXT_SAVE_FAILED);
-    if (WriteImage(written) && ReplaceTarget(path, written)) return kFileDone;
+    if (WriteImage(written) && ReplaceTarget(target, written)) return kFileDone;
     DeleteFileA(written);
     return Fail(window, TEXT_SAVE_FAILED);
 }

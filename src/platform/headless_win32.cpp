@@ -525,6 +525,21 @@ BOOL CloseHandle(HANDLE handle) {
     return fd >= 0 && ::close(static_cast<int>(fd)) == 0 ? TRUE : FailWith(ERROR_INVALID_PARAMETER);
 }
 
+// The host's name for the open file, links resolved, as the kernel keeps it;
+// no volume prefix, as the host has no drives. Too small a buffer gets the
+// size it needs, its NUL counted.
+DWORD GetFinalPathNameByHandleA(HANDLE file, LPSTR path, DWORD size, DWORD) {
+    Log("GetFinalPathNameByHandleA");
+    const std::string link = "/proc/self/fd/" + std::to_string(reinterpret_cast<INT_PTR>(file) - 1);
+    char found[4096];
+    const ssize_t length = ::readlink(link.c_str(), found, sizeof found);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof found) return FailWith(ERROR_INVALID_PARAMETER);
+    if (static_cast<DWORD>(length) >= size) return static_cast<DWORD>(length) + 1;
+    std::memcpy(path, found, static_cast<std::size_t>(length));
+    path[length] = '\0';
+    return static_cast<DWORD>(length);
+}
+
 // With unique 0: PREFIX (its first three characters) and four hex digits
 // from the clock, counted up past names taken, then ".TMP"; the file is
 // created empty and the number returned.

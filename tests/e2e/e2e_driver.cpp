@@ -454,6 +454,22 @@ void SaveFullVolume(const Context& ctx) {
   ExpectOnlyFiles(folder, {L"Weapons.dat", L"filler"}, "on the full volume after the failed saves");
 }
 
+// Saves over a symbolic link: save_through_link.sh makes one, link.dat to
+// the sample target.dat beside it, in the folder DATEDITOR_LINKED_FOLDER
+// names, and afterwards checks that link.dat is still that link.
+void SaveThroughLink(const Context& ctx) {
+  const char* linked = getenv("DATEDITOR_LINKED_FOLDER");
+  Require(linked != nullptr, "DATEDITOR_LINKED_FOLDER names no folder; run this through save_through_link.sh");
+  std::wstring folder = WindowsPath(linked);
+  Editor editor(ctx.exe, kClass);
+  OpenFile(editor, folder + L"\\link.dat");
+  Image expected = TypeEdits(editor, SampleImage());
+  SaveOver(editor, folder + L"\\link.dat", IDYES);
+  editor.RequireNoBox("after saving through the link");
+  ExpectFile(folder + L"\\target.dat", expected, "target.dat after saving through link.dat");
+  ExpectOnlyFiles(folder, {L"link.dat", L"target.dat"}, "after saving through the link");
+}
+
 void OpenRejected(const Context& ctx) {
   Editor editor(ctx.exe, kClass);
   Image good = SampleImage();
@@ -632,6 +648,7 @@ const Scenario kScenarios[] = {
     {"save_overwrite", SaveOverwrite},
     {"save_refused", SaveRefused},
     {"save_full_volume", SaveFullVolume},
+    {"save_through_link", SaveThroughLink},
     {"open_rejected", OpenRejected},
     {"file_types", FileTypes},
     {"no_dialog_library", NoDialogLibrary},
