@@ -90,8 +90,8 @@ bool ReplaceTarget(const char* target, const char* written) {
 // The file a symbolic link points to, so that the file, not the link, is
 // replaced (Wine's ReplaceFileA would put the new file in the link's place
 // and lose the one behind it); `path` itself when it names no file yet.
-// Both names fit: the dialog's is shorter than its buffer, and so is the
-// call's, or it isn't taken.
+// Each copy fits: the dialog's name is shorter than its buffer, and the
+// call's is taken only when it is too.
 void FinalPathOf(const char* path, char (&final_path)[kFileBufferSize]) {
     std::strcpy(final_path, path);
     HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
@@ -126,8 +126,8 @@ void FolderOf(const char* path, char (&folder)[kFileBufferSize]) {
 }
 
 // The image goes to a new file beside the target (through a link, the file
-// it points to), which is replaced only once that file is whole: any failure leaves the target as it was, and the
-// new file is removed.
+// it points to), which is replaced only once that file is whole: any failure
+// leaves the target as it was, and the new file is removed.
 int SaveFile(HWND window, const char* path) {
     char target[kFileBufferSize];
     char folder[kFileBufferSize];

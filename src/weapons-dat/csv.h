@@ -19,7 +19,8 @@ struct CsvField {
 using CsvRecord = std::vector<CsvField>;
 
 // The records of `text` in order, the first `most` of them. Empty lines, and
-// lines of nothing but separators and spaces, are skipped. A malformed field is kept, with what is wrong in its `problem`.
+// lines of nothing but separators and spaces, are skipped. A malformed field
+// is kept, with what is wrong in its `problem`.
 std::vector<CsvRecord> ParseCsv(std::string_view text, char separator = ',', std::size_t most = SIZE_MAX);
 
 // Appends one field for a comma-separated line, quoted when it has to be.
