@@ -52,7 +52,8 @@ bool Field(std::string_view csv, std::size_t& at, std::string& text) {
 
 bool Number(const std::string& text, long min, long max) {
     const std::string digits = text.substr(!text.empty() && text[0] == '-');
-    if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
     if (digits[0] == '0' && text != "0") return false;
     const long value = std::strtol(text.c_str(), nullptr, 10);
     return value >= min && value <= max;

@@ -45,10 +45,9 @@ ORACLE void CheckDecoded(const std::uint8_t* image) {
 
 // Any table values at all: the input, repeated to fill every element.
 ORACLE void FillTable(const std::uint8_t* data, std::size_t size) {
-    int* const int_columns[9] = {val_id, stats[0], stats[1], stats[2], stats[3],
+    int* const int_columns[9] = {val_id,   stats[0], stats[1], stats[2], stats[3],
                                  stats[4], stats[5], stats[6], stats[7]};
-    std::uint8_t source[sizeof int_columns / sizeof int_columns[0] * sizeof val_id + sizeof val_name +
-                        sizeof val_val];
+    std::uint8_t source[sizeof int_columns / sizeof int_columns[0] * sizeof val_id + sizeof val_name + sizeof val_val];
     for (std::size_t at = 0; at < sizeof source; at += size)
         std::memcpy(source + at, data, std::min(size, sizeof source - at));
     const std::uint8_t* in = source;

@@ -26,9 +26,9 @@ const struct {
     int x, width;
     const char* caption;
 } kHeaders[15] = {
-    {5, 30, "ID"},   {40, 130, "Name"}, {175, 50, "Rng"}, {230, 40, "Dmg"}, {275, 40, "Amo"},
-    {320, 40, ""},   {365, 40, ""},     {410, 40, ""},    {455, 40, "Ovht"}, {500, 40, "Cool"},
-    {545, 90, ""},   {640, 90, ""},     {735, 90, ""},    {830, 90, ""},     {925, 90, ""},
+    {5, 30, "ID"}, {40, 130, "Name"}, {175, 50, "Rng"}, {230, 40, "Dmg"},  {275, 40, "Amo"},
+    {320, 40, ""}, {365, 40, ""},     {410, 40, ""},    {455, 40, "Ovht"}, {500, 40, "Cool"},
+    {545, 90, ""}, {640, 90, ""},     {735, 90, ""},    {830, 90, ""},     {925, 90, ""},
 };
 
 class Editor : public ::testing::Test {
@@ -132,7 +132,8 @@ std::vector<Expected> DocumentedGrid() {
     std::vector<Expected> cells;
     for (const auto& h : kHeaders) cells.push_back({0, h.x, 5, h.width, 0x58000000, h.caption});
     for (int i = 0; i < 26; ++i)
-        for (int col = 0; col < 10; ++col) cells.push_back({2001 + 10 * i + col, kRowX[col], 30 + 25 * i, kRowWidth[col], 0x50000080, ""});
+        for (int col = 0; col < 10; ++col)
+            cells.push_back({2001 + 10 * i + col, kRowX[col], 30 + 25 * i, kRowWidth[col], 0x50000080, ""});
     for (int i = 0; i < 26; ++i)
         for (int j = 0; j < 15; ++j) cells.push_back({2261 + 15 * i + j, kByteX[j], 30 + 25 * i, 30, 0x50000080, ""});
     return cells;
@@ -247,17 +248,20 @@ TEST_F(Editor, StartsWithAnEmptyGridAndAZeroTable) {
 
 TEST_F(Editor, SaveWritesWhatTheGridHolds) {
     Image loaded = BlankImage();
-    std::memcpy(&loaded[4 + 51 * 2 + 4], "Axe\0" "0123456789AB", 16);
+    std::memcpy(&loaded[4 + 51 * 2 + 4],
+                "Axe\0"
+                "0123456789AB",
+                16);
     OpenFile(loaded);
 
-    Type(2001, "-5");                    // row 0 ID
-    Type(2003, "abc");                   // row 0 range: no number
-    Type(2004, "");                      // row 0 unkn0: empty
-    Type(2005, "-5");                    // row 0 ammo
-    Type(2006, "65536");                 // row 0 damage
-    Type(2002 + 20, "Flamethrower");     // row 2: 12 letters over "Axe" and its tail
+    Type(2001, "-5");                      // row 0 ID
+    Type(2003, "abc");                     // row 0 range: no number
+    Type(2004, "");                        // row 0 unkn0: empty
+    Type(2005, "-5");                      // row 0 ammo
+    Type(2006, "65536");                   // row 0 damage
+    Type(2002 + 20, "Flamethrower");       // row 2: 12 letters over "Axe" and its tail
     Type(2002 + 10, "ABCDEFGHIJKLMNOPQ");  // row 1: 17 letters, of which 16 fit
-    Type(2261 + 15 * 25 + 14, "300");    // last byte cell
+    Type(2261 + 15 * 25 + 14, "300");      // last byte cell
     Image file = SaveFile();
 
     Image expected = BlankImage();
@@ -265,7 +269,10 @@ TEST_F(Editor, SaveWritesWhatTheGridHolds) {
     std::memcpy(r0, "\xFB\xFF\xFF\xFF", 4);
     r0[24] = 0xFB;  // ammo -5 as FB 00
     std::memcpy(&expected[4 + 51 + 4], "ABCDEFGHIJKLMNOP", 16);
-    std::memcpy(&expected[4 + 51 * 2 + 4], "Flamethrower\0" "9AB", 16);
+    std::memcpy(&expected[4 + 51 * 2 + 4],
+                "Flamethrower\0"
+                "9AB",
+                16);
     expected[4 + 51 * 25 + 36 + 14] = 0x2C;
     EXPECT_TRUE(SameImage(expected, file));
 
@@ -305,7 +312,11 @@ TEST_F(Editor, OpenThenSaveWritesTheFileBackButForItsNormalisations) {
 // shorter one goes over the stored name with its NUL, keeping what follows.
 TEST_F(Editor, SaveStoresANameOfUpTo16BytesOverTheLoadedOne) {
     Image loaded = BlankImage();
-    for (int i = 0; i < 4; ++i) std::memcpy(&loaded[4 + 51 * i + 4], "Axe\0" "0123456789AB", 16);
+    for (int i = 0; i < 4; ++i)
+        std::memcpy(&loaded[4 + 51 * i + 4],
+                    "Axe\0"
+                    "0123456789AB",
+                    16);
     OpenFile(loaded);
     const struct {
         const char* typed;
@@ -314,7 +325,9 @@ TEST_F(Editor, SaveStoresANameOfUpTo16BytesOverTheLoadedOne) {
         {"ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNOP"},
         {"ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOP"},
         {"ABCDEFGHIJKLMNO", "ABCDEFGHIJKLMNO\0"},
-        {"Bow", "Bow\0" "0123456789AB"},
+        {"Bow",
+         "Bow\0"
+         "0123456789AB"},
     };
     for (int i = 0; i < 4; ++i) Type(2002 + 10 * i, cases[i].typed);
     Image file = SaveFile();

@@ -144,12 +144,9 @@ TEST_F(FileOpenSave, FailedLoadsReportOnceAndLeaveTheTableAlone) {
     Image bad_tag = BlankImage();
     bad_tag[0] = 5;
     const LoadFailure cases[] = {
-        {"missing", {}, false, "Load of file failed."},
-        {"directory", {}, true, "Load of file failed."},
-        {"empty", Image{}, false, "Invalid file!"},
-        {"three bytes", Image{4, 0, 26}, false, "Invalid file!"},
-        {"1329 bytes", short_file, false, "Invalid file!"},
-        {"count 25", bad_count, false, "Invalid file!"},
+        {"missing", {}, false, "Load of file failed."},     {"directory", {}, true, "Load of file failed."},
+        {"empty", Image{}, false, "Invalid file!"},         {"three bytes", Image{4, 0, 26}, false, "Invalid file!"},
+        {"1329 bytes", short_file, false, "Invalid file!"}, {"count 25", bad_count, false, "Invalid file!"},
         {"tag 5", bad_tag, false, "Invalid file!"},
     };
     for (const LoadFailure& c : cases) {

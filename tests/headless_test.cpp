@@ -35,8 +35,8 @@ protected:
         c.lpfnWndProc = Recorder;
         c.lpszClassName = "Recorder";
         ASSERT_NE(RegisterClassA(&c), 0);
-        window = CreateWindowExA(0, "Recorder", "t", WS_OVERLAPPEDWINDOW, 1, 2, 3, 4, nullptr, nullptr, nullptr,
-                                 nullptr);
+        window =
+            CreateWindowExA(0, "Recorder", "t", WS_OVERLAPPEDWINDOW, 1, 2, 3, 4, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(window, nullptr);
         cell = headless::ChildWithId(window, 7);
         ASSERT_NE(cell, nullptr);
@@ -84,7 +84,9 @@ TEST_F(Headless, SetDlgItemIntWritesDecimalWithAMinusWhenSigned) {
         UINT value;
         BOOL is_signed;
         const char* text;
-    } cases[] = {{0, TRUE, "0"}, {static_cast<UINT>(-56), TRUE, "-56"}, {65535, TRUE, "65535"},
+    } cases[] = {{0, TRUE, "0"},
+                 {static_cast<UINT>(-56), TRUE, "-56"},
+                 {65535, TRUE, "65535"},
                  {static_cast<UINT>(-1), FALSE, "4294967295"}};
     for (const auto& c : cases) {
         EXPECT_TRUE(SetDlgItemInt(window, 7, c.value, c.is_signed));

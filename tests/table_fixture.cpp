@@ -77,9 +77,9 @@ void WriteBytes(const std::filesystem::path& path, const Image& bytes) {
 
 std::filesystem::path ScratchDir() {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("dateditor-" + std::to_string(::getpid()) + "-" + test->test_suite_name() + "-" +
-                                 test->name());
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        ("dateditor-" + std::to_string(::getpid()) + "-" + test->test_suite_name() + "-" + test->name());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;

@@ -121,21 +121,15 @@ TEST(ChangeSet, ModsMergeToTheirUnionWithEachDifferingFieldListedOnce) {
             for (std::size_t field = 0; field < Fields().size(); ++field) {
                 const Value value = random.Other(base.At(row, field), field);
                 switch (random.Below(8)) {
-                    case 0:
-                        expected.At(row, field) = a.At(row, field) = value;
-                        break;
-                    case 1:
-                        expected.At(row, field) = b.At(row, field) = value;
-                        break;
-                    case 2:
-                        expected.At(row, field) = a.At(row, field) = b.At(row, field) = value;
-                        break;
-                    case 3:
-                        a.At(row, field) = value;
-                        b.At(row, field) = random.Other(value, field);
-                        if (b.At(row, field) == base.At(row, field)) b.At(row, field) = random.Other(value, field);
-                        if (b.At(row, field) != base.At(row, field)) differing.insert({row, field});
-                        break;
+                case 0: expected.At(row, field) = a.At(row, field) = value; break;
+                case 1: expected.At(row, field) = b.At(row, field) = value; break;
+                case 2: expected.At(row, field) = a.At(row, field) = b.At(row, field) = value; break;
+                case 3:
+                    a.At(row, field) = value;
+                    b.At(row, field) = random.Other(value, field);
+                    if (b.At(row, field) == base.At(row, field)) b.At(row, field) = random.Other(value, field);
+                    if (b.At(row, field) != base.At(row, field)) differing.insert({row, field});
+                    break;
                 }
             }
         const Combined merged = Merge(base, {{"a", a}, {"b", b}}, Prefer::kNone);
@@ -353,7 +347,8 @@ TEST(ChangeSet, ReaderTakesWhatASpreadsheetMayDo) {
     EXPECT_TRUE(changes.empty());
 
     // Saved as Windows-1252, as Excel's plain CSV is: read as load reads it.
-    const CsvLoad load = ReadChangeSetCsv("\xEF\xBB\xBFrow,weapon,column,from,to\n3,x,name,Gun,\xC9p\xE9\x65\n", "c.csv", changes);
+    const CsvLoad load =
+        ReadChangeSetCsv("\xEF\xBB\xBFrow,weapon,column,from,to\n3,x,name,Gun,\xC9p\xE9\x65\n", "c.csv", changes);
     EXPECT_TRUE(load.problems.empty());
     ASSERT_EQ(1u, load.notes.size());
     EXPECT_EQ("c.csv:2: not UTF-8, so the file is read as Windows-1252", load.notes[0]);

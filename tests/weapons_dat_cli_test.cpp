@@ -197,39 +197,56 @@ TEST_F(WeaponsDatCli, EveryProblemIsReportedExactly) {
     const std::string hex_long = "47756E204130006161616161616161616161";
     const std::string hex_bad = "47 75 6E 20 41 30 00 61 61 61 61 61 61 61 61 6G";
     const BadInput cases[] = {
-        {"id above", Edited({{2, "id", "128"}}),
+        {"id above",
+         Edited({{2, "id", "128"}}),
          {"in.csv:2: row 0: column id: expected a whole number in -128..127, got \"128\""}},
-        {"id below", Edited({{27, "id", "-129"}}),
+        {"id below",
+         Edited({{27, "id", "-129"}}),
          {"in.csv:27: row 25: column id: expected a whole number in -128..127, got \"-129\""}},
-        {"stat above", Edited({{3, "damage", "65536"}}),
+        {"stat above",
+         Edited({{3, "damage", "65536"}}),
          {"in.csv:3: row 1: column damage: expected a whole number in 0..65535, got \"65536\""}},
-        {"stat negative", Edited({{3, "range", "-1"}}),
+        {"stat negative",
+         Edited({{3, "range", "-1"}}),
          {"in.csv:3: row 1: column range: expected a whole number in 0..65535, got \"-1\""}},
-        {"stat far too big", Edited({{3, "recover", "99999999999999999999999"}}),
+        {"stat far too big",
+         Edited({{3, "recover", "99999999999999999999999"}}),
          {"in.csv:3: row 1: column recover: expected a whole number in 0..65535, got \"99999999999999999999999\""}},
-        {"byte above", Edited({{4, "val14", "256"}}),
+        {"byte above",
+         Edited({{4, "val14", "256"}}),
          {"in.csv:4: row 2: column val14: expected a whole number in 0..255, got \"256\""}},
-        {"not a number", Edited({{5, "val0", "12a"}}),
+        {"not a number",
+         Edited({{5, "val0", "12a"}}),
          {"in.csv:5: row 3: column val0: expected a whole number in 0..255, got \"12a\""}},
-        {"a fraction", Edited({{5, "ammo", "1.0"}}),
+        {"a fraction",
+         Edited({{5, "ammo", "1.0"}}),
          {"in.csv:5: row 3: column ammo: expected a whole number in 0..65535, got \"1.0\""}},
-        {"empty number", Edited({{5, "unkn2", ""}}),
+        {"empty number",
+         Edited({{5, "unkn2", ""}}),
          {"in.csv:5: row 3: column unkn2: the cell is empty, expected a whole number in 0..65535"}},
-        {"only spaces", Edited({{5, "val2", "  "}}),
+        {"only spaces",
+         Edited({{5, "val2", "  "}}),
          {"in.csv:5: row 3: column val2: the cell is empty, expected a whole number in 0..255"}},
-        {"a sign alone", Edited({{5, "id", "-"}}),
+        {"a sign alone",
+         Edited({{5, "id", "-"}}),
          {"in.csv:5: row 3: column id: expected a whole number in -128..127, got \"-\""}},
-        {"a space inside a number", Edited({{5, "overheat", "7 0"}}),
+        {"a space inside a number",
+         Edited({{5, "overheat", "7 0"}}),
          {"in.csv:5: row 3: column overheat: expected a whole number in 0..65535, got \"7 0\""}},
-        {"name too long", Edited({{6, "name", "SeventeenCharLong"}}),
+        {"name too long",
+         Edited({{6, "name", "SeventeenCharLong"}}),
          {"in.csv:6: row 4: column name: a name has at most 16 characters, got 17: \"SeventeenCharLong\""}},
-        {"name with a NUL", Edited({{6, "name", std::string("Gun\0X", 5)}}),
+        {"name with a NUL",
+         Edited({{6, "name", std::string("Gun\0X", 5)}}),
          {"in.csv:6: row 4: column name: a name can't hold a NUL byte: \"Gun\\x00X\""}},
-        {"stored bytes short", Edited({{7, "name_bytes", "47 75 6E"}}),
+        {"stored bytes short",
+         Edited({{7, "name_bytes", "47 75 6E"}}),
          {"in.csv:7: row 5: column name_bytes: expected 16 bytes in hex or nothing, got \"47 75 6E\""}},
-        {"stored bytes long", Edited({{7, "name_bytes", hex_long}}),
+        {"stored bytes long",
+         Edited({{7, "name_bytes", hex_long}}),
          {"in.csv:7: row 5: column name_bytes: expected 16 bytes in hex or nothing, got \"" + hex_long + "\""}},
-        {"stored bytes not hex", Edited({{7, "name_bytes", hex_bad}}),
+        {"stored bytes not hex",
+         Edited({{7, "name_bytes", hex_bad}}),
          {"in.csv:7: row 5: column name_bytes: expected 16 bytes in hex or nothing, got \"" + hex_bad + "\""}},
         {"all problems, in file order",
          Edited({{21, "val3", "-5"}, {8, "name_bytes", "zz"}, {8, "id", "500"}, {9, "ammo", "x"}}),
@@ -241,21 +258,28 @@ TEST_F(WeaponsDatCli, EveryProblemIsReportedExactly) {
          Edited({{4, "name", "\"Gun\nD21\""}, {4, "damage", "x"}, {5, "id", "-200"}}),
          {"in.csv:5: row 2: column damage: expected a whole number in 0..65535, got \"x\"",
           "in.csv:6: row 3: column id: expected a whole number in -128..127, got \"-200\""}},
-        {"a field missing", WithLine(10, lines[9].substr(0, lines[9].rfind(','))),
+        {"a field missing",
+         WithLine(10, lines[9].substr(0, lines[9].rfind(','))),
          {"in.csv:10: row 8: expected 27 fields, as in the header, got 26"}},
-        {"a field too many", WithLine(10, lines[9] + ","),
+        {"a field too many",
+         WithLine(10, lines[9] + ","),
          {"in.csv:10: row 8: expected 27 fields, as in the header, got 28"}},
-        {"a bad field past the last column", WithLine(10, lines[9] + ",x\"y"),
+        {"a bad field past the last column",
+         WithLine(10, lines[9] + ",x\"y"),
          {"in.csv:10: row 8: column #28: a quote inside a field that isn't quoted"}},
         {"an empty file", "", {"in.csv: no header line: the file is empty"}},
         {"only blank lines", "\r\n\n", {"in.csv: no header line: the file is empty"}},
-        {"a quote inside a field", Edited({{11, "name", "Gun \"K\""}}),
+        {"a quote inside a field",
+         Edited({{11, "name", "Gun \"K\""}}),
          {"in.csv:11: row 9: column name: a quote inside a field that isn't quoted"}},
-        {"text after the closing quote", Edited({{11, "name", "\"Gun\" K70"}}),
+        {"text after the closing quote",
+         Edited({{11, "name", "\"Gun\" K70"}}),
          {"in.csv:11: row 9: column name: text after the closing quote"}},
-        {"a quote never closed", Edited({{27, "name", "\"Gun Z175"}}),
+        {"a quote never closed",
+         Edited({{27, "name", "\"Gun Z175"}}),
          {"in.csv:27: row 25: column name: the quote opened here is never closed"}},
-        {"a quote never closed in the row cell", Edited({{27, "row", "\"25"}}),
+        {"a quote never closed in the row cell",
+         Edited({{27, "row", "\"25"}}),
          {"in.csv:27: column row: the quote opened here is never closed", "in.csv: no line for row 25"}},
     };
     for (const BadInput& c : cases) {
@@ -329,33 +353,50 @@ TEST_F(WeaponsDatCli, HeaderIsMatchedByNameInAnyOrderCaseAndSeparator) {
     const Image expected = CodecImage(SampleImage());
     const LoadCase cases[] = {
         {"columns in reverse order",
-         Reshaped([](std::size_t, std::vector<std::string>& f) { std::reverse(f.begin(), f.end()); }), {}, {}},
-        {"names in capitals", Reshaped([](std::size_t line, std::vector<std::string>& f) {
+         Reshaped([](std::size_t, std::vector<std::string>& f) { std::reverse(f.begin(), f.end()); }),
+         {},
+         {}},
+        {"names in capitals",
+         Reshaped([](std::size_t line, std::vector<std::string>& f) {
              for (std::string& name : f)
                  if (line == 0) std::transform(name.begin(), name.end(), name.begin(), ::toupper);
          }),
-         {}, {}},
-        {"an extra column", Reshaped(WithColumn(3, "notes", "fine")), {},
+         {},
+         {}},
+        {"an extra column",
+         Reshaped(WithColumn(3, "notes", "fine")),
+         {},
          {"in.csv:1: column #4 \"notes\" is not one of the weapon table's: ignored"}},
-        {"an extra column without a name", Reshaped(WithColumn(27, "", "")), {},
+        {"an extra column without a name",
+         Reshaped(WithColumn(27, "", "")),
+         {},
          {"in.csv:1: column #28 \"\" is not one of the weapon table's: ignored"}},
         {"semicolons", Reshaped(kAsItIs, ";"), {}, {}},
         {"semicolons, every field quoted", Reshaped(kAsItIs, ";", "\""), {}, {}},
         {"tabs", Reshaped(kAsItIs, "\t"), {}, {}},
         {"no row column, as 1.0.0 wrote it", Reshaped(Without("row")), {}, {}},
         {"a column missing", Reshaped(Without("damage")), {"in.csv:1: the column damage is missing"}, {}},
-        {"two missing", Reshaped([](std::size_t, std::vector<std::string>& f) { f.resize(f.size() - 2); }),
-         {"in.csv:1: the column val14 is missing", "in.csv:1: the column name_bytes is missing"}, {}},
-        {"a column renamed", Reshaped(HeaderRenamed("damage", "dmg")), {"in.csv:1: the column damage is missing"},
+        {"two missing",
+         Reshaped([](std::size_t, std::vector<std::string>& f) { f.resize(f.size() - 2); }),
+         {"in.csv:1: the column val14 is missing", "in.csv:1: the column name_bytes is missing"},
+         {}},
+        {"a column renamed",
+         Reshaped(HeaderRenamed("damage", "dmg")),
+         {"in.csv:1: the column damage is missing"},
          {"in.csv:1: column #7 \"dmg\" is not one of the weapon table's: ignored"}},
-        {"a column twice", Reshaped(WithColumn(27, "Damage", "1")),
-         {"in.csv:1: column damage is there twice: #7 and #28"}, {}},
-        {"a separator of another kind", Reshaped(kAsItIs, "|"),
+        {"a column twice",
+         Reshaped(WithColumn(27, "Damage", "1")),
+         {"in.csv:1: column damage is there twice: #7 and #28"},
+         {}},
+        {"a separator of another kind",
+         Reshaped(kAsItIs, "|"),
          {"in.csv:1: the header line names no column of the weapon table (" + Split(Golden(), '\n')[0] +
           "), separated by ',', ';' or tab"},
          {}},
-        {"a malformed header", Reshaped(HeaderRenamed("ammo", "am\"mo")),
-         {"in.csv:1: column #6: a quote inside a field that isn't quoted", "in.csv:1: the column ammo is missing"}, {}},
+        {"a malformed header",
+         Reshaped(HeaderRenamed("ammo", "am\"mo")),
+         {"in.csv:1: column #6: a quote inside a field that isn't quoted", "in.csv:1: the column ammo is missing"},
+         {}},
     };
     for (const LoadCase& c : cases) ExpectLoad(c, expected);
 }
@@ -383,23 +424,34 @@ TEST_F(WeaponsDatCli, LinesGoToTheRowTheyName) {
     const LoadCase cases[] = {
         {"sorted by damage", WithLines(by_damage), {}, {}},
         {"in reverse", WithLines(reversed), {}, {}},
-        {"a line deleted", WithLines([](std::vector<std::string>& l) { l.erase(l.begin() + 7); }),
-         {"in.csv: no line for row 7"}, {}},
-        {"a line twice", WithLines([](std::vector<std::string>& l) { l.push_back(l[3]); }),
-         {"in.csv:28: row 3 again: line 5 has it too"}, {}},
-        {"a row renumbered onto another", Edited({{5, "row", "7"}}),
-         {"in.csv:9: row 7 again: line 5 has it too", "in.csv: no line for row 3"}, {}},
-        {"a row past the last", Edited({{5, "row", "26"}}),
-         {"in.csv:5: column row: expected a whole number in 0..25, got \"26\"", "in.csv: no line for row 3"}, {}},
-        {"a row cell empty", Edited({{5, "row", ""}}),
+        {"a line deleted",
+         WithLines([](std::vector<std::string>& l) { l.erase(l.begin() + 7); }),
+         {"in.csv: no line for row 7"},
+         {}},
+        {"a line twice",
+         WithLines([](std::vector<std::string>& l) { l.push_back(l[3]); }),
+         {"in.csv:28: row 3 again: line 5 has it too"},
+         {}},
+        {"a row renumbered onto another",
+         Edited({{5, "row", "7"}}),
+         {"in.csv:9: row 7 again: line 5 has it too", "in.csv: no line for row 3"},
+         {}},
+        {"a row past the last",
+         Edited({{5, "row", "26"}}),
+         {"in.csv:5: column row: expected a whole number in 0..25, got \"26\"", "in.csv: no line for row 3"},
+         {}},
+        {"a row cell empty",
+         Edited({{5, "row", ""}}),
          {"in.csv:5: column row: the cell is empty, expected a whole number in 0..25", "in.csv: no line for row 3"},
          {}},
         {"no row column: a line missing",
          WithLines([](std::vector<std::string>& l) { l.pop_back(); }, without_row),
-         {"in.csv: expected 26 weapon lines, got 25"}, {}},
+         {"in.csv: expected 26 weapon lines, got 25"},
+         {}},
         {"no row column: a line too many",
          WithLines([](std::vector<std::string>& l) { l.push_back(l[0]); }, without_row),
-         {"in.csv:28: more than 26 weapon lines"}, {}},
+         {"in.csv:28: more than 26 weapon lines"},
+         {}},
     };
     for (const LoadCase& c : cases) ExpectLoad(c, expected);
     // Without a row column, line order is row order.
@@ -419,14 +471,33 @@ TEST_F(WeaponsDatCli, NamesAreWindows1252InUtf8BothWays) {
         std::string cell;   // in the CSV
         NameCoding coding;
     } both_ways[] = {
-        {"accents", "\xC9p\xE9" "e", "\xC3\x89p\xC3\xA9" "e", NameCoding::kWindows1252},
+        {"accents",
+         "\xC9p\xE9"
+         "e",
+         "\xC3\x89p\xC3\xA9"
+         "e",
+         NameCoding::kWindows1252},
         {"the five bytes without a letter", "\x81\x8D\x8F\x90\x9D", "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D",
          NameCoding::kWindows1252},
         {"0x80..0x9F with letters", "\x80\x8A\x9F", "\xE2\x82\xAC\xC5\xA0\xC5\xB8", NameCoding::kWindows1252},
-        {"16 characters, 20 bytes of UTF-8", "\xC9p\xE9" "e longue \xE0 l\xE0",
-         "\xC3\x89p\xC3\xA9" "e longue \xC3\xA0 l\xC3\xA0", NameCoding::kWindows1252},
-        {"raw: bytes that aren't UTF-8", "\xC9p\xE9" "e", "\xC9p\xE9" "e", NameCoding::kRaw},
-        {"raw: UTF-8 bytes", "\xC3\x89p\xC3\xA9" "e", "\xC3\x89p\xC3\xA9" "e", NameCoding::kRaw},
+        {"16 characters, 20 bytes of UTF-8",
+         "\xC9p\xE9"
+         "e longue \xE0 l\xE0",
+         "\xC3\x89p\xC3\xA9"
+         "e longue \xC3\xA0 l\xC3\xA0",
+         NameCoding::kWindows1252},
+        {"raw: bytes that aren't UTF-8",
+         "\xC9p\xE9"
+         "e",
+         "\xC9p\xE9"
+         "e",
+         NameCoding::kRaw},
+        {"raw: UTF-8 bytes",
+         "\xC3\x89p\xC3\xA9"
+         "e",
+         "\xC3\x89p\xC3\xA9"
+         "e",
+         NameCoding::kRaw},
     };
     for (const auto& c : both_ways) {
         SCOPED_TRACE(c.what);
@@ -444,33 +515,79 @@ TEST_F(WeaponsDatCli, NamesAreWindows1252InUtf8BothWays) {
         const char* what;
         std::string csv;
         NameCoding coding;
-        std::string bytes;  // stored when it loads
+        std::string bytes;                  // stored when it loads
         std::vector<std::string> messages;  // the notes, then the problems
     } reads[] = {
-        {"UTF-8 with a byte-order mark", bom + Edited({{2, "name", "\xC3\x89p\xC3\xA9" "e"}}), NameCoding::kWindows1252,
-         "\xC9p\xE9" "e", {}},
-        {"a file that isn't UTF-8", Edited({{2, "name", "\xC9p\xE9" "e"}}), NameCoding::kWindows1252, "\xC9p\xE9" "e",
+        {"UTF-8 with a byte-order mark",
+         bom + Edited({{2, "name",
+                        "\xC3\x89p\xC3\xA9"
+                        "e"}}),
+         NameCoding::kWindows1252,
+         "\xC9p\xE9"
+         "e",
+         {}},
+        {"a file that isn't UTF-8",
+         Edited({{2, "name",
+                  "\xC9p\xE9"
+                  "e"}}),
+         NameCoding::kWindows1252,
+         "\xC9p\xE9"
+         "e",
          {"in.csv:2: not UTF-8, so the file is read as Windows-1252"}},
-        {"not UTF-8, with the five bytes", Edited({{9, "name", "\x81\x8D\x8F\x90\x9D"}, {2, "name", "\xC9"}}),
-         NameCoding::kWindows1252, "\xC9", {"in.csv:2: not UTF-8, so the file is read as Windows-1252"}},
-        {"a byte-order mark, then not UTF-8", bom + Edited({{2, "name", "\xC9p\xE9" "e"}}), NameCoding::kWindows1252,
-         "\xC9p\xE9" "e", {"in.csv:2: not UTF-8, so the file is read as Windows-1252"}},
-        {"U+FFFD", Edited({{2, "name", "\xEF\xBF\xBDp\xEF\xBF\xBD" "e"}}), NameCoding::kWindows1252, "",
-         {"in.csv:2: row 0: column name: \"\xEF\xBF\xBDp\xEF\xBF\xBD" "e\" holds U+FFFD, the mark a program leaves "
+        {"not UTF-8, with the five bytes",
+         Edited({{9, "name", "\x81\x8D\x8F\x90\x9D"}, {2, "name", "\xC9"}}),
+         NameCoding::kWindows1252,
+         "\xC9",
+         {"in.csv:2: not UTF-8, so the file is read as Windows-1252"}},
+        {"a byte-order mark, then not UTF-8",
+         bom + Edited({{2, "name",
+                        "\xC9p\xE9"
+                        "e"}}),
+         NameCoding::kWindows1252,
+         "\xC9p\xE9"
+         "e",
+         {"in.csv:2: not UTF-8, so the file is read as Windows-1252"}},
+        {"U+FFFD",
+         Edited({{2, "name",
+                  "\xEF\xBF\xBDp\xEF\xBF\xBD"
+                  "e"}}),
+         NameCoding::kWindows1252,
+         "",
+         {"in.csv:2: row 0: column name: \"\xEF\xBF\xBDp\xEF\xBF\xBD"
+          "e\" holds U+FFFD, the mark a program leaves "
           "where it couldn't read a character: type the name again"}},
-        {"a character Windows-1252 lacks", Edited({{2, "name", "Gun \xC4\x80"}}), NameCoding::kWindows1252, "",
+        {"a character Windows-1252 lacks",
+         Edited({{2, "name", "Gun \xC4\x80"}}),
+         NameCoding::kWindows1252,
+         "",
          {"in.csv:2: row 0: column name: U+0100 \"\xC4\x80\" is not in Windows-1252, the names' encoding: "
           "\"Gun \xC4\x80\""}},
-        {"17 characters", Edited({{2, "name", "\xC3\x89p\xC3\xA9" "e longue \xC3\xA0 l\xC3\xA0!"}}),
-         NameCoding::kWindows1252, "",
+        {"17 characters",
+         Edited({{2, "name",
+                  "\xC3\x89p\xC3\xA9"
+                  "e longue \xC3\xA0 l\xC3\xA0!"}}),
+         NameCoding::kWindows1252,
+         "",
          {"in.csv:2: row 0: column name: a name has at most 16 characters, got 17: "
-          "\"\xC3\x89p\xC3\xA9" "e longue \xC3\xA0 l\xC3\xA0!\""}},
-        {"raw: too long only as UTF-8", Edited({{2, "name", "\xC3\x89p\xC3\xA9" "e longue \xC3\xA0 l\xC3\xA0"}}),
-         NameCoding::kRaw, "",
+          "\"\xC3\x89p\xC3\xA9"
+          "e longue \xC3\xA0 l\xC3\xA0!\""}},
+        {"raw: too long only as UTF-8",
+         Edited({{2, "name",
+                  "\xC3\x89p\xC3\xA9"
+                  "e longue \xC3\xA0 l\xC3\xA0"}}),
+         NameCoding::kRaw,
+         "",
          {"in.csv:2: row 0: column name: a name has at most 16 bytes, got 20 in UTF-8 for its 16 characters, which "
-          "fit without --raw-names: \"\xC3\x89p\xC3\xA9" "e longue \xC3\xA0 l\xC3\xA0\""}},
-        {"raw: a file that isn't UTF-8 needs no note", Edited({{2, "name", "\xC9p\xE9" "e"}}), NameCoding::kRaw,
-         "\xC9p\xE9" "e", {}},
+          "fit without --raw-names: \"\xC3\x89p\xC3\xA9"
+          "e longue \xC3\xA0 l\xC3\xA0\""}},
+        {"raw: a file that isn't UTF-8 needs no note",
+         Edited({{2, "name",
+                  "\xC9p\xE9"
+                  "e"}}),
+         NameCoding::kRaw,
+         "\xC9p\xE9"
+         "e",
+         {}},
     };
     for (const auto& c : reads) {
         SCOPED_TRACE(c.what);
@@ -485,9 +602,14 @@ TEST_F(WeaponsDatCli, NamesAreWindows1252InUtf8BothWays) {
 
 // Names in messages: UTF-8 as it is, what would disturb a terminal escaped.
 TEST_F(WeaponsDatCli, QuotedShowsTextAndEscapesTheRest) {
-    EXPECT_EQ("\"\xC3\x89p\xC3\xA9" "e \\\"x\\\" \\\\\"", Quoted("\xC3\x89p\xC3\xA9" "e \"x\" \\"));
+    EXPECT_EQ(
+        "\"\xC3\x89p\xC3\xA9"
+        "e \\\"x\\\" \\\\\"",
+        Quoted("\xC3\x89p\xC3\xA9"
+               "e \"x\" \\"));
     EXPECT_EQ("\"\\x00\\x1B\\x7F\\u0081\\u009D\"", Quoted(std::string("\0\x1B\x7F\xC2\x81\xC2\x9D", 7)));
-    EXPECT_EQ("\"\\xC9p\\xE9e \\xC0\\x80 \\xED\\xA0\\x80\"", Quoted("\xC9p\xE9" "e \xC0\x80 \xED\xA0\x80"));
+    EXPECT_EQ("\"\\xC9p\\xE9e \\xC0\\x80 \\xED\\xA0\\x80\"", Quoted("\xC9p\xE9"
+                                                                    "e \xC0\x80 \xED\xA0\x80"));
 }
 
 TEST_F(WeaponsDatCli, DiffNamesEachChangedField) {
@@ -504,8 +626,7 @@ TEST_F(WeaponsDatCli, DiffNamesEachChangedField) {
         std::vector<std::string> lines;
     } cases[] = {
         {"nothing", sample, {}},
-        {"a stat", edited(row3 + kStatAt + 3 * kStatSize, {0xE8, 0x03}),
-         {"row 3 \"Gun D21\": damage 10524 -> 1000"}},
+        {"a stat", edited(row3 + kStatAt + 3 * kStatSize, {0xE8, 0x03}), {"row 3 \"Gun D21\": damage 10524 -> 1000"}},
         {"the ID, signed", edited(row25 + kIdAt, {0x80, 0xFF, 0xFF, 0xFF}), {"row 25 \"Gun Z175\": id 110 -> -128"}},
         {"a byte value and a stat of one row",
          [&] {
@@ -514,12 +635,15 @@ TEST_F(WeaponsDatCli, DiffNamesEachChangedField) {
              return image;
          }(),
          {"row 3 \"Gun D21\": range 7593 -> 7424", "row 3 \"Gun D21\": val14 135 -> 255"}},
-        {"a longer name over the stored bytes", edited(row3 + kNameAt + 7, {'!', 0}),
+        {"a longer name over the stored bytes",
+         edited(row3 + kNameAt + 7, {'!', 0}),
          {"row 3 \"Gun D21\": name \"Gun D21\" -> \"Gun D21!\""}},
-        {"a stored byte after the name", edited(row3 + kNameAt + 15, {'x'}),
+        {"a stored byte after the name",
+         edited(row3 + kNameAt + 15, {'x'}),
          {"row 3 \"Gun D21\": name_bytes 47 75 6E 20 44 32 31 00 64 64 64 64 64 64 64 64 -> "
           "47 75 6E 20 44 32 31 00 64 64 64 64 64 64 64 78"}},
-        {"a name and a stored byte after both", edited(row3 + kNameAt + 3, {0, 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'}),
+        {"a name and a stored byte after both",
+         edited(row3 + kNameAt + 3, {0, 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'}),
          {"row 3 \"Gun D21\": name \"Gun D21\" -> \"Gun\"",
           "row 3 \"Gun D21\": name_bytes 47 75 6E 20 44 32 31 00 64 64 64 64 64 64 64 64 -> "
           "47 75 6E 00 78 78 78 78 78 78 78 78 64 64 64 64"}},

@@ -111,7 +111,8 @@ TEST_F(WeaponsDatRun, ExitStatusAndBothStreams) {
         {"load weapons.csv -o no-such-folder/Weapons.dat", 2, "",
          "weapons-dat: cannot write no-such-folder/Weapons.dat: No such file or directory\n"},
         {"", 2, "", "weapons-dat: no command given\nusage: weapons-dat COMMAND ...\nMore: weapons-dat --help\n"},
-        {"frob", 2, "", "weapons-dat: no such command: frob\nusage: weapons-dat COMMAND ...\nMore: weapons-dat --help\n"},
+        {"frob", 2, "",
+         "weapons-dat: no such command: frob\nusage: weapons-dat COMMAND ...\nMore: weapons-dat --help\n"},
         {"help frob", 2, "",
          "weapons-dat: no such command: frob\nusage: weapons-dat COMMAND ...\nMore: weapons-dat --help\n"},
         {"load weapons.csv", 2, "",
@@ -120,7 +121,8 @@ TEST_F(WeaponsDatRun, ExitStatusAndBothStreams) {
          "weapons-dat: expected 1 file name, got 0\nusage: weapons-dat dump FILE.dat [-o OUT.csv]\n"
          "More: weapons-dat help dump\n"},
         {"diff Weapons.dat", 2, "",
-         "weapons-dat: expected 2 file names, got 1\nusage: weapons-dat diff [--csv] A B\nMore: weapons-dat help diff\n"},
+         "weapons-dat: expected 2 file names, got 1\nusage: weapons-dat diff [--csv] A B\nMore: weapons-dat help "
+         "diff\n"},
         {"dump Weapons.dat -x", 2, "",
          "weapons-dat: unknown option -x\nusage: weapons-dat dump FILE.dat [-o OUT.csv]\n"
          "More: weapons-dat help dump\n"},
@@ -130,11 +132,11 @@ TEST_F(WeaponsDatRun, ExitStatusAndBothStreams) {
         {"check -o x.dat Weapons.dat", 2, "",
          "weapons-dat: unknown option -o\nusage: weapons-dat check FILE.dat\nMore: weapons-dat help check\n"},
         {"diff Weapons.dat EDITED.CSV", 1, "row 3 \"Gun D21\": damage 10524 -> 1000\n", ""},
-        {"help dump load", 2, "", "weapons-dat: help takes one command\nusage: weapons-dat COMMAND ...\n"
-                                  "More: weapons-dat --help\n"},
+        {"help dump load", 2, "",
+         "weapons-dat: help takes one command\nusage: weapons-dat COMMAND ...\n"
+         "More: weapons-dat --help\n"},
         {"diff Weapons.dat edited.csv -o x.dat", 2, "", UsageOf("unknown option -o", "diff", "diff [--csv] A B")},
-        {"dump Weapons.dat -o a.csv -o b.csv", 2, "",
-         UsageOf("-o given twice", "dump", "dump FILE.dat [-o OUT.csv]")},
+        {"dump Weapons.dat -o a.csv -o b.csv", 2, "", UsageOf("-o given twice", "dump", "dump FILE.dat [-o OUT.csv]")},
         // The output's name without -o.
         {"load weapons.csv Weapons.dat", 2, "",
          UsageOf("expected 1 file name, got 2; to write Weapons.dat, type: weapons-dat load weapons.csv -o Weapons.dat",
@@ -147,8 +149,8 @@ TEST_F(WeaponsDatRun, ExitStatusAndBothStreams) {
         {"dump Weapons.dat -o -", 0, golden, ""},
         {"check - <short.dat", 1, "too short: 100 bytes, expected at least 1330\n", ""},
         {"diff - edited.csv <Weapons.dat", 1, "row 3 \"Gun D21\": damage 10524 -> 1000\n", ""},
-        {"load - -o x.dat <bad.csv", 2, "", Replaced(Replaced(kBadCsvProblems, "bad.csv", "standard input"),
-                                                       "bad.csv", "standard input")},
+        {"load - -o x.dat <bad.csv", 2, "",
+         Replaced(Replaced(kBadCsvProblems, "bad.csv", "standard input"), "bad.csv", "standard input")},
         {"dump - <short.dat", 2, "",
          "weapons-dat: standard input: not a Weapons.dat: too short: 100 bytes, expected at least 1330\n"},
         {"diff - - <Weapons.dat", 2, "",
@@ -244,20 +246,33 @@ TEST_F(WeaponsDatRun, LoadAndDumpReplaceTheirTargetAndLeaveNoTemporaryFile) {
 TEST_F(WeaponsDatRun, RawNamesAndNotes) {
     Image epee = SampleImage();
     const std::size_t name_at = RecordAt(2) + kNameAt;
-    const char bytes[] = "\xC9p\xE9" "e";
+    const char bytes[] =
+        "\xC9p\xE9"
+        "e";
     std::copy(bytes, bytes + sizeof bytes, epee.begin() + static_cast<std::ptrdiff_t>(name_at));
     WriteBytes(dir / "epee.dat", epee);
     const Result dump = Run("dump epee.dat -o epee.csv");
     EXPECT_EQ(0, dump.status) << dump.err;
-    EXPECT_NE(std::string::npos, Text(dir / "epee.csv").find("2,-28,\xC3\x89p\xC3\xA9" "e,"));
-    EXPECT_NE(std::string::npos, Run("dump epee.dat --raw-names").out.find("2,-28,\xC9p\xE9" "e,"));
+    EXPECT_NE(std::string::npos, Text(dir / "epee.csv")
+                                     .find("2,-28,\xC3\x89p\xC3\xA9"
+                                           "e,"));
+    EXPECT_NE(std::string::npos, Run("dump epee.dat --raw-names")
+                                     .out.find("2,-28,\xC9p\xE9"
+                                               "e,"));
 
     const Result raw_load = Run("load --raw-names epee.csv -o raw.dat");
     EXPECT_EQ(0, raw_load.status) << raw_load.err;
-    EXPECT_EQ(0, std::memcmp("\xC3\x89p\xC3\xA9" "e", &ReadBytes(dir / "raw.dat")[name_at], 7));
+    EXPECT_EQ(0, std::memcmp("\xC3\x89p\xC3\xA9"
+                             "e",
+                             &ReadBytes(dir / "raw.dat")[name_at], 7));
     const Result diff = Run("diff epee.dat raw.dat --raw-names");
     EXPECT_EQ(1, diff.status);
-    EXPECT_EQ("row 2 \"\\xC9p\\xE9" "e\": name \"\\xC9p\\xE9" "e\" -> \"\xC3\x89p\xC3\xA9" "e\"\n", diff.out);
+    EXPECT_EQ(
+        "row 2 \"\\xC9p\\xE9"
+        "e\": name \"\\xC9p\\xE9"
+        "e\" -> \"\xC3\x89p\xC3\xA9"
+        "e\"\n",
+        diff.out);
 
     std::string notes;  // the golden file with an empty notes column
     std::istringstream golden(Text(GOLDEN_CSV));
@@ -273,9 +288,10 @@ TEST_F(WeaponsDatRun, HelpOnStandardOutput) {
     const Result summary = Run("--help");
     EXPECT_EQ(0, summary.status);
     EXPECT_EQ("", summary.err);
-    for (const char* usage : {"dump FILE.dat [-o OUT.csv]", "load IN.csv -o FILE.dat", "diff [--csv] A B", "check FILE.dat",
-                          "apply FILE CHANGES.csv... -o OUT", "merge BASE MOD... -o OUT [--prefer earlier|later]",
-                          "merge-driver BASE OURS THEIRS [PATH]"})
+    for (const char* usage :
+         {"dump FILE.dat [-o OUT.csv]", "load IN.csv -o FILE.dat", "diff [--csv] A B", "check FILE.dat",
+          "apply FILE CHANGES.csv... -o OUT", "merge BASE MOD... -o OUT [--prefer earlier|later]",
+          "merge-driver BASE OURS THEIRS [PATH]"})
         EXPECT_NE(std::string::npos, summary.out.find(usage)) << usage;
     for (const char* args : {"help", "-h", "/?"})
         EXPECT_EQ(summary.out, Run(std::string("'") + args + "'").out) << args;
@@ -402,31 +418,35 @@ TEST_F(WeaponsDatRun, MergeDriverWritesIntoOurs) {
     Result conflicted = Run("merge-driver Weapons.dat ours.dat conflicting.dat");
     EXPECT_EQ(1, conflicted.status);
     EXPECT_EQ("", conflicted.out);
-    EXPECT_EQ("row 3 \"Gun D21\": damage: base has 10524, ours 1000, theirs 1200; took ours\n"
-              "weapons-dat: 1 conflict, each left as in ours\n",
-              conflicted.err);
+    EXPECT_EQ(
+        "row 3 \"Gun D21\": damage: base has 10524, ours 1000, theirs 1200; took ours\n"
+        "weapons-dat: 1 conflict, each left as in ours\n",
+        conflicted.err);
     EXPECT_EQ(ReadBytes(dir / "both.dat"), ReadBytes(dir / "ours.dat"));
 
     // git's %P names the file in the work tree, as its own three names don't.
     load("ours.dat", Replaced(golden, ",10524,", ",1000,"));
     Result named = Run("merge-driver Weapons.dat ours.dat conflicting.dat data/Weapons.dat");
     EXPECT_EQ(1, named.status);
-    EXPECT_EQ("data/Weapons.dat: row 3 \"Gun D21\": damage: base has 10524, ours 1000, theirs 1200; took ours\n"
-              "weapons-dat: data/Weapons.dat: 1 conflict, each left as in ours\n",
-              named.err);
+    EXPECT_EQ(
+        "data/Weapons.dat: row 3 \"Gun D21\": damage: base has 10524, ours 1000, theirs 1200; took ours\n"
+        "weapons-dat: data/Weapons.dat: 1 conflict, each left as in ours\n",
+        named.err);
     EXPECT_EQ(ReadBytes(dir / "both.dat"), ReadBytes(dir / "ours.dat"));
 
-    for (const char* args : {"merge-driver short.dat ours.dat theirs.dat", "merge-driver Weapons.dat ours.dat short.dat",
-                             "merge-driver Weapons.dat short.dat theirs.dat"}) {
+    for (const char* args :
+         {"merge-driver short.dat ours.dat theirs.dat", "merge-driver Weapons.dat ours.dat short.dat",
+          "merge-driver Weapons.dat short.dat theirs.dat"}) {
         SCOPED_TRACE(args);
         const Image ours = ReadBytes(dir / "ours.dat"), maybe_ours = ReadBytes(dir / "short.dat");
         EXPECT_EQ(2, Run(args).status);
         EXPECT_EQ(ours, ReadBytes(dir / "ours.dat"));
         EXPECT_EQ(maybe_ours, ReadBytes(dir / "short.dat"));
     }
-    EXPECT_EQ("weapons-dat: short.dat: not a Weapons.dat: too short: 100 bytes, expected at least 1330\n"
-              "weapons-dat: data/Weapons.dat: not merged, left as in ours\n",
-              Run("merge-driver short.dat ours.dat theirs.dat data/Weapons.dat").err);
+    EXPECT_EQ(
+        "weapons-dat: short.dat: not a Weapons.dat: too short: 100 bytes, expected at least 1330\n"
+        "weapons-dat: data/Weapons.dat: not merged, left as in ours\n",
+        Run("merge-driver short.dat ours.dat theirs.dat data/Weapons.dat").err);
 }
 
 }  // namespace

@@ -50,8 +50,8 @@ bool RegisterMainClass(HINSTANCE instance) {
 }
 
 HWND CreateMainWindow(HINSTANCE instance) {
-    return CreateWindowExA(0, TEXT_CLASS_NAME, TEXT_WINDOW_TITLE, WS_OVERLAPPEDWINDOW, kWindowX, kWindowY,
-                           kWindowWidth, kWindowHeight, nullptr, nullptr, instance, nullptr);
+    return CreateWindowExA(0, TEXT_CLASS_NAME, TEXT_WINDOW_TITLE, WS_OVERLAPPEDWINDOW, kWindowX, kWindowY, kWindowWidth,
+                           kWindowHeight, nullptr, nullptr, instance, nullptr);
 }
 
 // GetMessageA's -1 can't arise without a window filter; should it, the loop

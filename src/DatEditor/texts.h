@@ -21,4 +21,3 @@
     "Vantrell - Weapons.dat - Editor\n\nEdits the weapon table of the game Vantrell.\n\nBy the DatEditor developers"
 #define TEXT_ABBREVIATIONS_CAPTION "Abbreviations"
 #define TEXT_ABBREVIATIONS "Rng\tRange\nDmg\tDamage\nAmo\tAmmunition\nOvht\tOverheat"
-

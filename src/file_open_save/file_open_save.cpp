@@ -98,7 +98,8 @@ void FinalPathOf(const char* path, char (&final_path)[kFileBufferSize]) {
                               0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
     char found[kFileBufferSize];
-    const DWORD length = GetFinalPathNameByHandleA(file, found, kFileBufferSize, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    const DWORD length =
+        GetFinalPathNameByHandleA(file, found, kFileBufferSize, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     CloseHandle(file);
     if (length == 0 || length >= kFileBufferSize) return;
     // Without the "\\?\" that the call puts first: "\\?\UNC\server\x" is "\\server\x".

@@ -22,10 +22,10 @@ struct Window {
     HWND parent = nullptr;
     HINSTANCE instance = nullptr;
     HMENU menu = nullptr;
-    WNDPROC procedure = nullptr;  // null for the built-in edit class
-    HFONT font = nullptr;         // from WM_SETFONT
+    WNDPROC procedure = nullptr;            // null for the built-in edit class
+    HFONT font = nullptr;                   // from WM_SETFONT
     int left_margin = 0, right_margin = 0;  // from EM_SETMARGINS
-    int show = -1;                // last ShowWindow command, -1 before any
+    int show = -1;                          // last ShowWindow command, -1 before any
     bool updated = false;
     bool destroyed = false;
     std::vector<HWND> children;  // in creation order

@@ -76,8 +76,8 @@ void DestroyMenuTree(HMENU menu) {
 }
 
 bool IsEditClass(const std::string& name) {
-    return name.size() == 4 && std::equal(name.begin(), name.end(), kEditClass,
-                                          [](char a, char b) { return std::tolower(a) == b; });
+    return name.size() == 4 &&
+           std::equal(name.begin(), name.end(), kEditClass, [](char a, char b) { return std::tolower(a) == b; });
 }
 
 // Win32's signed reading of a control's text: optional leading blanks, an
@@ -176,7 +176,9 @@ HWND ChildWithId(HWND parent, int id) {
     return nullptr;
 }
 
-void TypeInto(HWND control, const std::string& text) { SendMessageA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str())); }
+void TypeInto(HWND control, const std::string& text) {
+    SendMessageA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
 
 void QueueDialogAnswer(std::optional<std::string> path) { Current().dialog_answers.push_back(std::move(path)); }
 const std::vector<DialogRequest>& DialogRequests() { return Current().requests; }
@@ -202,16 +204,15 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
 WORD RegisterClassA(const WNDCLASSA* window_class) {
     Log("RegisterClassA");
     State& s = Current();
-    if (!window_class->lpszClassName || !window_class->lpfnWndProc ||
-        headless::ClassNamed(window_class->lpszClassName))
+    if (!window_class->lpszClassName || !window_class->lpfnWndProc || headless::ClassNamed(window_class->lpszClassName))
         return 0;
     s.classes.push_back({*window_class, window_class->lpszClassName});
     s.classes.back().fields.lpszClassName = s.classes.back().name.c_str();
     return static_cast<WORD>(s.classes.size());
 }
 
-HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR text, DWORD style, int x, int y, int width,
-                     int height, HWND parent, HMENU menu_or_id, HINSTANCE instance, LPVOID create_data) {
+HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR text, DWORD style, int x, int y, int width, int height,
+                     HWND parent, HMENU menu_or_id, HINSTANCE instance, LPVOID create_data) {
     Log("CreateWindowExA");
     State& s = Current();
     const headless::RegisteredClass* registered = class_name ? headless::ClassNamed(class_name) : nullptr;
@@ -236,8 +237,8 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR text, DWORD style
     s.windows.push_back(std::move(w));
     if (p) p->children.push_back(window);
 
-    CREATESTRUCTA create{create_data, instance, menu_or_id, parent, height, width, y, x,
-                         static_cast<LONG>(style), text, class_name, ex_style};
+    CREATESTRUCTA create{create_data, instance,   menu_or_id, parent, height, width, y, x, static_cast<LONG>(style),
+                         text,        class_name, ex_style};
     if (SendMessageA(window, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
         DestroyWindow(window);
         return nullptr;
@@ -296,9 +297,7 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!w) return 0;
     if (w->procedure) return w->procedure(window, message, wParam, lParam);
     switch (message) {
-    case WM_SETTEXT:
-        w->text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
-        return TRUE;
+    case WM_SETTEXT: w->text = lParam ? reinterpret_cast<LPCSTR>(lParam) : ""; return TRUE;
     case WM_GETTEXT: {
         if (wParam == 0) return 0;
         std::size_t n = std::min<std::size_t>(w->text.size(), wParam - 1);
@@ -307,19 +306,14 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         buffer[n] = '\0';
         return static_cast<LRESULT>(n);
     }
-    case WM_SETFONT:
-        w->font = reinterpret_cast<HFONT>(wParam);
-        return 0;
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(w->font);
+    case WM_SETFONT: w->font = reinterpret_cast<HFONT>(wParam); return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(w->font);
     case EM_SETMARGINS:
         if (wParam & EC_LEFTMARGIN) w->left_margin = LOWORD(lParam);
         if (wParam & EC_RIGHTMARGIN) w->right_margin = HIWORD(lParam);
         return 0;
-    case EM_GETMARGINS:
-        return MAKELONG(w->left_margin, w->right_margin);
-    default:
-        return 0;
+    case EM_GETMARGINS: return MAKELONG(w->left_margin, w->right_margin);
+    default: return 0;
     }
 }
 
@@ -435,7 +429,8 @@ UINT GetDlgItemInt(HWND window, int id, BOOL* translated, BOOL is_signed) {
 UINT GetDlgItemTextA(HWND window, int id, LPSTR buffer, int count) {
     HWND item = Item(window, id);
     if (!item || count <= 0) return 0;
-    return static_cast<UINT>(SendMessageA(item, WM_GETTEXT, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(buffer)));
+    return static_cast<UINT>(
+        SendMessageA(item, WM_GETTEXT, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(buffer)));
 }
 
 // ---- Fonts -----------------------------------------------------------------

@@ -87,8 +87,7 @@ typedef void* HANDLE;
 #define WS_THICKFRAME 0x00040000L
 #define WS_MINIMIZEBOX 0x00020000L
 #define WS_MAXIMIZEBOX 0x00010000L
-#define WS_OVERLAPPEDWINDOW \
-    (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
+#define WS_OVERLAPPEDWINDOW (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
 #define WS_EX_CLIENTEDGE 0x00000200L
 
 #define SW_SHOWNORMAL 1
@@ -209,8 +208,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, i
 HBRUSH CreateSolidBrush(COLORREF colour);
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 WORD RegisterClassA(const WNDCLASSA* window_class);
-HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR text, DWORD style, int x, int y, int width,
-                     int height, HWND parent, HMENU menu_or_id, HINSTANCE instance, LPVOID create_data);
+HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR text, DWORD style, int x, int y, int width, int height,
+                     HWND parent, HMENU menu_or_id, HINSTANCE instance, LPVOID create_data);
 BOOL DestroyWindow(HWND window);
 BOOL ShowWindow(HWND window, int show);
 BOOL UpdateWindow(HWND window);
@@ -234,9 +233,9 @@ BOOL SetDlgItemTextA(HWND window, int id, LPCSTR text);
 UINT GetDlgItemInt(HWND window, int id, BOOL* translated, BOOL is_signed);
 UINT GetDlgItemTextA(HWND window, int id, LPSTR buffer, int count);
 
-HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
-                  DWORD underline, DWORD strike_out, DWORD charset, DWORD out_precision, DWORD clip_precision,
-                  DWORD quality, DWORD pitch_and_family, LPCSTR face);
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+                  DWORD strike_out, DWORD charset, DWORD out_precision, DWORD clip_precision, DWORD quality,
+                  DWORD pitch_and_family, LPCSTR face);
 BOOL DeleteObject(HGDIOBJ object);
 
 // The file calls have C linkage, as on Windows, so that a test can wrap them

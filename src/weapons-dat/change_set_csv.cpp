@@ -44,7 +44,7 @@ private:
     // As load has them: the row once the line's row cell is read.
     void Add(int line, const std::string& what) {
         read_.problems.push_back(file_ + ":" + std::to_string(line) + ": " +
-                            (row_ < 0 ? "" : "row " + std::to_string(row_) + ": ") + what);
+                                 (row_ < 0 ? "" : "row " + std::to_string(row_) + ": ") + what);
     }
     void Add(int line, std::size_t at, const std::string& what) {
         Add(line,

@@ -42,11 +42,15 @@ std::string RangeText(ColumnKind kind) {
 
 std::string Expand(std::string text) {
     const std::pair<const char*, std::string> fills[] = {
-        {"{weapons}", std::to_string(kWeaponCount)},   {"{name}", std::to_string(kNameSize)},
+        {"{weapons}", std::to_string(kWeaponCount)},
+        {"{name}", std::to_string(kNameSize)},
         {"{row}", RangeText(ColumnKind::kRow)},
-        {"{id}", RangeText(ColumnKind::kId)},          {"{stat}", RangeText(ColumnKind::kStat)},
-        {"{byte}", RangeText(ColumnKind::kByte)},      {"{header}", CsvHeaderLine()},
-        {"{limit}", std::to_string(kReadLimit)},       {"{image}", std::to_string(kImageSize)},
+        {"{id}", RangeText(ColumnKind::kId)},
+        {"{stat}", RangeText(ColumnKind::kStat)},
+        {"{byte}", RangeText(ColumnKind::kByte)},
+        {"{header}", CsvHeaderLine()},
+        {"{limit}", std::to_string(kReadLimit)},
+        {"{image}", std::to_string(kImageSize)},
     };
     for (const auto& [key, value] : fills)
         for (std::size_t at; (at = text.find(key)) != std::string::npos;) text.replace(at, std::strlen(key), value);
@@ -129,9 +133,7 @@ const Option* FindOption(const Command& command, const std::string& arg) {
     return nullptr;
 }
 
-std::string Plural(int count, const char* what) {
-    return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
-}
+std::string Plural(int count, const char* what) { return std::to_string(count) + " " + what + (count == 1 ? "" : "s"); }
 
 // The operand count the command takes, in words.
 std::string Expected(const Command& command) {
@@ -176,8 +178,8 @@ int Run(const Command& command, const std::vector<std::string>& words) {
         std::string problem = "expected " + Expected(command) + ", got " + std::to_string(count);
         // The output's name given without its -o.
         if (command.output != OutputRule::kNone && !has_output && count == command.max_operands + 1)
-            problem += "; to write " + args.operands.back() +
-                       ", type: " + WithOutputOption(command, words, last_operand_at);
+            problem +=
+                "; to write " + args.operands.back() + ", type: " + WithOutputOption(command, words, last_operand_at);
         return Usage(problem, &command);
     }
     if (std::count(args.operands.begin(), args.operands.end(), "-") > 1)

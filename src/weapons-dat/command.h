@@ -22,7 +22,7 @@ struct Option {
 
 struct Args {
     std::vector<std::string> operands;
-    std::string output;  // after -o; empty for none
+    std::string output;                                        // after -o; empty for none
     std::vector<std::pair<std::string, std::string>> options;  // as given, each with its value or ""
 };
 

@@ -16,8 +16,8 @@ void CheckHeaderByte(const unsigned char* image, std::uint64_t length, std::size
 std::vector<std::string> ImageProblems(const unsigned char* image, std::uint64_t length) {
     std::vector<std::string> problems;
     if (length < kImageSize)
-        problems.push_back("too short: " + std::to_string(length) + (length == 1 ? " byte" : " bytes") + ", expected at least " +
-                           std::to_string(kImageSize));
+        problems.push_back("too short: " + std::to_string(length) + (length == 1 ? " byte" : " bytes") +
+                           ", expected at least " + std::to_string(kImageSize));
     CheckHeaderByte(image, length, kHeaderTagAt, kHeaderTag, problems);
     CheckHeaderByte(image, length, kHeaderCountAt, kWeaponCount, problems);
     return problems;

@@ -24,9 +24,8 @@ bool IsConsole(DWORD stream) {
 ConsoleFacts Facts(int argc) {
     DWORD ids[2];
     HMODULE ntdll = GetModuleHandleA("ntdll.dll");  // Wine's exports wine_get_version
-    return {static_cast<int>(GetConsoleProcessList(ids, 2)), IsConsole(STD_INPUT_HANDLE),
-            IsConsole(STD_OUTPUT_HANDLE), argc <= 1,
-            ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr};
+    return {static_cast<int>(GetConsoleProcessList(ids, 2)), IsConsole(STD_INPUT_HANDLE), IsConsole(STD_OUTPUT_HANDLE),
+            argc <= 1, ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr};
 }
 
 }  // namespace

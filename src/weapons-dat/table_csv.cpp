@@ -107,9 +107,8 @@ std::string ReadNumber(std::string_view cell, ColumnKind kind, int& value) {
 
 bool SameName(std::string_view a, std::string_view b) {
     auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-               return lower(x) == lower(y);
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 // The column of Columns() called `name` in any case, or -1.
@@ -160,8 +159,8 @@ std::string NameBytes(const std::string& cell, NameCoding coding, std::string& b
                 return Quoted(cell) + " holds U+FFFD, the mark a program leaves where it couldn't read a " +
                        "character: type the name again";
             if (b < 0)
-                return CodePoint(c) + " " + Quoted(Utf8(c)) + " is not in Windows-1252, the names' encoding: " +
-                       Quoted(cell);
+                return CodePoint(c) + " " + Quoted(Utf8(c)) +
+                       " is not in Windows-1252, the names' encoding: " + Quoted(cell);
             bytes += static_cast<char>(b);
         }
         if (bytes.size() > kNameSize)
@@ -181,8 +180,8 @@ std::string NameBytes(const std::string& cell, NameCoding coding, std::string& b
 
 // Where each column is in the file's lines.
 struct Layout {
-    std::vector<int> field;           // for each of Columns(), its field, or -1
-    std::vector<std::string> names;   // for each field, what messages call it
+    std::vector<int> field;          // for each of Columns(), its field, or -1
+    std::vector<std::string> names;  // for each field, what messages call it
     int Of(ColumnKind kind) const {
         for (std::size_t c = 0; c < field.size(); ++c)
             if (Columns()[c].kind == kind) return field[c];
@@ -316,8 +315,8 @@ int KeyedRow(const CsvField& cell, int line, std::vector<int>& line_of_row, Prob
         return -1;
     }
     if (line_of_row[row] > 0) {
-        problems.Add(line, "row " + std::to_string(row) + " again: line " + std::to_string(line_of_row[row]) +
-                               " has it too");
+        problems.Add(line,
+                     "row " + std::to_string(row) + " again: line " + std::to_string(line_of_row[row]) + " has it too");
         return -1;
     }
     line_of_row[row] = line;
@@ -361,16 +360,11 @@ const std::vector<Column>& Columns() {
 
 Range NumberRange(ColumnKind kind) {
     switch (kind) {
-    case ColumnKind::kRow:
-        return {0, kWeaponCount - 1};
-    case ColumnKind::kId:
-        return {SCHAR_MIN, SCHAR_MAX};  // the ID's low byte, signed
-    case ColumnKind::kStat:
-        return {0, (1 << (CHAR_BIT * kStatSize)) - 1};
-    case ColumnKind::kByte:
-        return {0, UCHAR_MAX};
-    default:
-        return {0, 0};
+    case ColumnKind::kRow: return {0, kWeaponCount - 1};
+    case ColumnKind::kId: return {SCHAR_MIN, SCHAR_MAX};  // the ID's low byte, signed
+    case ColumnKind::kStat: return {0, (1 << (CHAR_BIT * kStatSize)) - 1};
+    case ColumnKind::kByte: return {0, UCHAR_MAX};
+    default: return {0, 0};
     }
 }
 
@@ -393,21 +387,16 @@ std::string ReadCell(const Column& column, std::string_view text, NameCoding cod
     case ColumnKind::kNameBytes:
         if (ParseHexBytes(text, bytes)) return "";
         return "expected " + std::to_string(kNameSize) + " bytes in hex or nothing, got " + Quoted(text);
-    default:
-        return ReadNumber(text, column.kind, number);
+    default: return ReadNumber(text, column.kind, number);
     }
 }
 
 std::string CellText(const Column& column, int row, NameCoding coding) {
     switch (column.kind) {
-    case ColumnKind::kName:
-        return NameText(val_name[row], coding);
-    case ColumnKind::kNameBytes:
-        return HexBytes(val_name[row]);
-    case ColumnKind::kRow:
-        return std::to_string(row);
-    default:
-        return std::to_string(NumberCell(column, row));
+    case ColumnKind::kName: return NameText(val_name[row], coding);
+    case ColumnKind::kNameBytes: return HexBytes(val_name[row]);
+    case ColumnKind::kRow: return std::to_string(row);
+    default: return std::to_string(NumberCell(column, row));
     }
 }
 

@@ -87,5 +87,4 @@ std::string_view CsvTextInUtf8(std::string_view text, NameCoding coding, std::st
 // column names, or in line order when there is no row column. When there
 // are problems the table is left partly overwritten. With kWindows1252 the
 // text is UTF-8, or read as Windows-1252 when it isn't (with a note).
-CsvLoad LoadTableCsv(std::string_view text, const std::string& file,
-                     NameCoding coding = NameCoding::kWindows1252);
+CsvLoad LoadTableCsv(std::string_view text, const std::string& file, NameCoding coding = NameCoding::kWindows1252);

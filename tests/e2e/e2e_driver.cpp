@@ -35,198 +35,202 @@ constexpr int kHeaderY = 5;
 constexpr int RowY(int row) { return 30 + 25 * row; }
 
 struct Column {
-  int x, width;
-  const wchar_t* caption;
+    int x, width;
+    const wchar_t* caption;
 };
 // The ten row columns, then the five headers over the byte groups.
 constexpr Column kHeaders[] = {
-    {5, 30, L"ID"},   {40, 130, L"Name"}, {175, 50, L"Rng"}, {230, 40, L"Dmg"}, {275, 40, L"Amo"},
-    {320, 40, L""},   {365, 40, L""},     {410, 40, L""},    {455, 40, L"Ovht"}, {500, 40, L"Cool"},
-    {545, 90, L""},   {640, 90, L""},     {735, 90, L""},    {830, 90, L""},    {925, 90, L""},
+    {5, 30, L"ID"}, {40, 130, L"Name"}, {175, 50, L"Rng"}, {230, 40, L"Dmg"},  {275, 40, L"Amo"},
+    {320, 40, L""}, {365, 40, L""},     {410, 40, L""},    {455, 40, L"Ovht"}, {500, 40, L"Cool"},
+    {545, 90, L""}, {640, 90, L""},     {735, 90, L""},    {830, 90, L""},     {925, 90, L""},
 };
 constexpr int ByteX(int j) { return 545 + 30 * j + 5 * (j / 3); }
 constexpr int kByteWidth = 30;
 
 struct Context {
-  std::string exe;
-  std::wstring scratch;
-  std::wstring Path(const wchar_t* name) const { return scratch + L"\\" + name; }
+    std::string exe;
+    std::wstring scratch;
+    std::wstring Path(const wchar_t* name) const { return scratch + L"\\" + name; }
 };
 
 // ---- steps shared by the scenarios ----
 
 HWND StartFileDialog(const Editor& editor, int command) {
-  editor.Command(command);
-  HWND dialog = editor.WaitDialog(editor.main(), nullptr, "the file dialog");
-  if (!IsFileDialog(dialog)) Fail("a box came instead of the file dialog: " + Narrow(BoxText(dialog)));
-  return dialog;
+    editor.Command(command);
+    HWND dialog = editor.WaitDialog(editor.main(), nullptr, "the file dialog");
+    if (!IsFileDialog(dialog)) Fail("a box came instead of the file dialog: " + Narrow(BoxText(dialog)));
+    return dialog;
 }
 
 void CancelFileDialog(const Editor& editor, int command) {
-  HWND dialog = StartFileDialog(editor, command);
-  PressButton(dialog, IDCANCEL);
-  editor.WaitClosed(dialog, "the cancelled file dialog to close");
-  editor.RequireNoBox("after cancelling the file dialog");
+    HWND dialog = StartFileDialog(editor, command);
+    PressButton(dialog, IDCANCEL);
+    editor.WaitClosed(dialog, "the cancelled file dialog to close");
+    editor.RequireNoBox("after cancelling the file dialog");
 }
 
 // Picks `path` in the dialog that `command` opens; the caller deals with
 // whatever follows.
 void ChooseFile(const Editor& editor, int command, const std::wstring& path) {
-  HWND dialog = StartFileDialog(editor, command);
-  editor.FillFileDialog(dialog, path);
-  editor.WaitClosed(dialog, "the file dialog to close");
+    HWND dialog = StartFileDialog(editor, command);
+    editor.FillFileDialog(dialog, path);
+    editor.WaitClosed(dialog, "the file dialog to close");
 }
 
 void OpenFile(const Editor& editor, const std::wstring& path) {
-  ChooseFile(editor, kOpen, path);
-  editor.RequireNoBox("after opening " + Narrow(path));
+    ChooseFile(editor, kOpen, path);
+    editor.RequireNoBox("after opening " + Narrow(path));
 }
 
 // Saves over an existing file, answering the dialog's overwrite prompt.
 // With IDNO the dialog stays up and is then cancelled.
 void SaveOver(const Editor& editor, const std::wstring& path, int answer) {
-  HWND dialog = StartFileDialog(editor, kSave);
-  editor.FillFileDialog(dialog, path);
-  HWND prompt = editor.WaitDialog(dialog, nullptr, "the overwrite prompt");
-  Require(GetDlgItem(prompt, IDYES) && GetDlgItem(prompt, IDNO), "the overwrite prompt lacks Yes and No buttons");
-  PressButton(prompt, answer);
-  WaitUntil([&] { return !IsWindow(prompt); }, "the overwrite prompt to close");
-  if (answer == IDYES) {
-    editor.WaitClosed(dialog, "the save dialog to close after the prompt");
-    return;
-  }
-  Require(IsWindow(dialog), "the save dialog closed although overwriting was refused");
-  PressButton(dialog, IDCANCEL);
-  editor.WaitClosed(dialog, "the save dialog to close on cancel");
-  editor.RequireNoBox("after refusing to overwrite");
+    HWND dialog = StartFileDialog(editor, kSave);
+    editor.FillFileDialog(dialog, path);
+    HWND prompt = editor.WaitDialog(dialog, nullptr, "the overwrite prompt");
+    Require(GetDlgItem(prompt, IDYES) && GetDlgItem(prompt, IDNO), "the overwrite prompt lacks Yes and No buttons");
+    PressButton(prompt, answer);
+    WaitUntil([&] { return !IsWindow(prompt); }, "the overwrite prompt to close");
+    if (answer == IDYES) {
+        editor.WaitClosed(dialog, "the save dialog to close after the prompt");
+        return;
+    }
+    Require(IsWindow(dialog), "the save dialog closed although overwriting was refused");
+    PressButton(dialog, IDCANCEL);
+    editor.WaitClosed(dialog, "the save dialog to close on cancel");
+    editor.RequireNoBox("after refusing to overwrite");
 }
 
 // The error box that must follow; checks that it blocks the main window,
 // dismisses it and checks that the main window is usable again.
 void ExpectErrorBox(const Editor& editor, const wchar_t* text) {
-  HWND box = editor.WaitDialog(editor.main(), L"Error", "an \"Error\" box owned by the main window");
-  std::wstring shown = BoxText(box);
-  Expect(shown == text, Format("error box says \"%s\", expected \"%s\"", Narrow(shown).c_str(), Narrow(text).c_str()));
-  Expect(!IsWindowEnabled(editor.main()), "the main window is not disabled behind the error box");
-  PressButton(box, IDOK);
-  editor.WaitClosed(box, "the error box to close");
-  editor.RequireNoBox("after the error box");
-  Expect(IsWindowEnabled(editor.main()), "the main window is still disabled after the error box");
+    HWND box = editor.WaitDialog(editor.main(), L"Error", "an \"Error\" box owned by the main window");
+    std::wstring shown = BoxText(box);
+    Expect(shown == text,
+           Format("error box says \"%s\", expected \"%s\"", Narrow(shown).c_str(), Narrow(text).c_str()));
+    Expect(!IsWindowEnabled(editor.main()), "the main window is not disabled behind the error box");
+    PressButton(box, IDOK);
+    editor.WaitClosed(box, "the error box to close");
+    editor.RequireNoBox("after the error box");
+    Expect(IsWindowEnabled(editor.main()), "the main window is still disabled after the error box");
 }
 
 void ExpectGrid(const Editor& editor, const Image& image, const char* when) {
-  for (int id = grid::kFirstRowCell; id <= grid::kLastCell; ++id) {
-    std::string shown = Narrow(editor.CellText(id));
-    std::string expected = CellTextFor(image, id);
-    Expect(shown == expected,
-           Format("%s: cell %d shows \"%s\", expected \"%s\"", when, id, shown.c_str(), expected.c_str()));
-  }
+    for (int id = grid::kFirstRowCell; id <= grid::kLastCell; ++id) {
+        std::string shown = Narrow(editor.CellText(id));
+        std::string expected = CellTextFor(image, id);
+        Expect(shown == expected,
+               Format("%s: cell %d shows \"%s\", expected \"%s\"", when, id, shown.c_str(), expected.c_str()));
+    }
 }
 
 void ExpectFile(const std::wstring& path, const Image& expected, const char* what) {
-  std::string difference = DescribeDifference(ReadImage(path), expected);
-  Expect(difference.empty(), Format("%s: %s", what, difference.c_str()));
+    std::string difference = DescribeDifference(ReadImage(path), expected);
+    Expect(difference.empty(), Format("%s: %s", what, difference.c_str()));
 }
-
 
 // ---- scenarios ----
 
 struct ChildWindow {
-  HWND window;
-  int id;
-  RECT rect;  // in the main window's client area
+    HWND window;
+    int id;
+    RECT rect;  // in the main window's client area
 };
 
 void Startup(const Context& ctx) {
-  Editor editor(ctx.exe, kClass);
-  HWND main = editor.main();
-  std::wstring title = TextOf(main);
-  Expect(title == kTitle, Format("title \"%s\", expected \"%s\"", Narrow(title).c_str(), Narrow(kTitle).c_str()));
-  RECT outer{};
-  GetWindowRect(main, &outer);
-  Expect(EqualRect(&outer, &kOuterRect),
-         Format("outer rectangle %ld,%ld %ldx%ld, expected %ld,%ld %ldx%ld", outer.left, outer.top,
-                outer.right - outer.left, outer.bottom - outer.top, kOuterRect.left, kOuterRect.top,
-                kOuterRect.right - kOuterRect.left, kOuterRect.bottom - kOuterRect.top));
-  Expect(IsWindowEnabled(main) && IsWindowVisible(main), "the main window is hidden or disabled");
-  Expect(GetMenu(main) != nullptr, "the main window has no menu bar");
+    Editor editor(ctx.exe, kClass);
+    HWND main = editor.main();
+    std::wstring title = TextOf(main);
+    Expect(title == kTitle, Format("title \"%s\", expected \"%s\"", Narrow(title).c_str(), Narrow(kTitle).c_str()));
+    RECT outer{};
+    GetWindowRect(main, &outer);
+    Expect(EqualRect(&outer, &kOuterRect),
+           Format("outer rectangle %ld,%ld %ldx%ld, expected %ld,%ld %ldx%ld", outer.left, outer.top,
+                  outer.right - outer.left, outer.bottom - outer.top, kOuterRect.left, kOuterRect.top,
+                  kOuterRect.right - kOuterRect.left, kOuterRect.bottom - kOuterRect.top));
+    Expect(IsWindowEnabled(main) && IsWindowVisible(main), "the main window is hidden or disabled");
+    Expect(GetMenu(main) != nullptr, "the main window has no menu bar");
 
-  std::vector<ChildWindow> children;
-  for (HWND child = GetWindow(main, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-    ChildWindow c{child, GetDlgCtrlID(child), {}};
-    GetWindowRect(child, &c.rect);
-    MapWindowPoints(HWND_DESKTOP, main, reinterpret_cast<POINT*>(&c.rect), 2);
-    children.push_back(c);
-  }
-  constexpr int kControls = std::size(kHeaders) + dat::kWeapons * (grid::kColumns + dat::kBytes);  // 665
-  Expect(children.size() == kControls,
-         Format("the main window has %d children, expected %d", int(children.size()), kControls));
-
-  auto expect_cell = [&](const ChildWindow& c, const char* what, int x, int y, int width, LONG style,
-                         const wchar_t* text) {
-    std::string name = Format("%s (id %d at %ld,%ld)", what, c.id, c.rect.left, c.rect.top);
-    Expect(IsClass(c.window, L"edit"), Format("%s: class %s, expected Edit", name.c_str(), Narrow(ClassOf(c.window)).c_str()));
-    LONG ex_style = GetWindowLongW(c.window, GWL_EXSTYLE);
-    Expect(ex_style & WS_EX_CLIENTEDGE, Format("%s: extended style 0x%lx lacks WS_EX_CLIENTEDGE", name.c_str(), ex_style));
-    LONG actual_style = GetWindowLongW(c.window, GWL_STYLE);
-    Expect(actual_style == style, Format("%s: style 0x%08lx, expected 0x%08lx", name.c_str(), actual_style, style));
-    Expect(c.rect.left == x && c.rect.top == y && c.rect.right - c.rect.left == width &&
-               c.rect.bottom - c.rect.top == kCellHeight,
-           Format("%s: %ldx%ld, expected %d,%d %dx%d", name.c_str(), c.rect.right - c.rect.left,
-                  c.rect.bottom - c.rect.top, x, y, width, kCellHeight));
-    std::wstring shown = TextOf(c.window);
-    Expect(shown == text,
-           Format("%s: text \"%s\", expected \"%s\"", name.c_str(), Narrow(shown).c_str(), Narrow(text).c_str()));
-  };
-
-  // Headers all have id 0, so they are told apart by position.
-  std::map<int, const ChildWindow*> cells;
-  std::map<int, const ChildWindow*> headers;
-  for (const auto& c : children) {
-    if (c.id == 0) {
-      Expect(headers.emplace(c.rect.left, &c).second, Format("two header cells at x=%ld", c.rect.left));
-    } else {
-      Expect(cells.emplace(c.id, &c).second, Format("two controls with id %d", c.id));
+    std::vector<ChildWindow> children;
+    for (HWND child = GetWindow(main, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        ChildWindow c{child, GetDlgCtrlID(child), {}};
+        GetWindowRect(child, &c.rect);
+        MapWindowPoints(HWND_DESKTOP, main, reinterpret_cast<POINT*>(&c.rect), 2);
+        children.push_back(c);
     }
-  }
-  for (const Column& column : kHeaders) {
-    auto it = headers.find(column.x);
-    if (it == headers.end()) {
-      Expect(false, Format("no header cell at x=%d", column.x));
-      continue;
-    }
-    expect_cell(*it->second, "header", column.x, kHeaderY, column.width, kHeaderStyle, column.caption);
-  }
-  Expect(headers.size() == std::size(kHeaders), Format("%d header cells, expected %d", int(headers.size()), int(std::size(kHeaders))));
+    constexpr int kControls = std::size(kHeaders) + dat::kWeapons * (grid::kColumns + dat::kBytes);  // 665
+    Expect(children.size() == kControls,
+           Format("the main window has %d children, expected %d", int(children.size()), kControls));
 
-  auto expect_id = [&](int id, const char* what, int x, int y, int width) {
-    auto it = cells.find(id);
-    if (it == cells.end()) return Expect(false, Format("no %s cell with id %d", what, id));
-    expect_cell(*it->second, what, x, y, width, kCellStyle, L"");
-    cells.erase(it);
-  };
-  for (int row = 0; row < dat::kWeapons; ++row) {
-    for (int column = 0; column < grid::kColumns; ++column)
-      expect_id(grid::RowCell(row, column), "row", kHeaders[column].x, RowY(row), kHeaders[column].width);
-    for (int j = 0; j < dat::kBytes; ++j) expect_id(grid::ByteCell(row, j), "byte", ByteX(j), RowY(row), kByteWidth);
-  }
-  for (const auto& [id, c] : cells) Expect(false, Format("unexpected control with id %d", id));
+    auto expect_cell = [&](const ChildWindow& c, const char* what, int x, int y, int width, LONG style,
+                           const wchar_t* text) {
+        std::string name = Format("%s (id %d at %ld,%ld)", what, c.id, c.rect.left, c.rect.top);
+        Expect(IsClass(c.window, L"edit"),
+               Format("%s: class %s, expected Edit", name.c_str(), Narrow(ClassOf(c.window)).c_str()));
+        LONG ex_style = GetWindowLongW(c.window, GWL_EXSTYLE);
+        Expect(ex_style & WS_EX_CLIENTEDGE,
+               Format("%s: extended style 0x%lx lacks WS_EX_CLIENTEDGE", name.c_str(), ex_style));
+        LONG actual_style = GetWindowLongW(c.window, GWL_STYLE);
+        Expect(actual_style == style, Format("%s: style 0x%08lx, expected 0x%08lx", name.c_str(), actual_style, style));
+        Expect(c.rect.left == x && c.rect.top == y && c.rect.right - c.rect.left == width &&
+                   c.rect.bottom - c.rect.top == kCellHeight,
+               Format("%s: %ldx%ld, expected %d,%d %dx%d", name.c_str(), c.rect.right - c.rect.left,
+                      c.rect.bottom - c.rect.top, x, y, width, kCellHeight));
+        std::wstring shown = TextOf(c.window);
+        Expect(shown == text,
+               Format("%s: text \"%s\", expected \"%s\"", name.c_str(), Narrow(shown).c_str(), Narrow(text).c_str()));
+    };
+
+    // Headers all have id 0, so they are told apart by position.
+    std::map<int, const ChildWindow*> cells;
+    std::map<int, const ChildWindow*> headers;
+    for (const auto& c : children) {
+        if (c.id == 0) {
+            Expect(headers.emplace(c.rect.left, &c).second, Format("two header cells at x=%ld", c.rect.left));
+        } else {
+            Expect(cells.emplace(c.id, &c).second, Format("two controls with id %d", c.id));
+        }
+    }
+    for (const Column& column : kHeaders) {
+        auto it = headers.find(column.x);
+        if (it == headers.end()) {
+            Expect(false, Format("no header cell at x=%d", column.x));
+            continue;
+        }
+        expect_cell(*it->second, "header", column.x, kHeaderY, column.width, kHeaderStyle, column.caption);
+    }
+    Expect(headers.size() == std::size(kHeaders),
+           Format("%d header cells, expected %d", int(headers.size()), int(std::size(kHeaders))));
+
+    auto expect_id = [&](int id, const char* what, int x, int y, int width) {
+        auto it = cells.find(id);
+        if (it == cells.end()) return Expect(false, Format("no %s cell with id %d", what, id));
+        expect_cell(*it->second, what, x, y, width, kCellStyle, L"");
+        cells.erase(it);
+    };
+    for (int row = 0; row < dat::kWeapons; ++row) {
+        for (int column = 0; column < grid::kColumns; ++column)
+            expect_id(grid::RowCell(row, column), "row", kHeaders[column].x, RowY(row), kHeaders[column].width);
+        for (int j = 0; j < dat::kBytes; ++j)
+            expect_id(grid::ByteCell(row, j), "byte", ByteX(j), RowY(row), kByteWidth);
+    }
+    for (const auto& [id, c] : cells) Expect(false, Format("unexpected control with id %d", id));
 }
 
 void OpenFixture(const Context& ctx) {
-  Editor editor(ctx.exe, kClass);
-  Image image = SampleImage();
-  WriteImage(ctx.Path(L"Weapons.dat"), image);
-  OpenFile(editor, ctx.Path(L"Weapons.dat"));
-  ExpectGrid(editor, image, "after Open");
+    Editor editor(ctx.exe, kClass);
+    Image image = SampleImage();
+    WriteImage(ctx.Path(L"Weapons.dat"), image);
+    OpenFile(editor, ctx.Path(L"Weapons.dat"));
+    ExpectGrid(editor, image, "after Open");
 }
 
 // What typing into one cell and saving puts into the file.
 struct TypedEdit {
-  int cell;
-  const wchar_t* typed;
-  int at;
-  std::vector<unsigned char> bytes;
+    int cell;
+    const wchar_t* typed;
+    int at;
+    std::vector<unsigned char> bytes;
 };
 
 const TypedEdit kTypedEdits[] = {
@@ -235,7 +239,9 @@ const TypedEdit kTypedEdits[] = {
     {grid::IdCell(2), L"-200", dat::IdAt(2), {0x38, 0xFF, 0xFF, 0xFF}},
     // Names keep 16 characters, then with no NUL; a shorter one its NUL, and
     // the bytes past it stay as loaded.
-    {grid::NameCell(7), L"Plasma Rifle Mk2X", dat::NameAt(7),
+    {grid::NameCell(7),
+     L"Plasma Rifle Mk2X",
+     dat::NameAt(7),
      {'P', 'l', 'a', 's', 'm', 'a', ' ', 'R', 'i', 'f', 'l', 'e', ' ', 'M', 'k', '2'}},
     {grid::NameCell(8), L"", dat::NameAt(8), {0}},
     {grid::NameCell(9), L"Ab", dat::NameAt(9), {'A', 'b', 0}},
@@ -253,12 +259,12 @@ const TypedEdit kTypedEdits[] = {
 // Types every edit into a grid loaded from `loaded`; returns what a save
 // should then write.
 Image TypeEdits(const Editor& editor, const Image& loaded) {
-  Image expected = Normalized(loaded);
-  for (const auto& edit : kTypedEdits) {
-    editor.Type(edit.cell, edit.typed);
-    std::memcpy(&expected[edit.at], edit.bytes.data(), edit.bytes.size());
-  }
-  return expected;
+    Image expected = Normalized(loaded);
+    for (const auto& edit : kTypedEdits) {
+        editor.Type(edit.cell, edit.typed);
+        std::memcpy(&expected[edit.at], edit.bytes.data(), edit.bytes.size());
+    }
+    return expected;
 }
 
 // Types the widest valid value of each column into row 20, key by key, and
@@ -267,171 +273,173 @@ Image TypeEdits(const Editor& editor, const Image& loaded) {
 // the client width less the right margin). The name, wider than its cell,
 // scrolls instead.
 void TypeWidest(const Editor& editor, Image& expected) {
-  constexpr int kRow = 20;
-  struct Case {
-    const char* column;
-    int cell;
-    const wchar_t* typed;
-    int at;
-    std::vector<unsigned char> bytes;
-    bool fits;
-  };
-  std::vector<Case> cases = {
-      {"ID", grid::IdCell(kRow), L"-128", dat::IdAt(kRow), {0x80, 0xFF, 0xFF, 0xFF}, true},
-      {"name", grid::NameCell(kRow), L"WWWWWWWWWWWWWWWW", dat::NameAt(kRow), std::vector<unsigned char>(16, 'W'), false},
-      {"byte", grid::ByteCell(kRow, 14), L"255", dat::ByteAt(kRow, 14), {0xFF}, true},
-  };
-  for (int k = 0; k < dat::kStats; ++k)
-    cases.push_back({"stat", grid::StatCell(kRow, k), L"65535", dat::StatAt(kRow, k), {0xFF, 0xFF}, true});
+    constexpr int kRow = 20;
+    struct Case {
+        const char* column;
+        int cell;
+        const wchar_t* typed;
+        int at;
+        std::vector<unsigned char> bytes;
+        bool fits;
+    };
+    std::vector<Case> cases = {
+        {"ID", grid::IdCell(kRow), L"-128", dat::IdAt(kRow), {0x80, 0xFF, 0xFF, 0xFF}, true},
+        {"name", grid::NameCell(kRow), L"WWWWWWWWWWWWWWWW", dat::NameAt(kRow), std::vector<unsigned char>(16, 'W'),
+         false},
+        {"byte", grid::ByteCell(kRow, 14), L"255", dat::ByteAt(kRow, 14), {0xFF}, true},
+    };
+    for (int k = 0; k < dat::kStats; ++k)
+        cases.push_back({"stat", grid::StatCell(kRow, k), L"65535", dat::StatAt(kRow, k), {0xFF, 0xFF}, true});
 
-  for (const auto& c : cases) {
-    editor.Type(c.cell, c.typed);
-    std::memcpy(&expected[c.at], c.bytes.data(), c.bytes.size());
-    std::wstring shown = editor.CellText(c.cell);
-    Expect(shown == c.typed, Format("%s cell %d: typed \"%s\", holds \"%s\"", c.column, c.cell,
-                                    Narrow(c.typed).c_str(), Narrow(shown).c_str()));
-    RECT client{};
-    GetClientRect(editor.Cell(c.cell), &client);
-    int left = editor.LeftMargin(c.cell), limit = client.right - editor.RightMargin(c.cell);
-    int first = editor.CharX(c.cell, 0);
-    int width = editor.TextWidth(c.cell);
-    int end = width < 0 ? -1 : first + width;
-    printf("%s cell %d, %ld px inside: \"%s\" from x=%d to %d, room from %d to %d\n", c.column, c.cell,
-           client.right, Narrow(c.typed).c_str(), first, end, left, limit);
-    if (c.fits)
-      Expect(first >= left && end >= 0 && end <= limit,
-             Format("%s cell %d: \"%s\" runs from x=%d to %d, room from %d to %d", c.column, c.cell,
-                    Narrow(c.typed).c_str(), first, end, left, limit));
-    else
-      Expect(first < left, Format("%s cell %d: \"%s\" does not scroll", c.column, c.cell, Narrow(c.typed).c_str()));
-  }
+    for (const auto& c : cases) {
+        editor.Type(c.cell, c.typed);
+        std::memcpy(&expected[c.at], c.bytes.data(), c.bytes.size());
+        std::wstring shown = editor.CellText(c.cell);
+        Expect(shown == c.typed, Format("%s cell %d: typed \"%s\", holds \"%s\"", c.column, c.cell,
+                                        Narrow(c.typed).c_str(), Narrow(shown).c_str()));
+        RECT client{};
+        GetClientRect(editor.Cell(c.cell), &client);
+        int left = editor.LeftMargin(c.cell), limit = client.right - editor.RightMargin(c.cell);
+        int first = editor.CharX(c.cell, 0);
+        int width = editor.TextWidth(c.cell);
+        int end = width < 0 ? -1 : first + width;
+        printf("%s cell %d, %ld px inside: \"%s\" from x=%d to %d, room from %d to %d\n", c.column, c.cell,
+               client.right, Narrow(c.typed).c_str(), first, end, left, limit);
+        if (c.fits)
+            Expect(first >= left && end >= 0 && end <= limit,
+                   Format("%s cell %d: \"%s\" runs from x=%d to %d, room from %d to %d", c.column, c.cell,
+                          Narrow(c.typed).c_str(), first, end, left, limit));
+        else
+            Expect(first < left,
+                   Format("%s cell %d: \"%s\" does not scroll", c.column, c.cell, Narrow(c.typed).c_str()));
+    }
 }
 
 void SaveEdits(const Context& ctx) {
-  Editor editor(ctx.exe, kClass);
-  // A longer file loads from its first 1330 bytes; the save is 1330 bytes.
-  // Rows not typed into, the 16-character name among them, come back as
-  // loaded but for the normalisations.
-  Image loaded = SampleImage();
-  loaded.insert(loaded.end(), 70, 0xAB);
-  WriteImage(ctx.Path(L"Weapons.dat"), loaded);
-  OpenFile(editor, ctx.Path(L"Weapons.dat"));
-  Image expected = TypeEdits(editor, loaded);
-  TypeWidest(editor, expected);
-  ChooseFile(editor, kSave, ctx.Path(L"saved.dat"));
-  editor.RequireNoBox("after saving");
-  ExpectFile(ctx.Path(L"saved.dat"), expected, "saved.dat");
-  ExpectFile(ctx.Path(L"Weapons.dat"), loaded, "Weapons.dat after saving elsewhere");
+    Editor editor(ctx.exe, kClass);
+    // A longer file loads from its first 1330 bytes; the save is 1330 bytes.
+    // Rows not typed into, the 16-character name among them, come back as
+    // loaded but for the normalisations.
+    Image loaded = SampleImage();
+    loaded.insert(loaded.end(), 70, 0xAB);
+    WriteImage(ctx.Path(L"Weapons.dat"), loaded);
+    OpenFile(editor, ctx.Path(L"Weapons.dat"));
+    Image expected = TypeEdits(editor, loaded);
+    TypeWidest(editor, expected);
+    ChooseFile(editor, kSave, ctx.Path(L"saved.dat"));
+    editor.RequireNoBox("after saving");
+    ExpectFile(ctx.Path(L"saved.dat"), expected, "saved.dat");
+    ExpectFile(ctx.Path(L"Weapons.dat"), loaded, "Weapons.dat after saving elsewhere");
 }
 
 // A cancelled Open leaves the grid as it was, typing and all, and a Save
 // after it writes what was typed.
 void OpenCancelled(const Context& ctx) {
-  Editor editor(ctx.exe, kClass);
-  CancelFileDialog(editor, kOpen);
-  for (int id = grid::kFirstRowCell; id <= grid::kLastCell; ++id)
-    Expect(editor.CellText(id).empty(), Format("cell %d is no longer empty after a cancelled Open at start", id));
+    Editor editor(ctx.exe, kClass);
+    CancelFileDialog(editor, kOpen);
+    for (int id = grid::kFirstRowCell; id <= grid::kLastCell; ++id)
+        Expect(editor.CellText(id).empty(), Format("cell %d is no longer empty after a cancelled Open at start", id));
 
-  Image image = SampleImage();
-  WriteImage(ctx.Path(L"Weapons.dat"), image);
-  OpenFile(editor, ctx.Path(L"Weapons.dat"));
-  Image expected = TypeEdits(editor, image);
-  CancelFileDialog(editor, kOpen);
-  for (const auto& edit : kTypedEdits)
-    Expect(editor.CellText(edit.cell) == edit.typed,
-           Format("cell %d lost the typed \"%s\" in a cancelled Open", edit.cell, Narrow(edit.typed).c_str()));
-  ChooseFile(editor, kSave, ctx.Path(L"saved.dat"));
-  editor.RequireNoBox("after saving");
-  ExpectFile(ctx.Path(L"saved.dat"), expected, "saved.dat after a cancelled Open");
+    Image image = SampleImage();
+    WriteImage(ctx.Path(L"Weapons.dat"), image);
+    OpenFile(editor, ctx.Path(L"Weapons.dat"));
+    Image expected = TypeEdits(editor, image);
+    CancelFileDialog(editor, kOpen);
+    for (const auto& edit : kTypedEdits)
+        Expect(editor.CellText(edit.cell) == edit.typed,
+               Format("cell %d lost the typed \"%s\" in a cancelled Open", edit.cell, Narrow(edit.typed).c_str()));
+    ChooseFile(editor, kSave, ctx.Path(L"saved.dat"));
+    editor.RequireNoBox("after saving");
+    ExpectFile(ctx.Path(L"saved.dat"), expected, "saved.dat after a cancelled Open");
 }
 
 void SaveCancelled(const Context& ctx) {
-  Editor editor(ctx.exe, kClass);
-  Image image = SampleImage();
-  WriteImage(ctx.Path(L"Weapons.dat"), image);
-  OpenFile(editor, ctx.Path(L"Weapons.dat"));
+    Editor editor(ctx.exe, kClass);
+    Image image = SampleImage();
+    WriteImage(ctx.Path(L"Weapons.dat"), image);
+    OpenFile(editor, ctx.Path(L"Weapons.dat"));
 
-  const struct {
-    int cell;
-    const wchar_t* typed;
-  } cases[] = {
-      {grid::StatCell(2, 0), L"abc"}, {grid::IdCell(2), L"300"},     {grid::NameCell(2), L"Plasma Rifle Mk2X"},
-      {grid::ByteCell(2, 0), L"-1"},  {grid::ByteCell(2, 1), L""},
-  };
-  for (const auto& c : cases) editor.Type(c.cell, c.typed);
-  CancelFileDialog(editor, kSave);
-  ExpectFile(ctx.Path(L"Weapons.dat"), image, "the opened file after a cancelled Save");
-  Expect(std::distance(std::filesystem::directory_iterator(ctx.scratch), {}) == 1,
-         "a cancelled Save wrote a file");
-  for (const auto& c : cases)
-    Expect(editor.CellText(c.cell) == c.typed,
-           Format("cell %d lost the typed \"%s\" in a cancelled Save", c.cell, Narrow(c.typed).c_str()));
+    const struct {
+        int cell;
+        const wchar_t* typed;
+    } cases[] = {
+        {grid::StatCell(2, 0), L"abc"}, {grid::IdCell(2), L"300"},   {grid::NameCell(2), L"Plasma Rifle Mk2X"},
+        {grid::ByteCell(2, 0), L"-1"},  {grid::ByteCell(2, 1), L""},
+    };
+    for (const auto& c : cases) editor.Type(c.cell, c.typed);
+    CancelFileDialog(editor, kSave);
+    ExpectFile(ctx.Path(L"Weapons.dat"), image, "the opened file after a cancelled Save");
+    Expect(std::distance(std::filesystem::directory_iterator(ctx.scratch), {}) == 1, "a cancelled Save wrote a file");
+    for (const auto& c : cases)
+        Expect(editor.CellText(c.cell) == c.typed,
+               Format("cell %d lost the typed \"%s\" in a cancelled Save", c.cell, Narrow(c.typed).c_str()));
 }
 
 void SaveOverwrite(const Context& ctx) {
-  Editor editor(ctx.exe, kClass);
-  std::wstring target = ctx.Path(L"target.dat");
-  Image image = SampleImage();
-  WriteImage(target, image);
-  OpenFile(editor, target);
-  Image expected = TypeEdits(editor, image);
+    Editor editor(ctx.exe, kClass);
+    std::wstring target = ctx.Path(L"target.dat");
+    Image image = SampleImage();
+    WriteImage(target, image);
+    OpenFile(editor, target);
+    Image expected = TypeEdits(editor, image);
 
-  SaveOver(editor, target, IDNO);
-  ExpectFile(target, image, "target.dat after refusing to overwrite");
-  SaveOver(editor, target, IDYES);
-  editor.RequireNoBox("after overwriting");
-  ExpectFile(target, expected, "target.dat after overwriting");
+    SaveOver(editor, target, IDNO);
+    ExpectFile(target, image, "target.dat after refusing to overwrite");
+    SaveOver(editor, target, IDYES);
+    editor.RequireNoBox("after overwriting");
+    ExpectFile(target, expected, "target.dat after overwriting");
 }
 
 // A file the editor can see but not open: the driver holds it open with no
 // sharing allowed.
 struct HeldFile {
-  HANDLE handle;
-  explicit HeldFile(const std::wstring& path)
-      : handle(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {
-    Require(handle != INVALID_HANDLE_VALUE, Format("cannot hold %s open", Narrow(path).c_str()));
-  }
-  ~HeldFile() { CloseHandle(handle); }
+    HANDLE handle;
+    explicit HeldFile(const std::wstring& path)
+        : handle(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {
+        Require(handle != INVALID_HANDLE_VALUE, Format("cannot hold %s open", Narrow(path).c_str()));
+    }
+    ~HeldFile() { CloseHandle(handle); }
 };
 
 // The folder holds only these files.
 void ExpectOnlyFiles(const std::wstring& folder, std::vector<std::wstring> names, const char* when) {
-  std::vector<std::wstring> found;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) found.push_back(entry.path().filename().wstring());
-  std::sort(found.begin(), found.end());
-  std::sort(names.begin(), names.end());
-  std::string listed;
-  for (const auto& name : found) listed += " " + Narrow(name);
-  Expect(found == names, Format("%s the folder holds%s", when, listed.c_str()));
+    std::vector<std::wstring> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        found.push_back(entry.path().filename().wstring());
+    std::sort(found.begin(), found.end());
+    std::sort(names.begin(), names.end());
+    std::string listed;
+    for (const auto& name : found) listed += " " + Narrow(name);
+    Expect(found == names, Format("%s the folder holds%s", when, listed.c_str()));
 }
 
 // Saves that can't replace their target: one another program holds open,
 // and a read-only one. Each fails, and leaves the target and its folder as
 // they were.
 void SaveRefused(const Context& ctx) {
-  Editor editor(ctx.exe, kClass);
-  Image image = SampleImage();
-  editor.Type(grid::IdCell(0), L"7");
-  std::vector<std::wstring> saved;
-  for (const wchar_t* name : {L"held.dat", L"readonly.dat"}) {
-    std::wstring target = ctx.Path(name);
-    WriteImage(target, image);
-    bool held = name == std::wstring(L"held.dat");
-    if (!held) Require(SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY), "cannot make a file read-only");
-    {
-      std::optional<HeldFile> holder;
-      if (held) holder.emplace(target);
-      SaveOver(editor, target, IDYES);
-      ExpectErrorBox(editor, L"Save file failed.");
+    Editor editor(ctx.exe, kClass);
+    Image image = SampleImage();
+    editor.Type(grid::IdCell(0), L"7");
+    std::vector<std::wstring> saved;
+    for (const wchar_t* name : {L"held.dat", L"readonly.dat"}) {
+        std::wstring target = ctx.Path(name);
+        WriteImage(target, image);
+        bool held = name == std::wstring(L"held.dat");
+        if (!held) Require(SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY), "cannot make a file read-only");
+        {
+            std::optional<HeldFile> holder;
+            if (held) holder.emplace(target);
+            SaveOver(editor, target, IDYES);
+            ExpectErrorBox(editor, L"Save file failed.");
+        }
+        std::string after = Narrow(name) + " after the failed save";
+        ExpectFile(target, image, after.c_str());
+        if (!held)
+            Expect(GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_READONLY, "readonly.dat is no longer read-only");
+        saved.push_back(name);
+        ExpectOnlyFiles(ctx.scratch, saved, after.c_str());
     }
-    std::string after = Narrow(name) + " after the failed save";
-    ExpectFile(target, image, after.c_str());
-    if (!held)
-      Expect(GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_READONLY, "readonly.dat is no longer read-only");
-    saved.push_back(name);
-    ExpectOnlyFiles(ctx.scratch, saved, after.c_str());
-  }
-  SetFileAttributesW(ctx.Path(L"readonly.dat").c_str(), FILE_ATTRIBUTE_NORMAL);
+    SetFileAttributesW(ctx.Path(L"readonly.dat").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 // Saves onto a full volume: save_full_volume.sh makes one, holding the
@@ -439,204 +447,204 @@ void SaveRefused(const Context& ctx) {
 // in DATEDITOR_FULL_VOLUME. Neither a save over Weapons.dat nor one to a
 // new file fits; each says so and leaves the volume as it was.
 void SaveFullVolume(const Context& ctx) {
-  const char* drive = getenv("DATEDITOR_FULL_VOLUME");
-  Require(drive != nullptr, "DATEDITOR_FULL_VOLUME names no drive; run this through save_full_volume.sh");
-  std::wstring folder = Widen(drive) + L"\\";
-  std::wstring target = folder + L"Weapons.dat";
-  Editor editor(ctx.exe, kClass);
-  OpenFile(editor, target);
-  editor.Type(grid::IdCell(0), L"7");
-  SaveOver(editor, target, IDYES);
-  ExpectErrorBox(editor, L"Save file failed.");
-  ChooseFile(editor, kSave, folder + L"new.dat");
-  ExpectErrorBox(editor, L"Save file failed.");
-  ExpectFile(target, SampleImage(), "Weapons.dat on the full volume after the failed saves");
-  ExpectOnlyFiles(folder, {L"Weapons.dat", L"filler"}, "on the full volume after the failed saves");
+    const char* drive = getenv("DATEDITOR_FULL_VOLUME");
+    Require(drive != nullptr, "DATEDITOR_FULL_VOLUME names no drive; run this through save_full_volume.sh");
+    std::wstring folder = Widen(drive) + L"\\";
+    std::wstring target = folder + L"Weapons.dat";
+    Editor editor(ctx.exe, kClass);
+    OpenFile(editor, target);
+    editor.Type(grid::IdCell(0), L"7");
+    SaveOver(editor, target, IDYES);
+    ExpectErrorBox(editor, L"Save file failed.");
+    ChooseFile(editor, kSave, folder + L"new.dat");
+    ExpectErrorBox(editor, L"Save file failed.");
+    ExpectFile(target, SampleImage(), "Weapons.dat on the full volume after the failed saves");
+    ExpectOnlyFiles(folder, {L"Weapons.dat", L"filler"}, "on the full volume after the failed saves");
 }
 
 // Saves over a symbolic link: save_through_link.sh makes one, link.dat to
 // the sample target.dat beside it, in the folder DATEDITOR_LINKED_FOLDER
 // names, and afterwards checks that link.dat is still that link.
 void SaveThroughLink(const Context& ctx) {
-  const char* linked = getenv("DATEDITOR_LINKED_FOLDER");
-  Require(linked != nullptr, "DATEDITOR_LINKED_FOLDER names no folder; run this through save_through_link.sh");
-  std::wstring folder = WindowsPath(linked);
-  Editor editor(ctx.exe, kClass);
-  OpenFile(editor, folder + L"\\link.dat");
-  Image expected = TypeEdits(editor, SampleImage());
-  SaveOver(editor, folder + L"\\link.dat", IDYES);
-  editor.RequireNoBox("after saving through the link");
-  ExpectFile(folder + L"\\target.dat", expected, "target.dat after saving through link.dat");
-  ExpectOnlyFiles(folder, {L"link.dat", L"target.dat"}, "after saving through the link");
+    const char* linked = getenv("DATEDITOR_LINKED_FOLDER");
+    Require(linked != nullptr, "DATEDITOR_LINKED_FOLDER names no folder; run this through save_through_link.sh");
+    std::wstring folder = WindowsPath(linked);
+    Editor editor(ctx.exe, kClass);
+    OpenFile(editor, folder + L"\\link.dat");
+    Image expected = TypeEdits(editor, SampleImage());
+    SaveOver(editor, folder + L"\\link.dat", IDYES);
+    editor.RequireNoBox("after saving through the link");
+    ExpectFile(folder + L"\\target.dat", expected, "target.dat after saving through link.dat");
+    ExpectOnlyFiles(folder, {L"link.dat", L"target.dat"}, "after saving through the link");
 }
 
 void OpenRejected(const Context& ctx) {
-  Editor editor(ctx.exe, kClass);
-  Image good = SampleImage();
-  WriteImage(ctx.Path(L"Weapons.dat"), good);
-  OpenFile(editor, ctx.Path(L"Weapons.dat"));
+    Editor editor(ctx.exe, kClass);
+    Image good = SampleImage();
+    WriteImage(ctx.Path(L"Weapons.dat"), good);
+    OpenFile(editor, ctx.Path(L"Weapons.dat"));
 
-  struct Case {
-    const wchar_t* file;
-    int at, value;  // byte changed from the good image
-    int length;     // bytes of it written
-    bool held;
-    const wchar_t* message;
-  };
-  const Case cases[] = {
-      {L"count25.dat", 2, 25, dat::kImageSize, false, L"Invalid file!"},
-      {L"tag5.dat", 0, 5, dat::kImageSize, false, L"Invalid file!"},
-      {L"short.dat", -1, 0, dat::kImageSize - 1, false, L"Invalid file!"},
-      {L"held.dat", -1, 0, dat::kImageSize, true, L"Load of file failed."},
-  };
-  for (const auto& c : cases) {
-    // Records unlike the loaded ones, so a grid filled from the rejected
-    // file shows.
-    Image bad = good;
-    for (int i = dat::kHeaderSize; i < dat::kImageSize; ++i) bad[i] ^= 0x55;
-    if (c.at >= 0) bad[c.at] = c.value;
-    bad.resize(c.length);
-    std::wstring path = ctx.Path(c.file);
-    WriteImage(path, bad);
-    std::optional<HeldFile> held;
-    if (c.held) held.emplace(path);
-    ChooseFile(editor, kOpen, path);
-    ExpectErrorBox(editor, c.message);
-    ExpectGrid(editor, good, ("after " + Narrow(c.file)).c_str());
-  }
-  // So does the table, name bytes past the terminators and all.
-  ChooseFile(editor, kSave, ctx.Path(L"saved.dat"));
-  editor.RequireNoBox("after saving");
-  ExpectFile(ctx.Path(L"saved.dat"), Normalized(good), "saved.dat after the rejected files");
+    struct Case {
+        const wchar_t* file;
+        int at, value;  // byte changed from the good image
+        int length;     // bytes of it written
+        bool held;
+        const wchar_t* message;
+    };
+    const Case cases[] = {
+        {L"count25.dat", 2, 25, dat::kImageSize, false, L"Invalid file!"},
+        {L"tag5.dat", 0, 5, dat::kImageSize, false, L"Invalid file!"},
+        {L"short.dat", -1, 0, dat::kImageSize - 1, false, L"Invalid file!"},
+        {L"held.dat", -1, 0, dat::kImageSize, true, L"Load of file failed."},
+    };
+    for (const auto& c : cases) {
+        // Records unlike the loaded ones, so a grid filled from the rejected
+        // file shows.
+        Image bad = good;
+        for (int i = dat::kHeaderSize; i < dat::kImageSize; ++i) bad[i] ^= 0x55;
+        if (c.at >= 0) bad[c.at] = c.value;
+        bad.resize(c.length);
+        std::wstring path = ctx.Path(c.file);
+        WriteImage(path, bad);
+        std::optional<HeldFile> held;
+        if (c.held) held.emplace(path);
+        ChooseFile(editor, kOpen, path);
+        ExpectErrorBox(editor, c.message);
+        ExpectGrid(editor, good, ("after " + Narrow(c.file)).c_str());
+    }
+    // So does the table, name bytes past the terminators and all.
+    ChooseFile(editor, kSave, ctx.Path(L"saved.dat"));
+    editor.RequireNoBox("after saving");
+    ExpectFile(ctx.Path(L"saved.dat"), Normalized(good), "saved.dat after the rejected files");
 }
 
 void InfoBoxes(const Context& ctx) {
-  Editor editor(ctx.exe, kClass);
-  struct Case {
-    int command;
-    const wchar_t* caption;
-    const wchar_t* text;  // null: any text but an empty one
-  };
-  const Case cases[] = {
-      {kAbout, L"About...", nullptr},
-      {kAbbreviations, L"Abbreviations", L"Rng\tRange\nDmg\tDamage\nAmo\tAmmunition\nOvht\tOverheat"},
-  };
-  for (const auto& c : cases) {
-    std::string name = Narrow(c.caption);
-    // Unowned, so the main window takes a second command while one is up.
-    editor.Command(c.command);
-    editor.WaitDialog(nullptr, c.caption, "the " + name + " box");
-    Expect(IsWindowEnabled(editor.main()), name + ": the main window is disabled while the box is up");
-    editor.Command(c.command);
-    WaitUntil([&] { return editor.Dialogs(nullptr, c.caption).size() == 2; }, "a second " + name + " box");
-    for (HWND box : editor.Dialogs(nullptr, c.caption)) {
-      std::wstring text = BoxText(box);
-      Expect(c.text ? text == c.text : !text.empty(),
-             Format("%s box says \"%s\", expected \"%s\"", name.c_str(), Narrow(text).c_str(),
-                    c.text ? Narrow(c.text).c_str() : "some text"));
-      PressButton(box, IDOK);
-      WaitUntil([&] { return !IsWindow(box); }, "the " + name + " box to close");
+    Editor editor(ctx.exe, kClass);
+    struct Case {
+        int command;
+        const wchar_t* caption;
+        const wchar_t* text;  // null: any text but an empty one
+    };
+    const Case cases[] = {
+        {kAbout, L"About...", nullptr},
+        {kAbbreviations, L"Abbreviations", L"Rng\tRange\nDmg\tDamage\nAmo\tAmmunition\nOvht\tOverheat"},
+    };
+    for (const auto& c : cases) {
+        std::string name = Narrow(c.caption);
+        // Unowned, so the main window takes a second command while one is up.
+        editor.Command(c.command);
+        editor.WaitDialog(nullptr, c.caption, "the " + name + " box");
+        Expect(IsWindowEnabled(editor.main()), name + ": the main window is disabled while the box is up");
+        editor.Command(c.command);
+        WaitUntil([&] { return editor.Dialogs(nullptr, c.caption).size() == 2; }, "a second " + name + " box");
+        for (HWND box : editor.Dialogs(nullptr, c.caption)) {
+            std::wstring text = BoxText(box);
+            Expect(c.text ? text == c.text : !text.empty(),
+                   Format("%s box says \"%s\", expected \"%s\"", name.c_str(), Narrow(text).c_str(),
+                          c.text ? Narrow(c.text).c_str() : "some text"));
+            PressButton(box, IDOK);
+            WaitUntil([&] { return !IsWindow(box); }, "the " + name + " box to close");
+        }
+        editor.RequireNoBox("after the " + name + " boxes");
     }
-    editor.RequireNoBox("after the " + name + " boxes");
-  }
 }
 
 // Items of a combo box in another process, sent for with a deadline.
 std::vector<std::wstring> ComboItems(HWND combo) {
-  auto send = [&](UINT message, WPARAM w, LPARAM l) {
-    DWORD_PTR result = 0;
-    Require(SendMessageTimeoutW(combo, message, w, l, SMTO_NORMAL, kWaitMs, &result),
-            Format("combo box %p does not answer", (void*)combo));
-    return static_cast<LRESULT>(result);
-  };
-  std::vector<std::wstring> items;
-  for (LRESULT n = 0, count = send(CB_GETCOUNT, 0, 0); n < count; ++n) {
-    std::wstring text(send(CB_GETLBTEXTLEN, n, 0) + 1, L'\0');
-    text.resize(send(CB_GETLBTEXT, n, (LPARAM)text.data()));
-    items.push_back(text);
-  }
-  return items;
+    auto send = [&](UINT message, WPARAM w, LPARAM l) {
+        DWORD_PTR result = 0;
+        Require(SendMessageTimeoutW(combo, message, w, l, SMTO_NORMAL, kWaitMs, &result),
+                Format("combo box %p does not answer", (void*)combo));
+        return static_cast<LRESULT>(result);
+    };
+    std::vector<std::wstring> items;
+    for (LRESULT n = 0, count = send(CB_GETCOUNT, 0, 0); n < count; ++n) {
+        std::wstring text(send(CB_GETLBTEXTLEN, n, 0) + 1, L'\0');
+        text.resize(send(CB_GETLBTEXT, n, (LPARAM)text.data()));
+        items.push_back(text);
+    }
+    return items;
 }
 
 // Both dialogs offer Weapons.dat first, then all files, and start on it.
 void FileTypes(const Context& ctx) {
-  constexpr int kFileTypeBoxId = 0x470;
-  const std::vector<std::wstring> expected = {L"Weapons.dat", L"All Files (*.*)"};
-  Editor editor(ctx.exe, kClass);
-  for (int command : {kOpen, kSave}) {
-    const char* name = command == kOpen ? "Open" : "Save";
-    HWND dialog = StartFileDialog(editor, command);
-    HWND types = GetDlgItem(dialog, kFileTypeBoxId);
-    Require(types != nullptr, Format("the %s dialog has no file type box 0x470", name));
-    std::vector<std::wstring> items = ComboItems(types);
-    std::string listed;
-    for (const auto& item : items) listed += " \"" + Narrow(item) + "\"";
-    Expect(items == expected, Format("the %s dialog's file types are%s", name, listed.c_str()));
-    std::wstring chosen = TextOf(types);
-    Expect(chosen == expected[0], Format("the %s dialog starts on file type \"%s\"", name, Narrow(chosen).c_str()));
-    PressButton(dialog, IDCANCEL);
-    editor.WaitClosed(dialog, "the cancelled file dialog to close");
-  }
+    constexpr int kFileTypeBoxId = 0x470;
+    const std::vector<std::wstring> expected = {L"Weapons.dat", L"All Files (*.*)"};
+    Editor editor(ctx.exe, kClass);
+    for (int command : {kOpen, kSave}) {
+        const char* name = command == kOpen ? "Open" : "Save";
+        HWND dialog = StartFileDialog(editor, command);
+        HWND types = GetDlgItem(dialog, kFileTypeBoxId);
+        Require(types != nullptr, Format("the %s dialog has no file type box 0x470", name));
+        std::vector<std::wstring> items = ComboItems(types);
+        std::string listed;
+        for (const auto& item : items) listed += " \"" + Narrow(item) + "\"";
+        Expect(items == expected, Format("the %s dialog's file types are%s", name, listed.c_str()));
+        std::wstring chosen = TextOf(types);
+        Expect(chosen == expected[0], Format("the %s dialog starts on file type \"%s\"", name, Narrow(chosen).c_str()));
+        PressButton(dialog, IDCANCEL);
+        editor.WaitClosed(dialog, "the cancelled file dialog to close");
+    }
 }
 
 // A DLL disabled, by an empty override in Wine's settings, for the exes of
 // one name; for as long as this lives.
 struct DisabledDll {
-  std::wstring key;
-  DisabledDll(const std::wstring& exe_name, const wchar_t* dll)
-      : key(L"Software\\Wine\\AppDefaults\\" + exe_name + L"\\DllOverrides") {
-    HKEY handle = nullptr;
-    Require(RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &handle,
-                            nullptr) == ERROR_SUCCESS &&
-                RegSetValueExW(handle, dll, 0, REG_SZ, reinterpret_cast<const BYTE*>(L""), sizeof(wchar_t)) ==
-                    ERROR_SUCCESS,
-            "cannot disable " + Narrow(dll) + " in the registry");
-    RegCloseKey(handle);
-  }
-  ~DisabledDll() { RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str()); }
+    std::wstring key;
+    DisabledDll(const std::wstring& exe_name, const wchar_t* dll)
+        : key(L"Software\\Wine\\AppDefaults\\" + exe_name + L"\\DllOverrides") {
+        HKEY handle = nullptr;
+        Require(RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &handle,
+                                nullptr) == ERROR_SUCCESS &&
+                    RegSetValueExW(handle, dll, 0, REG_SZ, reinterpret_cast<const BYTE*>(L""), sizeof(wchar_t)) ==
+                        ERROR_SUCCESS,
+                "cannot disable " + Narrow(dll) + " in the registry");
+        RegCloseKey(handle);
+    }
+    ~DisabledDll() { RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str()); }
 };
 
 // With the common dialog library missing, Open and Save go on as if their
 // dialog had been cancelled, and the editor stays up. The editor runs as a
 // copy of its own name, so only it is started without the library.
 void NoDialogLibrary(const Context& ctx) {
-  const wchar_t kCopy[] = L"DatEditor-no-dialogs.exe";
-  Require(CopyFileW(WindowsPath(ctx.exe).c_str(), ctx.Path(kCopy).c_str(), FALSE), "cannot copy the editor");
-  DisabledDll disabled(kCopy, L"comdlg32");
-  Editor editor(Narrow(ctx.Path(kCopy)), kClass);
-  // Commands are handled in turn, so the About box shows that the Open and
-  // Save before it have returned; the second round goes through the stubs
-  // the first left in place.
-  editor.Type(grid::IdCell(0), L"typed");
-  for (int round = 0; round < 2; ++round) {
-    editor.Command(kOpen);
-    editor.Command(kSave);
-    editor.Command(kAbout);
-    HWND box = editor.WaitDialog(nullptr, L"About...", "the About box after Open and Save");
-    Require(editor.Dialogs(editor.main(), nullptr).empty(), "a dialog came up without the dialog library");
-    Expect(editor.CellText(grid::IdCell(0)) == L"typed", "Open without the dialog library changed the grid");
-    PressButton(box, IDOK);
-    WaitUntil([&] { return !IsWindow(box); }, "the About box to close");
-  }
-  editor.Command(kExit);
-  DWORD code = editor.WaitExit(kWaitMs);
-  Expect(code == 0, Format("exit code %lu, expected 0", code));
-  Expect(std::distance(std::filesystem::directory_iterator(ctx.scratch), {}) == 1,
-         "a Save without the dialog library wrote a file");
+    const wchar_t kCopy[] = L"DatEditor-no-dialogs.exe";
+    Require(CopyFileW(WindowsPath(ctx.exe).c_str(), ctx.Path(kCopy).c_str(), FALSE), "cannot copy the editor");
+    DisabledDll disabled(kCopy, L"comdlg32");
+    Editor editor(Narrow(ctx.Path(kCopy)), kClass);
+    // Commands are handled in turn, so the About box shows that the Open and
+    // Save before it have returned; the second round goes through the stubs
+    // the first left in place.
+    editor.Type(grid::IdCell(0), L"typed");
+    for (int round = 0; round < 2; ++round) {
+        editor.Command(kOpen);
+        editor.Command(kSave);
+        editor.Command(kAbout);
+        HWND box = editor.WaitDialog(nullptr, L"About...", "the About box after Open and Save");
+        Require(editor.Dialogs(editor.main(), nullptr).empty(), "a dialog came up without the dialog library");
+        Expect(editor.CellText(grid::IdCell(0)) == L"typed", "Open without the dialog library changed the grid");
+        PressButton(box, IDOK);
+        WaitUntil([&] { return !IsWindow(box); }, "the About box to close");
+    }
+    editor.Command(kExit);
+    DWORD code = editor.WaitExit(kWaitMs);
+    Expect(code == 0, Format("exit code %lu, expected 0", code));
+    Expect(std::distance(std::filesystem::directory_iterator(ctx.scratch), {}) == 1,
+           "a Save without the dialog library wrote a file");
 }
 
 void ExitUnsaved(const Context& ctx) {
-  Editor editor(ctx.exe, kClass);
-  editor.Type(grid::NameCell(0), L"unsaved");
-  editor.Type(grid::StatCell(0, 0), L"123");
-  editor.Command(kExit);
-  DWORD code = editor.WaitExit(kWaitMs);
-  Expect(code == 0, Format("exit code %lu, expected 0", code));
+    Editor editor(ctx.exe, kClass);
+    editor.Type(grid::NameCell(0), L"unsaved");
+    editor.Type(grid::StatCell(0, 0), L"123");
+    editor.Command(kExit);
+    DWORD code = editor.WaitExit(kWaitMs);
+    Expect(code == 0, Format("exit code %lu, expected 0", code));
 }
 
 struct Scenario {
-  const char* name;
-  void (*run)(const Context&);
+    const char* name;
+    void (*run)(const Context&);
 };
 
 const Scenario kScenarios[] = {
@@ -657,58 +665,60 @@ const Scenario kScenarios[] = {
 };
 
 void Show(const std::string& exe, const std::string& fixture, const std::string& dir) {
-  Editor editor(exe, kClass);
-  OpenFile(editor, WindowsPath(fixture));
-  std::wstring handshake = WindowsPath(dir);
-  WriteImage(handshake + L"\\ready", {});
-  WaitUntil([&] { return FileExists(handshake + L"\\done"); }, "the screenshot to be taken", 60000);
+    Editor editor(exe, kClass);
+    OpenFile(editor, WindowsPath(fixture));
+    std::wstring handshake = WindowsPath(dir);
+    WriteImage(handshake + L"\\ready", {});
+    WaitUntil([&] { return FileExists(handshake + L"\\done"); }, "the screenshot to be taken", 60000);
 }
 
 std::wstring FreshDirectory(const std::string& path) {
-  std::filesystem::path dir(WindowsPath(path));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir.wstring();
+    std::filesystem::path dir(WindowsPath(path));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir.wstring();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  try {
-    if (argc == 3 && std::strcmp(argv[1], "fixture") == 0) {
-      WriteImage(WindowsPath(argv[2]), SampleImage());
-      return 0;
+    try {
+        if (argc == 3 && std::strcmp(argv[1], "fixture") == 0) {
+            WriteImage(WindowsPath(argv[2]), SampleImage());
+            return 0;
+        }
+        if (argc == 5 && std::strcmp(argv[1], "show") == 0) {
+            Show(argv[2], argv[3], argv[4]);
+            return 0;
+        }
+    } catch (const std::exception& e) {
+        fprintf(stderr, "FAIL %s: %s\n", argv[1], e.what());
+        return 1;
     }
-    if (argc == 5 && std::strcmp(argv[1], "show") == 0) {
-      Show(argv[2], argv[3], argv[4]);
-      return 0;
+    const Scenario* scenario = nullptr;
+    for (const auto& s : kScenarios)
+        if (argc == 4 && std::strcmp(argv[1], s.name) == 0) scenario = &s;
+    if (!scenario) {
+        fprintf(stderr,
+                "usage: %s SCENARIO EDITOR_EXE SCRATCH_DIR\n       %s show EDITOR_EXE FIXTURE DIR\n       %s fixture "
+                "PATH\nscenarios:",
+                argv[0], argv[0], argv[0]);
+        for (const auto& s : kScenarios) fprintf(stderr, " %s", s.name);
+        fprintf(stderr, "\n");
+        return 2;
     }
-  } catch (const std::exception& e) {
-    fprintf(stderr, "FAIL %s: %s\n", argv[1], e.what());
-    return 1;
-  }
-  const Scenario* scenario = nullptr;
-  for (const auto& s : kScenarios)
-    if (argc == 4 && std::strcmp(argv[1], s.name) == 0) scenario = &s;
-  if (!scenario) {
-    fprintf(stderr, "usage: %s SCENARIO EDITOR_EXE SCRATCH_DIR\n       %s show EDITOR_EXE FIXTURE DIR\n       %s fixture PATH\nscenarios:",
-            argv[0], argv[0], argv[0]);
-    for (const auto& s : kScenarios) fprintf(stderr, " %s", s.name);
-    fprintf(stderr, "\n");
-    return 2;
-  }
-  DWORD start = GetTickCount();
-  try {
-    Context ctx{argv[2], FreshDirectory(argv[3])};
-    scenario->run(ctx);
-  } catch (const std::exception& e) {
-    fprintf(stderr, "FAIL %s: %s\n", scenario->name, e.what());
-    return 1;
-  }
-  if (ExpectFailures() > 0) {
-    fprintf(stderr, "FAIL %s: %d expectations not met\n", scenario->name, ExpectFailures());
-    return 1;
-  }
-  printf("PASS %s (%lu ms)\n", scenario->name, GetTickCount() - start);
-  return 0;
+    DWORD start = GetTickCount();
+    try {
+        Context ctx{argv[2], FreshDirectory(argv[3])};
+        scenario->run(ctx);
+    } catch (const std::exception& e) {
+        fprintf(stderr, "FAIL %s: %s\n", scenario->name, e.what());
+        return 1;
+    }
+    if (ExpectFailures() > 0) {
+        fprintf(stderr, "FAIL %s: %d expectations not met\n", scenario->name, ExpectFailures());
+        return 1;
+    }
+    printf("PASS %s (%lu ms)\n", scenario->name, GetTickCount() - start);
+    return 0;
 }

@@ -13,8 +13,8 @@ constexpr int kWeapons = 26;
 constexpr int kHeaderSize = 4;
 constexpr int kRecordSize = 51;
 constexpr int kImageSize = kHeaderSize + kWeapons * kRecordSize;  // 1330
-constexpr int kIdAt = 0;     // in a record: int32
-constexpr int kNameAt = 4;   // 16 bytes
+constexpr int kIdAt = 0;                                          // in a record: int32
+constexpr int kNameAt = 4;                                        // 16 bytes
 constexpr int kNameSize = 16;
 constexpr int kStatAt = 20;  // 8 x uint16
 constexpr int kStats = 8;
@@ -34,7 +34,7 @@ constexpr int kColumns = 10;  // ID, name, 8 stats
 constexpr int kNameColumn = 1;
 constexpr int kFirstStatColumn = 2;
 constexpr int kFirstRowCell = 2001;
-constexpr int kFirstByteCell = kFirstRowCell + dat::kWeapons * kColumns;  // 2261
+constexpr int kFirstByteCell = kFirstRowCell + dat::kWeapons * kColumns;     // 2261
 constexpr int kLastCell = kFirstByteCell + dat::kWeapons * dat::kBytes - 1;  // 2650
 
 constexpr int RowCell(int row, int column) { return kFirstRowCell + kColumns * row + column; }

@@ -41,7 +41,9 @@ int ApplyChangeSets(const Args& args) {
 }  // namespace
 
 const Command kApplyCommand = {
-    "apply", "apply FILE CHANGES.csv... -o OUT", "change sets made by diff --csv, applied to FILE",
+    "apply",
+    "apply FILE CHANGES.csv... -o OUT",
+    "change sets made by diff --csv, applied to FILE",
     "Applies each change set, in order, to FILE (a .dat or a .csv) and writes OUT:\n"
     "a field that has the change's from gets its to; one that already has the to\n"
     "keeps it, so applying twice changes nothing. A field with any other value is a\n"
@@ -53,5 +55,9 @@ const Command kApplyCommand = {
     "wrong), exit status 2. OUT is dump's CSV when its name ends in .csv, else a\n"
     "Weapons.dat, written whole or not at all. With --raw-names names in the CSVs\n"
     "are bytes as they are, as for dump and load.\n",
-    2, kAnyNumber, OutputRule::kRequired, {kRawNamesOption}, ApplyChangeSets,
+    2,
+    kAnyNumber,
+    OutputRule::kRequired,
+    {kRawNamesOption},
+    ApplyChangeSets,
 };

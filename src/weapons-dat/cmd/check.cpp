@@ -17,10 +17,16 @@ int Check(const Args& args) {
 }  // namespace
 
 const Command kCheckCommand = {
-    "check", "check FILE.dat", "whether the editor opens FILE.dat",
+    "check",
+    "check FILE.dat",
+    "whether the editor opens FILE.dat",
     "Prints \"valid\" when the editor opens FILE.dat, otherwise each reason it\n"
     "doesn't: too short (with the length), header byte 0 or 2 wrong (with the\n"
     "value). Exit status 0 when valid, 1 when not. Only the first {image} bytes\n"
     "are read, and the length; FILE.dat may be -, standard input.\n",
-    1, 1, OutputRule::kNone, {}, Check,
+    1,
+    1,
+    OutputRule::kNone,
+    {},
+    Check,
 };

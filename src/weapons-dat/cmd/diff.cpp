@@ -27,7 +27,9 @@ int Diff(const Args& args) {
 }  // namespace
 
 const Command kDiffCommand = {
-    "diff", "diff [--csv] A B", "the fields that differ; A and B are .dat or .csv",
+    "diff",
+    "diff [--csv] A B",
+    "the fields that differ; A and B are .dat or .csv",
     "Prints each field in which B differs from A, one a line:\n"
     "  row 3 \"Gun D21\": damage 977 -> 1000\n"
     "Rows count from 0 and are named as in A. A file whose name ends in .csv is read\n"
@@ -45,5 +47,9 @@ const Command kDiffCommand = {
     "writes the cell. The name is one field of all {name} stored bytes: column name\n"
     "with the text when both are plain names (the text, then zeros), otherwise column\n"
     "name_bytes with each value's {name} bytes in hex.\n",
-    2, 2, OutputRule::kNone, {{"--csv", false}, kRawNamesOption}, Diff,
+    2,
+    2,
+    OutputRule::kNone,
+    {{"--csv", false}, kRawNamesOption},
+    Diff,
 };

@@ -50,7 +50,9 @@ int Dump(const Args& args) {
 }  // namespace
 
 const Command kDumpCommand = {
-    "dump", "dump FILE.dat [-o OUT.csv]", "the weapons as CSV, to standard output or OUT.csv",
+    "dump",
+    "dump FILE.dat [-o OUT.csv]",
+    "the weapons as CSV, to standard output or OUT.csv",
     "Writes the {weapons} weapons of FILE.dat as CSV: a header line, then one line per\n"
     "weapon, LF line ends, fields quoted as RFC 4180 has it. The header line:\n"
     "  {header}\n"
@@ -66,5 +68,9 @@ const Command kDumpCommand = {
     "With --textconv (git's textconv filter) a file that isn't a Weapons.dat, or\n"
     "can't be read, gives a one-line note instead, exit status 0; the note of one\n"
     "that isn't a Weapons.dat holds a fingerprint of its bytes, so a change shows.\n",
-    1, 1, OutputRule::kAllowed, {{"--textconv", false}, kRawNamesOption}, Dump,
+    1,
+    1,
+    OutputRule::kAllowed,
+    {{"--textconv", false}, kRawNamesOption},
+    Dump,
 };

@@ -14,7 +14,9 @@ int Load(const Args& args) {
 }  // namespace
 
 const Command kLoadCommand = {
-    "load", "load IN.csv -o FILE.dat", "a CSV as dump writes it, back into a Weapons.dat",
+    "load",
+    "load IN.csv -o FILE.dat",
+    "a CSV as dump writes it, back into a Weapons.dat",
     "Reads a CSV with dump's columns and writes FILE.dat as the editor saves that\n"
     "table. The columns are found by the names in the header line, in any order\n"
     "and case; one it doesn't know is ignored and named. Fields are separated by\n"
@@ -38,5 +40,9 @@ const Command kLoadCommand = {
     "link, the file it points to is replaced, and it keeps its permissions. IN.csv\n"
     "may be -, standard input (at most {limit} bytes, as any CSV); -o - is\n"
     "standard output.\n",
-    1, 1, OutputRule::kRequired, {kRawNamesOption}, Load,
+    1,
+    1,
+    OutputRule::kRequired,
+    {kRawNamesOption},
+    Load,
 };

@@ -37,7 +37,9 @@ int MergeMods(const Args& args) {
 }  // namespace
 
 const Command kMergeCommand = {
-    "merge", "merge BASE MOD... -o OUT [--prefer earlier|later]", "mods of BASE combined field by field",
+    "merge",
+    "merge BASE MOD... -o OUT [--prefer earlier|later]",
+    "mods of BASE combined field by field",
     "Combines each MOD's changes against BASE, field by field, and writes OUT. Mods\n"
     "that change different fields, of one weapon or of several, never conflict, nor\n"
     "do mods that set a field to the same value; mods that set it to different values\n"
@@ -50,5 +52,9 @@ const Command kMergeCommand = {
     "or a .csv; OUT is dump's CSV when its name ends in .csv, else a Weapons.dat,\n"
     "written whole or not at all. With --raw-names names in the CSVs are bytes as\n"
     "they are, as for dump and load.\n",
-    2, kAnyNumber, OutputRule::kRequired, {{"--prefer", true}, kRawNamesOption}, MergeMods,
+    2,
+    kAnyNumber,
+    OutputRule::kRequired,
+    {{"--prefer", true}, kRawNamesOption},
+    MergeMods,
 };

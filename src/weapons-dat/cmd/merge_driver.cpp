@@ -27,7 +27,9 @@ int MergeDriver(const Args& args) {
 }  // namespace
 
 const Command kMergeDriverCommand = {
-    "merge-driver", "merge-driver BASE OURS THEIRS [PATH]", "git's merge driver for Weapons.dat",
+    "merge-driver",
+    "merge-driver BASE OURS THEIRS [PATH]",
+    "git's merge driver for Weapons.dat",
     "git's merge driver (\"weapons-dat merge-driver %O %A %B %P\"): merges THEIRS's\n"
     "and OURS's changes against BASE field by field, as merge does, into OURS. A\n"
     "conflicting field keeps OURS's value and is listed:\n"
@@ -36,5 +38,9 @@ const Command kMergeDriverCommand = {
     "made up), each message starts with it.\n"
     "Exit status 0 when clean, 1 on conflicts (git then reports the file as\n"
     "conflicted), 2 when a file can't be read or written, OURS then untouched.\n",
-    3, 4, OutputRule::kNone, {}, MergeDriver,
+    3,
+    4,
+    OutputRule::kNone,
+    {},
+    MergeDriver,
 };
