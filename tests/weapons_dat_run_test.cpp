@@ -10,8 +10,10 @@
 #include <random>
 #include <sstream>
 
+#include "cells.h"
 #include "double_click.h"
 #include "image_check.h"
+#include "table_codec.h"
 #include "table_csv.h"
 #include "table_diff.h"
 #include "table_fixture.h"
@@ -30,9 +32,11 @@ Image CodecImage(const Image& image) {
     return EncodeTable();
 }
 
-std::string DumpOf(const Image& image) {
-    DecodeWeapons(image.data());
-    return DumpTableCsv();
+std::string DumpOf(const Image& image) { return DumpTableCsv(DecodedTable(image.data())); }
+
+Image ImageOf(const Table& table) {
+    const std::string bytes = EncodedTable(table);
+    return Image(bytes.begin(), bytes.end());
 }
 
 std::vector<std::string> Split(const std::string& text, char end) {
@@ -88,20 +92,43 @@ class WeaponsDatCli : public ::testing::Test {
 protected:
     void SetUp() override { ClearTable(); }
 
-    Image Loaded(const std::string& csv) {
-        const CsvLoad load = LoadTableCsv(csv, "in.csv");
+    Table LoadedTable(const std::string& csv) {
+        Table table;
+        const CsvLoad load = LoadTableCsv(csv, "in.csv", table);
         EXPECT_TRUE(load.problems.empty()) << Joined(load.problems);
         EXPECT_TRUE(load.notes.empty()) << Joined(load.notes);
-        return EncodeTable();
+        return table;
     }
+    Image Loaded(const std::string& csv) { return ImageOf(LoadedTable(csv)); }
 };
 
 TEST_F(WeaponsDatCli, GoldenCsvOfTheFixtureBothWays) {
     const Image sample = SampleImage();
     EXPECT_EQ(Golden(), DumpOf(sample));
     const Image expected = CodecImage(sample);
-    ClearTable();
     EXPECT_TRUE(SameImage(expected, Loaded(Golden())));
+}
+
+// The tool's table goes through the codec as the editor's does, and leaves
+// the editor's arrays as they were.
+TEST_F(WeaponsDatCli, TableConversionsAreTheCodecsAndKeepTheArrays) {
+    std::mt19937 random(12);
+    std::uniform_int_distribution<int> any_byte(0, 255);
+    auto any_image = [&] {
+        Image image(kImageSize);
+        for (unsigned char& b : image) b = static_cast<unsigned char>(any_byte(random));
+        image[kHeaderTagAt] = kHeaderTag;
+        image[kHeaderCountAt] = kWeaponCount;
+        return image;
+    };
+    for (int round = 0; round < 50; ++round) {
+        const Image image = any_image(), other = any_image();
+        const Image expected = CodecImage(image);
+        DecodeWeapons(other.data());
+        const Image arrays = EncodeTable();
+        ASSERT_TRUE(SameImage(expected, ImageOf(DecodedTable(image.data())))) << "round " << round;
+        ASSERT_TRUE(SameImage(arrays, EncodeTable())) << "round " << round;
+    }
 }
 
 // What a spreadsheet may do to the file on saving it, each still loading to
@@ -133,7 +160,6 @@ TEST_F(WeaponsDatCli, SpreadsheetVariantsOfTheGoldenFileLoadTheSame) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ClearTable();
         EXPECT_TRUE(SameImage(expected, Loaded(c.csv)));
     }
 }
@@ -157,9 +183,8 @@ TEST_F(WeaponsDatCli, NameTextGoesOverTheStoredBytes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ClearTable();
-        Loaded(Edited({{2, "name", c.name}, {2, "name_bytes", c.name_bytes}}));
-        EXPECT_EQ(0, std::memcmp(val_name[0], c.stored, kNameSize));
+        const Table table = LoadedTable(Edited({{2, "name", c.name}, {2, "name_bytes", c.name_bytes}}));
+        EXPECT_EQ(0, std::memcmp(table.weapons[0].name, c.stored, kNameSize));
     }
 }
 
@@ -178,11 +203,11 @@ TEST_F(WeaponsDatCli, DumpThenLoadGivesTheCodecsImage) {
             for (std::size_t i = 0; i < kNameSize; ++i) image[RecordAt(row) + kNameAt + i] = name_bytes[pick(random)];
         const Image expected = CodecImage(image);
         const NameCoding coding = round % 2 ? NameCoding::kRaw : NameCoding::kWindows1252;
-        const std::string csv = DumpTableCsv(coding);
-        ClearTable();
-        const CsvLoad load = LoadTableCsv(csv, "in.csv", coding);
+        const std::string csv = DumpTableCsv(DecodedTable(image.data()), coding);
+        Table table;
+        const CsvLoad load = LoadTableCsv(csv, "in.csv", table, coding);
         ASSERT_EQ("", Joined(load.problems) + Joined(load.notes)) << "round " << round;
-        ASSERT_TRUE(SameImage(expected, EncodeTable())) << "round " << round << ":\n" << csv;
+        ASSERT_TRUE(SameImage(expected, ImageOf(table))) << "round " << round << ":\n" << csv;
     }
 }
 
@@ -284,7 +309,8 @@ TEST_F(WeaponsDatCli, EveryProblemIsReportedExactly) {
     };
     for (const BadInput& c : cases) {
         SCOPED_TRACE(c.what);
-        const CsvLoad load = LoadTableCsv(c.csv, "in.csv");
+        Table table;
+        const CsvLoad load = LoadTableCsv(c.csv, "in.csv", table);
         EXPECT_EQ(Joined(c.problems), Joined(load.problems));
         EXPECT_EQ("", Joined(load.notes));
     }
@@ -340,12 +366,12 @@ struct LoadCase {
 
 void ExpectLoad(const LoadCase& c, const Image& expected) {
     SCOPED_TRACE(c.what);
-    ClearTable();
-    const CsvLoad load = LoadTableCsv(c.csv, "in.csv");
+    Table table;
+    const CsvLoad load = LoadTableCsv(c.csv, "in.csv", table);
     EXPECT_EQ(Joined(c.problems), Joined(load.problems));
     EXPECT_EQ(Joined(c.notes), Joined(load.notes));
     if (c.problems.empty()) {
-        EXPECT_TRUE(SameImage(expected, EncodeTable()));
+        EXPECT_TRUE(SameImage(expected, ImageOf(table)));
     }
 }
 
@@ -455,12 +481,14 @@ TEST_F(WeaponsDatCli, LinesGoToTheRowTheyName) {
     };
     for (const LoadCase& c : cases) ExpectLoad(c, expected);
     // Without a row column, line order is row order.
-    ClearTable();
-    EXPECT_TRUE(LoadTableCsv(WithLines(reversed, without_row), "in.csv").problems.empty());
-    EXPECT_STREQ("Gun Z175", val_name[0]);
+    Table table;
+    EXPECT_TRUE(LoadTableCsv(WithLines(reversed, without_row), "in.csv", table).problems.empty());
+    EXPECT_EQ("Gun Z175", NameText(table.weapons[0].name, NameCoding::kRaw));
 }
 
-std::string StoredName(int row) { return std::string(val_name[row], strnlen(val_name[row], kNameSize)); }
+std::string StoredName(const Table& table, int row) {
+    return std::string(table.weapons[row].name, strnlen(table.weapons[row].name, kNameSize));
+}
 
 // A name's bytes are Windows-1252 characters in the UTF-8 CSV, all 256 of
 // them, back and forth; --raw-names keeps the bytes as they are.
@@ -501,13 +529,12 @@ TEST_F(WeaponsDatCli, NamesAreWindows1252InUtf8BothWays) {
     };
     for (const auto& c : both_ways) {
         SCOPED_TRACE(c.what);
-        ClearTable();
-        std::memcpy(val_name[0], c.bytes.data(), c.bytes.size());
-        EXPECT_EQ(c.cell, CellText(Columns()[2], 0, c.coding));
-        ClearTable();
-        const CsvLoad load = LoadTableCsv(Edited({{2, "name", c.cell}}), "in.csv", c.coding);
+        Table table{};
+        std::memcpy(table.weapons[0].name, c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(c.cell, CellText(Columns()[2], table, 0, c.coding));
+        const CsvLoad load = LoadTableCsv(Edited({{2, "name", c.cell}}), "in.csv", table, c.coding);
         EXPECT_EQ("", Joined(load.problems) + Joined(load.notes));
-        EXPECT_EQ(c.bytes, StoredName(0));
+        EXPECT_EQ(c.bytes, StoredName(table, 0));
     }
 
     const std::string bom = "\xEF\xBB\xBF";
@@ -591,11 +618,11 @@ TEST_F(WeaponsDatCli, NamesAreWindows1252InUtf8BothWays) {
     };
     for (const auto& c : reads) {
         SCOPED_TRACE(c.what);
-        ClearTable();
-        const CsvLoad load = LoadTableCsv(c.csv, "in.csv", c.coding);
+        Table table;
+        const CsvLoad load = LoadTableCsv(c.csv, "in.csv", table, c.coding);
         EXPECT_EQ(Joined(c.messages), Joined(load.notes) + Joined(load.problems));
         if (load.problems.empty()) {
-            EXPECT_EQ(c.bytes, StoredName(0));
+            EXPECT_EQ(c.bytes, StoredName(table, 0));
         }
     }
 }
@@ -661,7 +688,7 @@ TEST_F(WeaponsDatCli, DiffNamesEachChangedField) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(Joined(c.lines), Joined(DiffImages(sample.data(), c.b.data())));
+        EXPECT_EQ(Joined(c.lines), Joined(DiffLines(DecodedTable(sample.data()), DecodedTable(c.b.data()))));
     }
 }
 
@@ -680,7 +707,7 @@ TEST_F(WeaponsDatCli, DiffIsEmptyExactlyWhenTheCodecKeepsTheSameImage) {
         b[kHeaderTagAt] = kHeaderTag;
         b[kHeaderCountAt] = kWeaponCount;
         const bool same = CodecImage(a) == CodecImage(b);
-        EXPECT_EQ(same, DiffImages(a.data(), b.data()).empty()) << "round " << round;
+        EXPECT_EQ(same, DiffLines(DecodedTable(a.data()), DecodedTable(b.data())).empty()) << "round " << round;
     }
 }
 
