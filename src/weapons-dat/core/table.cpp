@@ -9,13 +9,20 @@ bool operator==(const Table& a, const Table& b) {
     return true;
 }
 
-int& NumberCell(Weapon& weapon, const Column& column) {
+namespace {
+
+template <typename SomeWeapon>
+auto& NumberIn(SomeWeapon& weapon, const Column& column) {
     if (column.kind == ColumnKind::kStat) return weapon.stats[column.index];
     if (column.kind == ColumnKind::kByte) return weapon.bytes[column.index];
     return weapon.id;
 }
 
-int NumberCell(const Weapon& weapon, const Column& column) { return NumberCell(const_cast<Weapon&>(weapon), column); }
+}  // namespace
+
+int& NumberCell(Weapon& weapon, const Column& column) { return NumberIn(weapon, column); }
+
+int NumberCell(const Weapon& weapon, const Column& column) { return NumberIn(weapon, column); }
 
 bool operator==(const Value& a, const Value& b) {
     return a.number == b.number && std::memcmp(a.name, b.name, kNameSize) == 0;
