@@ -36,8 +36,8 @@ int Textconv(const std::string& path, NameCoding coding) {
 }
 
 int Dump(const Args& args) {
-    if (HasOption(args, "--textconv")) return Textconv(args.operands[0], NameCodingOf(args));
     const NameCoding coding = NameCodingOf(args);
+    if (HasOption(args, "--textconv")) return Textconv(args.operands[0], coding);
     Table table;
     if (!ReadTable(args.operands[0], table, coding, TableForm::kWeaponsDat)) return kExitTrouble;
     return WriteTable(table, args.output, coding, TableForm::kCsv);
