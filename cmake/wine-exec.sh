@@ -8,8 +8,6 @@ if [ ! -r "$env_file" ]; then
     "run: scripts/wine-session start $(dirname "$env_file")" >&2
   exit 127
 fi
+. "$root/scripts/wine-env"
 . "$env_file"
-if [ -x /usr/lib/wine/wine64 ]; then
-  exec /usr/lib/wine/wine64 "$@"
-fi
-exec wine "$@"
+exec "$wine64" "$@"

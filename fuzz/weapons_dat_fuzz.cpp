@@ -1,5 +1,5 @@
 // Arbitrary bytes through the codec, checked against the file's documented
-// layout typed here on its own, not against the codec's constants or rules:
+// layout (the tests' own, not the codec's constants) and rules typed here:
 // the header check reads nothing past the input and accepts exactly what the
 // format accepts; a valid input decodes field for field as documented; and
 // the input, taken as any table values at all, encodes field for field as
@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "../tests/documented_layout.h"
 #include "weapons_dat.h"
 
 // The oracle isn't what the fuzzer should explore: no coverage feedback from
@@ -18,9 +19,6 @@
 
 namespace {
 
-constexpr std::size_t kFileSize = 1330;
-constexpr std::size_t Record(int i) { return 4 + 51 * i; }
-constexpr std::size_t kName = 4, kStat = 20, kBytes = 36;
 int* const stats[8] = {val_range, val_unkn0, val_ammo, val_damage, val_unkn1, val_unkn2, val_overheat, val_recover};
 
 ORACLE void Expect(long long expected, long long actual, const char* what, int row, int field) {
@@ -33,13 +31,13 @@ ORACLE void Expect(long long expected, long long actual, const char* what, int r
 // unsigned byte; names all 16 bytes.
 ORACLE void CheckDecoded(const std::uint8_t* image) {
     for (int i = 0; i < 26; ++i) {
-        const std::uint8_t* r = image + Record(i);
+        const std::uint8_t* r = image + dat::Record(i);
         int id = r[0] < 128 ? r[0] : r[0] - 256;
         Expect(id, val_id[i], "decoded ID", i, 0);
-        Expect(0, std::memcmp(val_name[i], r + kName, 16), "decoded name", i, 0);
+        Expect(0, std::memcmp(val_name[i], r + dat::kNameAt, 16), "decoded name", i, 0);
         for (int k = 0; k < 8; ++k)
-            Expect(r[kStat + 2 * k] | r[kStat + 2 * k + 1] << 8, stats[k][i], "decoded stat", i, k);
-        for (int j = 0; j < 15; ++j) Expect(r[kBytes + j], val_val[15 * i + j], "decoded value", i, j);
+            Expect(r[dat::kStatAt + 2 * k] | r[dat::kStatAt + 2 * k + 1] << 8, stats[k][i], "decoded stat", i, k);
+        for (int j = 0; j < 15; ++j) Expect(r[dat::kBytesAt + j], val_val[15 * i + j], "decoded value", i, j);
     }
 }
 
@@ -66,24 +64,24 @@ ORACLE void CheckEncoded(const unsigned char* image) {
     const unsigned char header[4] = {4, 0, 26, 0};
     for (int b = 0; b < 4; ++b) Expect(header[b], image[b], "encoded header", -1, b);
     for (int i = 0; i < 26; ++i) {
-        const unsigned char* r = image + Record(i);
+        const unsigned char* r = image + dat::Record(i);
         long long id = val_id[i];
         Expect(id & 0xFF, r[0], "encoded ID byte 0", i, 0);
         for (int b = 1; b < 4; ++b) Expect(id < 0 ? 0xFF : 0x00, r[b], "encoded ID byte above the low one", i, b);
-        Expect(0, std::memcmp(r + kName, val_name[i], 16), "encoded name", i, 0);
+        Expect(0, std::memcmp(r + dat::kNameAt, val_name[i], 16), "encoded name", i, 0);
         for (int k = 0; k < 8; ++k) {
             long long v = stats[k][i];
-            Expect((v % 256) & 0xFF, r[kStat + 2 * k], "encoded stat low byte", i, k);
-            Expect((v / 256) & 0xFF, r[kStat + 2 * k + 1], "encoded stat high byte", i, k);
+            Expect((v % 256) & 0xFF, r[dat::kStatAt + 2 * k], "encoded stat low byte", i, k);
+            Expect((v / 256) & 0xFF, r[dat::kStatAt + 2 * k + 1], "encoded stat high byte", i, k);
         }
-        for (int j = 0; j < 15; ++j) Expect(val_val[15 * i + j] & 0xFF, r[kBytes + j], "encoded value", i, j);
+        for (int j = 0; j < 15; ++j) Expect(val_val[15 * i + j] & 0xFF, r[dat::kBytesAt + j], "encoded value", i, j);
     }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    bool valid = size >= kFileSize && data[0] == 4 && data[2] == 26;
+    bool valid = size >= dat::kImageSize && data[dat::kTagAt] == dat::kTag && data[dat::kCountAt] == dat::kWeapons;
     Expect(valid, IsValidWeaponsImage(data, size), "header check", -1, 0);
     if (valid) {
         DecodeWeapons(data);
@@ -91,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (size == 0) return 0;
     FillTable(data, size);
-    unsigned char image[kFileSize];
+    unsigned char image[dat::kImageSize];
     EncodeWeapons(image);
     CheckEncoded(image);
     return 0;

@@ -1,6 +1,6 @@
 // The editor driven through WinMain's pieces and WndProc on the headless
-// window system. Expected layouts are typed from the editor's documented
-// tables, not taken from its own constants.
+// window system. Expected layouts are the documented ones (the tests' own
+// documented_layout.h), not taken from the editor's constants.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 
+#include "documented_layout.h"
 #include "grid_layout.h"
 #include "headless.h"
 #include "main_window.h"
@@ -18,18 +19,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const auto kInstance = reinterpret_cast<HINSTANCE>(0x400000);
-
-const int kRowX[10] = {5, 40, 175, 230, 275, 320, 365, 410, 455, 500};
-const int kRowWidth[10] = {30, 130, 50, 40, 40, 40, 40, 40, 40, 40};
-const int kByteX[15] = {545, 575, 605, 640, 670, 700, 735, 765, 795, 830, 860, 890, 925, 955, 985};
-const struct {
-    int x, width;
-    const char* caption;
-} kHeaders[15] = {
-    {5, 30, "ID"}, {40, 130, "Name"}, {175, 50, "Rng"}, {230, 40, "Dmg"},  {275, 40, "Amo"},
-    {320, 40, ""}, {365, 40, ""},     {410, 40, ""},    {455, 40, "Ovht"}, {500, 40, "Cool"},
-    {545, 90, ""}, {640, 90, ""},     {735, 90, ""},    {830, 90, ""},     {925, 90, ""},
-};
 
 class Editor : public ::testing::Test {
 protected:
@@ -55,11 +44,11 @@ protected:
     void OpenFile(const Image& bytes) {
         WriteBytes(dir / "Weapons.dat", bytes);
         headless::QueueDialogAnswer((dir / "Weapons.dat").string());
-        Command(9001);
+        Command(menu::kOpen);
     }
     Image SaveFile() {
         headless::QueueDialogAnswer((dir / "out.dat").string());
-        Command(9002);
+        Command(menu::kSave);
         return ReadBytes(dir / "out.dat");
     }
 
@@ -102,8 +91,12 @@ TEST_F(Editor, MenuBarHasFileThenHelpInMenuOrder) {
         const char* title;
         std::vector<headless::MenuItem> items;
     } expected[2] = {
-        {"&File", {{0, 9001, "&Open"}, {0, 9002, "&Save"}, {0x800, 9003, ""}, {0, 9004, "E&xit"}}},
-        {"&Help", {{0, 9006, "A&bbreviations"}, {0, 9005, "&About"}}},
+        {"&File",
+         {{0, menu::kOpen, "&Open"},
+          {0, menu::kSave, "&Save"},
+          {0x800, menu::kSeparator, ""},
+          {0, menu::kExit, "E&xit"}}},
+        {"&Help", {{0, menu::kAbbreviations, "A&bbreviations"}, {0, menu::kAbout, "&About"}}},
     };
     for (int p = 0; p < 2; ++p) {
         SCOPED_TRACE(expected[p].title);
@@ -130,12 +123,14 @@ struct Expected {
 // the data cells scroll their text (ES_AUTOHSCROLL).
 std::vector<Expected> DocumentedGrid() {
     std::vector<Expected> cells;
-    for (const auto& h : kHeaders) cells.push_back({0, h.x, 5, h.width, 0x58000000, h.caption});
-    for (int i = 0; i < 26; ++i)
-        for (int col = 0; col < 10; ++col)
-            cells.push_back({2001 + 10 * i + col, kRowX[col], 30 + 25 * i, kRowWidth[col], 0x50000080, ""});
-    for (int i = 0; i < 26; ++i)
-        for (int j = 0; j < 15; ++j) cells.push_back({2261 + 15 * i + j, kByteX[j], 30 + 25 * i, 30, 0x50000080, ""});
+    for (const auto& h : grid::kHeaderStrip) cells.push_back({0, h.x, grid::kHeaderY, h.width, 0x58000000, h.caption});
+    for (int i = 0; i < dat::kWeapons; ++i)
+        for (int col = 0; col < grid::kColumns; ++col)
+            cells.push_back({grid::RowCell(i, col), grid::kHeaderStrip[col].x, grid::RowY(i),
+                             grid::kHeaderStrip[col].width, 0x50000080, ""});
+    for (int i = 0; i < dat::kWeapons; ++i)
+        for (int j = 0; j < dat::kBytes; ++j)
+            cells.push_back({grid::ByteCell(i, j), grid::kByteX[j], grid::RowY(i), grid::kByteWidth, 0x50000080, ""});
     return cells;
 }
 
@@ -165,7 +160,7 @@ TEST_F(Editor, GridHas665CellsWhereDocumentedAllInOneFont) {
         EXPECT_EQ(c.x, e.x);
         EXPECT_EQ(c.y, e.y);
         EXPECT_EQ(c.width, e.width);
-        EXPECT_EQ(c.height, 20);
+        EXPECT_EQ(c.height, grid::kCellHeight);
         EXPECT_EQ(c.parent, window);
         EXPECT_EQ(c.instance, kInstance);
         EXPECT_EQ(c.font, font);
@@ -199,7 +194,7 @@ struct GridFixture {
 GridFixture VariedFixture() {
     GridFixture f;
     for (int i = 0; i < 26; ++i) {
-        unsigned char* r = &f.image[4 + 51 * i];
+        unsigned char* r = &f.image[dat::Record(i)];
         // IDs of both signs, whose upper bytes are zero, junk, or follow the
         // sign as stored; row 3's C8 00 00 00 shows as -56.
         int id = i == 3 ? -56 : i * 9 - 128;
@@ -207,22 +202,22 @@ GridFixture VariedFixture() {
         const unsigned char upper[3][3] = {{0, 0, 0}, {0x12, 0x34, 0x56}, {sign, sign, sign}};
         r[0] = static_cast<unsigned char>(id & 0xFF);
         std::memcpy(r + 1, upper[i % 3], 3);
-        f.cells[2001 + 10 * i] = std::to_string(id);
+        f.cells[grid::IdCell(i)] = std::to_string(id);
         // Short names with junk after the NUL, and one that fills all 16 bytes.
         std::string name = i == 4 ? "ABCDEFGHIJKLMNOP" : "Gun " + std::to_string(i * 7);
-        std::memset(r + 4, 'a' + i, 16);
-        std::memcpy(r + 4, name.c_str(), std::min<std::size_t>(name.size() + 1, 16));
-        f.cells[2002 + 10 * i] = name;
+        std::memset(r + dat::kNameAt, 'a' + i, 16);
+        std::memcpy(r + dat::kNameAt, name.c_str(), std::min<std::size_t>(name.size() + 1, 16));
+        f.cells[grid::NameCell(i)] = name;
         for (int k = 0; k < 8; ++k) {
             int stat = i == 5 && k == 0 ? 65535 : (i * 2531 + k * 977) % 65536;
-            r[20 + 2 * k] = static_cast<unsigned char>(stat & 0xFF);
-            r[21 + 2 * k] = static_cast<unsigned char>(stat >> 8);
-            f.cells[2003 + 10 * i + k] = std::to_string(stat);
+            r[dat::kStatAt + 2 * k] = static_cast<unsigned char>(stat & 0xFF);
+            r[dat::kStatAt + 2 * k + 1] = static_cast<unsigned char>(stat >> 8);
+            f.cells[grid::StatCell(i, k)] = std::to_string(stat);
         }
         for (int j = 0; j < 15; ++j) {
             int value = i == 6 && j == 14 ? 255 : (i * 15 + j) * 37 % 256;
-            r[36 + j] = static_cast<unsigned char>(value);
-            f.cells[2261 + 15 * i + j] = std::to_string(value);
+            r[dat::kBytesAt + j] = static_cast<unsigned char>(value);
+            f.cells[grid::ByteCell(i, j)] = std::to_string(value);
         }
     }
     return f;
@@ -248,32 +243,31 @@ TEST_F(Editor, StartsWithAnEmptyGridAndAZeroTable) {
 
 TEST_F(Editor, SaveWritesWhatTheGridHolds) {
     Image loaded = BlankImage();
-    std::memcpy(&loaded[4 + 51 * 2 + 4],
+    std::memcpy(&loaded[dat::NameAt(2)],
                 "Axe\0"
                 "0123456789AB",
                 16);
     OpenFile(loaded);
 
-    Type(2001, "-5");                      // row 0 ID
-    Type(2003, "abc");                     // row 0 range: no number
-    Type(2004, "");                        // row 0 unkn0: empty
-    Type(2005, "-5");                      // row 0 ammo
-    Type(2006, "65536");                   // row 0 damage
-    Type(2002 + 20, "Flamethrower");       // row 2: 12 letters over "Axe" and its tail
-    Type(2002 + 10, "ABCDEFGHIJKLMNOPQ");  // row 1: 17 letters, of which 16 fit
-    Type(2261 + 15 * 25 + 14, "300");      // last byte cell
+    Type(grid::IdCell(0), "-5");                   // row 0 ID
+    Type(grid::StatCell(0, 0), "abc");             // row 0 range: no number
+    Type(grid::StatCell(0, 1), "");                // row 0 unkn0: empty
+    Type(grid::StatCell(0, 2), "-5");              // row 0 ammo
+    Type(grid::StatCell(0, 3), "65536");           // row 0 damage
+    Type(grid::NameCell(2), "Flamethrower");       // row 2: 12 letters over "Axe" and its tail
+    Type(grid::NameCell(1), "ABCDEFGHIJKLMNOPQ");  // row 1: 17 letters, of which 16 fit
+    Type(grid::ByteCell(25, 14), "300");           // last byte cell
     Image file = SaveFile();
 
     Image expected = BlankImage();
-    unsigned char* r0 = &expected[4];
-    std::memcpy(r0, "\xFB\xFF\xFF\xFF", 4);
-    r0[24] = 0xFB;  // ammo -5 as FB 00
-    std::memcpy(&expected[4 + 51 + 4], "ABCDEFGHIJKLMNOP", 16);
-    std::memcpy(&expected[4 + 51 * 2 + 4],
+    std::memcpy(&expected[dat::IdAt(0)], "\xFB\xFF\xFF\xFF", 4);
+    expected[dat::StatAt(0, 2)] = 0xFB;  // ammo -5 as FB 00
+    std::memcpy(&expected[dat::NameAt(1)], "ABCDEFGHIJKLMNOP", 16);
+    std::memcpy(&expected[dat::NameAt(2)],
                 "Flamethrower\0"
                 "9AB",
                 16);
-    expected[4 + 51 * 25 + 36 + 14] = 0x2C;
+    expected[dat::ByteAt(25, 14)] = 0x2C;
     EXPECT_TRUE(SameImage(expected, file));
 
     // The table keeps the values as read; only the file narrows them.
@@ -283,10 +277,10 @@ TEST_F(Editor, SaveWritesWhatTheGridHolds) {
 }
 
 TEST_F(Editor, SavingWithoutLoadingWritesTheGridAsZeros) {
-    Type(2002, "Gun");
+    Type(grid::NameCell(0), "Gun");
     Image file = SaveFile();
     Image expected = BlankImage();
-    std::memcpy(&expected[4 + 4], "Gun", 3);
+    std::memcpy(&expected[dat::NameAt(0)], "Gun", 3);
     EXPECT_TRUE(SameImage(expected, file));
 }
 
@@ -301,7 +295,7 @@ TEST_F(Editor, OpenThenSaveWritesTheFileBackButForItsNormalisations) {
     Image expected = fixture.image;
     expected[1] = expected[3] = 0;
     for (int i = 0; i < 26; ++i) {
-        unsigned char* id = &expected[4 + 51 * i];
+        unsigned char* id = &expected[dat::IdAt(i)];
         std::memset(id + 1, id[0] & 0x80 ? 0xFF : 0x00, 3);
     }
     EXPECT_TRUE(SameImage(expected, SaveFile()));
@@ -313,7 +307,7 @@ TEST_F(Editor, OpenThenSaveWritesTheFileBackButForItsNormalisations) {
 TEST_F(Editor, SaveStoresANameOfUpTo16BytesOverTheLoadedOne) {
     Image loaded = BlankImage();
     for (int i = 0; i < 4; ++i)
-        std::memcpy(&loaded[4 + 51 * i + 4],
+        std::memcpy(&loaded[dat::NameAt(i)],
                     "Axe\0"
                     "0123456789AB",
                     16);
@@ -329,10 +323,10 @@ TEST_F(Editor, SaveStoresANameOfUpTo16BytesOverTheLoadedOne) {
          "Bow\0"
          "0123456789AB"},
     };
-    for (int i = 0; i < 4; ++i) Type(2002 + 10 * i, cases[i].typed);
+    for (int i = 0; i < 4; ++i) Type(grid::NameCell(i), cases[i].typed);
     Image file = SaveFile();
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(&file[4 + 51 * i + 4]), 16),
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(&file[dat::NameAt(i)]), 16),
                   std::string(cases[i].stored, 16))
             << cases[i].typed;
 }
@@ -341,54 +335,54 @@ TEST_F(Editor, SaveStoresANameOfUpTo16BytesOverTheLoadedOne) {
 // what was typed.
 TEST_F(Editor, CancelledOpenKeepsWhatWasTyped) {
     Image image = BlankImage();
-    image[4] = 7;
+    image[dat::IdAt(0)] = 7;
     OpenFile(image);
-    Type(2001, "99");
-    Type(2002, "typed");
+    Type(grid::IdCell(0), "99");
+    Type(grid::NameCell(0), "typed");
     headless::QueueDialogAnswer(std::nullopt);
-    Command(9001);
-    EXPECT_EQ(Cell(2001), "99");
-    EXPECT_EQ(Cell(2002), "typed");
+    Command(menu::kOpen);
+    EXPECT_EQ(Cell(grid::IdCell(0)), "99");
+    EXPECT_EQ(Cell(grid::NameCell(0)), "typed");
     EXPECT_EQ(val_id[0], 7);
     Image file = SaveFile();
-    EXPECT_EQ(file.at(4), 99);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&file[8]), 6), std::string("typed\0", 6));
+    EXPECT_EQ(file.at(dat::IdAt(0)), 99);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&file[dat::NameAt(0)]), 6), std::string("typed\0", 6));
 }
 
 TEST_F(Editor, CancelledSaveStillReadsTheGridIntoTheTable) {
-    Type(2001, "x1");
-    Type(2003, "1234");
-    Type(2002, "ABCDEFGHIJKLMNOPQRS");
+    Type(grid::IdCell(0), "x1");
+    Type(grid::StatCell(0, 0), "1234");
+    Type(grid::NameCell(0), "ABCDEFGHIJKLMNOPQRS");
     headless::QueueDialogAnswer(std::nullopt);
-    Command(9002);
+    Command(menu::kSave);
     EXPECT_TRUE(headless::Boxes().empty());
     EXPECT_EQ(val_id[0], 0);
     EXPECT_EQ(val_range[0], 1234);
     EXPECT_EQ(std::string(val_name[0], 16), "ABCDEFGHIJKLMNOP");
-    EXPECT_EQ(Cell(2002), "ABCDEFGHIJKLMNOPQRS");
+    EXPECT_EQ(Cell(grid::NameCell(0)), "ABCDEFGHIJKLMNOPQRS");
 }
 
 TEST_F(Editor, FailedOpenLeavesGridAndTableAlone) {
     Image image = BlankImage();
-    image[4] = 42;
+    image[dat::IdAt(0)] = 42;
     OpenFile(image);
-    Type(2001, "typed");
+    Type(grid::IdCell(0), "typed");
     Image before = EncodeTable();
 
     Image bad = BlankImage();
-    bad[2] = 25;
+    bad[dat::kCountAt] = 25;
     OpenFile(bad);
     ASSERT_EQ(headless::Boxes().size(), 1u);
     EXPECT_EQ(headless::Boxes()[0].text, "Invalid file!");
     EXPECT_EQ(headless::Boxes()[0].owner, window);
-    EXPECT_EQ(Cell(2001), "typed");
+    EXPECT_EQ(Cell(grid::IdCell(0)), "typed");
     EXPECT_TRUE(SameImage(before, EncodeTable()));
 }
 
 TEST_F(Editor, HelpBoxesAreUnownedAndOpenEachTime) {
-    Command(9005);
-    Command(9006);
-    Command(9005);
+    Command(menu::kAbout);
+    Command(menu::kAbbreviations);
+    Command(menu::kAbout);
     const std::vector<headless::Box>& boxes = headless::Boxes();
     ASSERT_EQ(boxes.size(), 3u);
     for (const headless::Box& box : boxes) {
@@ -404,15 +398,16 @@ TEST_F(Editor, HelpBoxesAreUnownedAndOpenEachTime) {
 }
 
 TEST_F(Editor, OtherCommandsAndNotificationsDoNothing) {
-    Type(2001, "12");
-    for (WPARAM w : {WPARAM{9003}, WPARAM{0}, WPARAM{2001}, WPARAM{2001} | (WPARAM{0x0300} << 16), WPARAM{9007}})
+    Type(grid::IdCell(0), "12");
+    const WPARAM cell = grid::IdCell(0);
+    for (WPARAM w : {WPARAM{menu::kSeparator}, WPARAM{0}, cell, cell | (WPARAM{0x0300} << 16), WPARAM{9007}})
         EXPECT_EQ(WndProc(window, WM_COMMAND, w, 0), 0);
     EXPECT_TRUE(headless::Boxes().empty());
     EXPECT_TRUE(headless::DialogRequests().empty());
-    EXPECT_EQ(Cell(2001), "12");
+    EXPECT_EQ(Cell(grid::IdCell(0)), "12");
     // The notification code in the high word isn't looked at.
     headless::QueueDialogAnswer(std::nullopt);
-    WndProc(window, WM_COMMAND, 9001 | (WPARAM{1} << 16), 0);
+    WndProc(window, WM_COMMAND, menu::kOpen | (WPARAM{1} << 16), 0);
     EXPECT_EQ(headless::DialogRequests().size(), 1u);
 }
 
@@ -424,8 +419,8 @@ TEST(EditorProgram, ExitWithUnsavedEditsEndsTheLoopWithZero) {
     headless::SetIdleHandler([&step] {
         HWND window = headless::TopLevelWindows("WeaponsDat").at(0);
         if (step++ == 0) {
-            headless::TypeInto(headless::ChildWithId(window, 2001), "77");
-            PostMessageA(window, WM_COMMAND, 9004, 0);
+            headless::TypeInto(headless::ChildWithId(window, grid::IdCell(0)), "77");
+            PostMessageA(window, WM_COMMAND, menu::kExit, 0);
         }
     });
     EXPECT_EQ(WinMain(kInstance, nullptr, const_cast<LPSTR>(""), SW_SHOWNORMAL), 0);

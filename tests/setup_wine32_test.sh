@@ -38,6 +38,7 @@ esac
 
 if [ "$real" != native ]; then
   echo "no 32-bit x86 code runs here ($real), so --check stops at qemu; its cases are skipped"
+  [ "${DATEDITOR_STRICT:-}" = 1 ] && fail "DATEDITOR_STRICT=1 allows no skip"
   exit $((failed ? 1 : 77))
 fi
 check() {  # EXPECTED_STATUS EXPECTED_MESSAGE VARIABLES...

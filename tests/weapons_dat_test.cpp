@@ -4,15 +4,11 @@
 #include <memory>
 #include <random>
 
+#include "documented_layout.h"
 #include "table_fixture.h"
 
 namespace {
 
-// The documented layout, typed from the format's own description rather than
-// taken from the codec's constants, so a wrong constant shows up here.
-constexpr std::size_t kFileSize = 1330;
-std::size_t Record(int i) { return 4 + 51 * i; }
-constexpr std::size_t kName = 4, kStat = 20, kBytes = 36;
 // The stat columns in the order the record stores them.
 int* const stats[8] = {val_range, val_unkn0, val_ammo, val_damage, val_unkn1, val_unkn2, val_overheat, val_recover};
 
@@ -22,27 +18,27 @@ protected:
 };
 
 TEST_F(WeaponsDat, NeverLoadedTableEncodesToHeaderAndZeros) {
-    Image expected(kFileSize, 0);
-    expected[0] = 0x04;
-    expected[2] = 0x1A;
+    Image expected(dat::kImageSize, 0);
+    expected[dat::kTagAt] = 0x04;
+    expected[dat::kCountAt] = 0x1A;
     EXPECT_TRUE(SameImage(expected, EncodeTable()));
 }
 
 // Every field of every record gets a value of its own, so a field written to
 // the wrong offset or the wrong row is caught in both directions.
 TEST_F(WeaponsDat, GoldenImageDecodesAndEncodesFieldForField) {
-    Image golden(kFileSize, 0);
-    golden[0] = 4;
-    golden[2] = 26;
+    Image golden(dat::kImageSize, 0);
+    golden[dat::kTagAt] = dat::kTag;
+    golden[dat::kCountAt] = dat::kWeapons;
     for (int i = 0; i < 26; ++i) {
-        unsigned char* r = &golden[Record(i)];
+        unsigned char* r = &golden[dat::Record(i)];
         r[0] = static_cast<unsigned char>(i + 1);
-        for (int b = 0; b < 15; ++b) r[kName + b] = static_cast<unsigned char>('A' + (i + b) % 26);
+        for (int b = 0; b < 15; ++b) r[dat::kNameAt + b] = static_cast<unsigned char>('A' + (i + b) % 26);
         for (int k = 0; k < 8; ++k) {
-            r[kStat + 2 * k] = static_cast<unsigned char>(k);
-            r[kStat + 2 * k + 1] = static_cast<unsigned char>(i);
+            r[dat::kStatAt + 2 * k] = static_cast<unsigned char>(k);
+            r[dat::kStatAt + 2 * k + 1] = static_cast<unsigned char>(i);
         }
-        for (int j = 0; j < 15; ++j) r[kBytes + j] = static_cast<unsigned char>(200 + j - i);
+        for (int j = 0; j < 15; ++j) r[dat::kBytesAt + j] = static_cast<unsigned char>(200 + j - i);
     }
 
     ASSERT_TRUE(IsValidWeaponsImage(golden.data(), golden.size()));
@@ -73,7 +69,7 @@ TEST_F(WeaponsDat, IdKeepsItsLowByteAndFollowsTheWholeValuesSign) {
     for (const IdCase& c : cases) {
         val_id[25] = c.value;
         Image image = EncodeTable();
-        EXPECT_EQ(0, std::memcmp(&image[Record(25)], c.bytes, 4)) << "id " << c.value;
+        EXPECT_EQ(0, std::memcmp(&image[dat::Record(25)], c.bytes, 4)) << "id " << c.value;
     }
 }
 
@@ -91,13 +87,13 @@ TEST_F(WeaponsDat, IdDecodesFromItsLowByteAsSigned) {
     };
     for (const DecodeIdCase& c : cases) {
         Image image = BlankImage();
-        std::memcpy(&image[Record(7)], c.bytes, 4);
+        std::memcpy(&image[dat::Record(7)], c.bytes, 4);
         DecodeWeapons(image.data());
         EXPECT_EQ(val_id[7], c.value);
     }
     // Written back, the high bytes follow the sign again: 05 12 34 56 becomes 05 00 00 00.
     const unsigned char rewritten[4] = {0x05, 0x00, 0x00, 0x00};
-    EXPECT_EQ(0, std::memcmp(&EncodeTable()[Record(7)], rewritten, 4));
+    EXPECT_EQ(0, std::memcmp(&EncodeTable()[dat::Record(7)], rewritten, 4));
 }
 
 struct StatCase {
@@ -116,7 +112,7 @@ TEST_F(WeaponsDat, StatsUseTruncatingDivAndModBy256) {
             ClearTable();
             stats[k][3] = c.value;
             Image image = EncodeTable();
-            std::size_t at = Record(3) + kStat + 2 * k;
+            std::size_t at = dat::Record(3) + dat::kStatAt + 2 * k;
             EXPECT_EQ(image[at], c.lo) << "stat " << k << " value " << c.value;
             EXPECT_EQ(image[at + 1], c.hi) << "stat " << k << " value " << c.value;
         }
@@ -125,9 +121,9 @@ TEST_F(WeaponsDat, StatsUseTruncatingDivAndModBy256) {
 
 TEST_F(WeaponsDat, StatsDecodeUnsigned) {
     Image image = BlankImage();
-    image[Record(0) + kStat] = 0xFB;      // FB 00, as -5 is written
-    image[Record(0) + kStat + 2] = 0xFF;  // FF FF
-    image[Record(0) + kStat + 3] = 0xFF;
+    image[dat::Record(0) + dat::kStatAt] = 0xFB;      // FB 00, as -5 is written
+    image[dat::Record(0) + dat::kStatAt + 2] = 0xFF;  // FF FF
+    image[dat::Record(0) + dat::kStatAt + 3] = 0xFF;
     DecodeWeapons(image.data());
     EXPECT_EQ(val_range[0], 251);
     EXPECT_EQ(val_unkn0[0], 65535);
@@ -138,7 +134,7 @@ TEST_F(WeaponsDat, ByteValuesKeepTheirLowByteAndDecodeUnsigned) {
     for (const auto& v : values) {
         val_val[15 * 25 + 14] = v[0];
         Image image = EncodeTable();
-        EXPECT_EQ(image[Record(25) + kBytes + 14], v[1]) << "value " << v[0];
+        EXPECT_EQ(image[dat::Record(25) + dat::kBytesAt + 14], v[1]) << "value " << v[0];
         DecodeWeapons(image.data());
         EXPECT_EQ(val_val[15 * 25 + 14], v[1]) << "value " << v[0];
     }
@@ -148,8 +144,8 @@ TEST_F(WeaponsDat, NamesAreCopiedWholeWithTheBytesAfterTheirNul) {
     const unsigned char with_tail[16] = {'A', 'x', 'e', 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     const unsigned char full[16] = {'P', 'l', 'a', 's', 'm', 'a', ' ', 'R', 'i', 'f', 'l', 'e', ' ', 'M', 'k', '2'};
     Image image = BlankImage();
-    std::memcpy(&image[Record(1) + kName], with_tail, 16);
-    std::memcpy(&image[Record(2) + kName], full, 16);
+    std::memcpy(&image[dat::Record(1) + dat::kNameAt], with_tail, 16);
+    std::memcpy(&image[dat::Record(2) + dat::kNameAt], full, 16);
 
     DecodeWeapons(image.data());
     EXPECT_EQ(0, std::memcmp(val_name[1], with_tail, 16));
@@ -187,7 +183,7 @@ TEST_F(WeaponsDat, ValidImageWithOddHeaderBytesIsWrittenBackClean) {
 // Each short image sits in a heap block of exactly its length, so the
 // sanitizer catches any read past its end.
 TEST_F(WeaponsDat, EveryImageShorterThanAWholeFileIsRejected) {
-    for (std::size_t length = 0; length < kFileSize; ++length) {
+    for (std::size_t length = 0; length < dat::kImageSize; ++length) {
         std::unique_ptr<unsigned char[]> image(new unsigned char[length]);
         std::memcpy(image.get(), BlankImage().data(), length);
         EXPECT_FALSE(IsValidWeaponsImage(image.get(), length)) << "length " << length;
@@ -196,12 +192,12 @@ TEST_F(WeaponsDat, EveryImageShorterThanAWholeFileIsRejected) {
 
 TEST_F(WeaponsDat, LongerImageDecodesFromItsFirst1330Bytes) {
     Image image = BlankImage();
-    image[Record(25) + kBytes + 14] = 0x42;
-    image.resize(kFileSize + 100, 0xEE);
+    image[dat::Record(25) + dat::kBytesAt + 14] = 0x42;
+    image.resize(dat::kImageSize + 100, 0xEE);
     ASSERT_TRUE(IsValidWeaponsImage(image.data(), image.size()));
     DecodeWeapons(image.data());
     EXPECT_EQ(val_val[15 * 25 + 14], 0x42);
-    image.resize(kFileSize);
+    image.resize(dat::kImageSize);
     EXPECT_TRUE(SameImage(image, EncodeTable()));
 }
 
@@ -210,7 +206,7 @@ TEST_F(WeaponsDat, LongerImageDecodesFromItsFirst1330Bytes) {
 Image Canonical(Image image) {
     image[1] = image[3] = 0;
     for (int i = 0; i < 26; ++i) {
-        unsigned char* id = &image[Record(i)];
+        unsigned char* id = &image[dat::Record(i)];
         std::memset(id + 1, (id[0] & 0x80) ? 0xFF : 0x00, 3);
     }
     return image;
@@ -220,10 +216,10 @@ TEST_F(WeaponsDat, RandomImagesRoundTrip) {
     std::mt19937 random(1330);
     std::uniform_int_distribution<int> byte(0, 255);
     for (int trial = 0; trial < 500; ++trial) {
-        Image image(kFileSize);
+        Image image(dat::kImageSize);
         for (unsigned char& b : image) b = static_cast<unsigned char>(byte(random));
-        image[0] = 4;
-        image[2] = 26;
+        image[dat::kTagAt] = dat::kTag;
+        image[dat::kCountAt] = dat::kWeapons;
         ASSERT_TRUE(IsValidWeaponsImage(image.data(), image.size()));
         DecodeWeapons(image.data());
         ASSERT_TRUE(SameImage(Canonical(image), EncodeTable())) << "trial " << trial;

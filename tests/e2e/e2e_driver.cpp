@@ -26,26 +26,14 @@ constexpr wchar_t kClass[] = L"WeaponsDat";
 constexpr wchar_t kTitle[] = L"Vantrell - Weapons.dat - Editor";
 constexpr RECT kOuterRect = {100, 10, 100 + 1030, 10 + 725};
 
-enum MenuCommand { kOpen = 9001, kSave = 9002, kExit = 9004, kAbout = 9005, kAbbreviations = 9006 };
+using menu::kAbbreviations;
+using menu::kAbout;
+using menu::kExit;
+using menu::kOpen;
+using menu::kSave;
 
 constexpr LONG kHeaderStyle = WS_CHILD | WS_VISIBLE | WS_DISABLED;
 constexpr LONG kCellStyle = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
-constexpr int kCellHeight = 20;
-constexpr int kHeaderY = 5;
-constexpr int RowY(int row) { return 30 + 25 * row; }
-
-struct Column {
-    int x, width;
-    const wchar_t* caption;
-};
-// The ten row columns, then the five headers over the byte groups.
-constexpr Column kHeaders[] = {
-    {5, 30, L"ID"}, {40, 130, L"Name"}, {175, 50, L"Rng"}, {230, 40, L"Dmg"},  {275, 40, L"Amo"},
-    {320, 40, L""}, {365, 40, L""},     {410, 40, L""},    {455, 40, L"Ovht"}, {500, 40, L"Cool"},
-    {545, 90, L""}, {640, 90, L""},     {735, 90, L""},    {830, 90, L""},     {925, 90, L""},
-};
-constexpr int ByteX(int j) { return 545 + 30 * j + 5 * (j / 3); }
-constexpr int kByteWidth = 30;
 
 struct Context {
     std::string exe;
@@ -158,12 +146,11 @@ void Startup(const Context& ctx) {
         MapWindowPoints(HWND_DESKTOP, main, reinterpret_cast<POINT*>(&c.rect), 2);
         children.push_back(c);
     }
-    constexpr int kControls = std::size(kHeaders) + dat::kWeapons * (grid::kColumns + dat::kBytes);  // 665
-    Expect(children.size() == kControls,
-           Format("the main window has %d children, expected %d", int(children.size()), kControls));
+    Expect(children.size() == grid::kControls,
+           Format("the main window has %d children, expected %d", int(children.size()), grid::kControls));
 
     auto expect_cell = [&](const ChildWindow& c, const char* what, int x, int y, int width, LONG style,
-                           const wchar_t* text) {
+                           const std::wstring& text) {
         std::string name = Format("%s (id %d at %ld,%ld)", what, c.id, c.rect.left, c.rect.top);
         Expect(IsClass(c.window, L"edit"),
                Format("%s: class %s, expected Edit", name.c_str(), Narrow(ClassOf(c.window)).c_str()));
@@ -173,9 +160,9 @@ void Startup(const Context& ctx) {
         LONG actual_style = GetWindowLongW(c.window, GWL_STYLE);
         Expect(actual_style == style, Format("%s: style 0x%08lx, expected 0x%08lx", name.c_str(), actual_style, style));
         Expect(c.rect.left == x && c.rect.top == y && c.rect.right - c.rect.left == width &&
-                   c.rect.bottom - c.rect.top == kCellHeight,
+                   c.rect.bottom - c.rect.top == grid::kCellHeight,
                Format("%s: %ldx%ld, expected %d,%d %dx%d", name.c_str(), c.rect.right - c.rect.left,
-                      c.rect.bottom - c.rect.top, x, y, width, kCellHeight));
+                      c.rect.bottom - c.rect.top, x, y, width, grid::kCellHeight));
         std::wstring shown = TextOf(c.window);
         Expect(shown == text,
                Format("%s: text \"%s\", expected \"%s\"", name.c_str(), Narrow(shown).c_str(), Narrow(text).c_str()));
@@ -191,16 +178,16 @@ void Startup(const Context& ctx) {
             Expect(cells.emplace(c.id, &c).second, Format("two controls with id %d", c.id));
         }
     }
-    for (const Column& column : kHeaders) {
+    for (const grid::Header& column : grid::kHeaderStrip) {
         auto it = headers.find(column.x);
         if (it == headers.end()) {
             Expect(false, Format("no header cell at x=%d", column.x));
             continue;
         }
-        expect_cell(*it->second, "header", column.x, kHeaderY, column.width, kHeaderStyle, column.caption);
+        expect_cell(*it->second, "header", column.x, grid::kHeaderY, column.width, kHeaderStyle, Widen(column.caption));
     }
-    Expect(headers.size() == std::size(kHeaders),
-           Format("%d header cells, expected %d", int(headers.size()), int(std::size(kHeaders))));
+    Expect(headers.size() == grid::kHeaders,
+           Format("%d header cells, expected %d", int(headers.size()), grid::kHeaders));
 
     auto expect_id = [&](int id, const char* what, int x, int y, int width) {
         auto it = cells.find(id);
@@ -210,9 +197,10 @@ void Startup(const Context& ctx) {
     };
     for (int row = 0; row < dat::kWeapons; ++row) {
         for (int column = 0; column < grid::kColumns; ++column)
-            expect_id(grid::RowCell(row, column), "row", kHeaders[column].x, RowY(row), kHeaders[column].width);
+            expect_id(grid::RowCell(row, column), "row", grid::kHeaderStrip[column].x, grid::RowY(row),
+                      grid::kHeaderStrip[column].width);
         for (int j = 0; j < dat::kBytes; ++j)
-            expect_id(grid::ByteCell(row, j), "byte", ByteX(j), RowY(row), kByteWidth);
+            expect_id(grid::ByteCell(row, j), "byte", grid::kByteX[j], grid::RowY(row), grid::kByteWidth);
     }
     for (const auto& [id, c] : cells) Expect(false, Format("unexpected control with id %d", id));
 }
@@ -646,6 +634,9 @@ struct Scenario {
     const char* name;
     void (*run)(const Context&);
 };
+
+// Every entry is a test on both builds: tests/e2e/CMakeLists.txt reads the
+// names from this table.
 
 const Scenario kScenarios[] = {
     {"startup", Startup},

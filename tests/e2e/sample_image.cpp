@@ -16,9 +16,9 @@ void Put16(Image& image, int at, unsigned value) {
 
 Image SampleImage() {
     Image image(dat::kImageSize, 0);
-    image[0] = 4;
+    image[dat::kTagAt] = dat::kTag;
     image[1] = 0x99;
-    image[2] = 26;
+    image[dat::kCountAt] = dat::kWeapons;
     image[3] = 0x77;
     for (int row = 0; row < dat::kWeapons; ++row) {
         int id = row * 6 - 40;  // -40..110: both signs

@@ -2,9 +2,9 @@
 # A save onto a full volume under Wine. A tiny tmpfs, mounted here for this
 # run only and mapped as a drive of the session's prefix, gets a Weapons.dat
 # and is then filled up; the driver's save_full_volume scenario saves over
-# that file. Mounting needs root: without it the test is skipped (exit 77)
-# with the reason, unless DATEDITOR_REQUIRE_WINE32 or DATEDITOR_REQUIRE_MOUNT
-# is set (as CI sets them), when a skip fails.
+# that file. Mounting needs root: without it, or where the mount fails, the
+# test is skipped (exit 77) with the reason, and fails instead where
+# DATEDITOR_STRICT=1 (as CI sets it).
 #
 #   save_full_volume.sh SCRATCH_DIR EDITOR_EXE DRIVER_EXE EMULATOR...
 set -uo pipefail
@@ -13,8 +13,8 @@ shift 3
 
 skip() {
   echo "save_full_volume: $*" >&2
-  if [ -n "${DATEDITOR_REQUIRE_WINE32:-}${DATEDITOR_REQUIRE_MOUNT:-}" ]; then
-    echo "FAIL save_full_volume: not run, and a skip is not allowed here" >&2
+  if [ "${DATEDITOR_STRICT:-}" = 1 ]; then
+    echo "FAIL save_full_volume: not run, and DATEDITOR_STRICT=1 allows no skip" >&2
     exit 1
   fi
   exit 77

@@ -6,43 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "../documented_layout.h"
+
 using Image = std::vector<unsigned char>;
-
-namespace dat {
-constexpr int kWeapons = 26;
-constexpr int kHeaderSize = 4;
-constexpr int kRecordSize = 51;
-constexpr int kImageSize = kHeaderSize + kWeapons * kRecordSize;  // 1330
-constexpr int kIdAt = 0;                                          // in a record: int32
-constexpr int kNameAt = 4;                                        // 16 bytes
-constexpr int kNameSize = 16;
-constexpr int kStatAt = 20;  // 8 x uint16
-constexpr int kStats = 8;
-constexpr int kBytesAt = 36;  // 15 x uint8
-constexpr int kBytes = 15;
-
-constexpr int Record(int row) { return kHeaderSize + kRecordSize * row; }
-constexpr int IdAt(int row) { return Record(row) + kIdAt; }
-constexpr int NameAt(int row) { return Record(row) + kNameAt; }
-constexpr int StatAt(int row, int k) { return Record(row) + kStatAt + 2 * k; }
-constexpr int ByteAt(int row, int j) { return Record(row) + kBytesAt + j; }
-}  // namespace dat
-
-// Control ids of the editor's grid.
-namespace grid {
-constexpr int kColumns = 10;  // ID, name, 8 stats
-constexpr int kNameColumn = 1;
-constexpr int kFirstStatColumn = 2;
-constexpr int kFirstRowCell = 2001;
-constexpr int kFirstByteCell = kFirstRowCell + dat::kWeapons * kColumns;     // 2261
-constexpr int kLastCell = kFirstByteCell + dat::kWeapons * dat::kBytes - 1;  // 2650
-
-constexpr int RowCell(int row, int column) { return kFirstRowCell + kColumns * row + column; }
-constexpr int IdCell(int row) { return RowCell(row, 0); }
-constexpr int NameCell(int row) { return RowCell(row, kNameColumn); }
-constexpr int StatCell(int row, int k) { return RowCell(row, kFirstStatColumn + k); }
-constexpr int ByteCell(int row, int j) { return kFirstByteCell + dat::kBytes * row + j; }
-}  // namespace grid
 
 // A valid image in which every field differs and the awkward cases occur:
 // junk after name terminators, a 16-byte name, negative IDs, an ID whose

@@ -4,14 +4,14 @@
 # name typed with accents, (d) as Windows-1252; each loads to the expected
 # image. One start of the office runs RoundTrip.xba for all four.
 # Usage: round_trip.sh SCRATCH_DIR WEAPONS_DAT GOLDEN_CSV
-# Exits 77 (skipped) without LibreOffice, unless DATEDITOR_REQUIRE_LIBREOFFICE
-# or DATEDITOR_REQUIRE_WINE32 (CI sets them) asks for it.
+# Exits 77 (skipped) without LibreOffice, and fails instead where
+# DATEDITOR_STRICT=1 (as CI sets it).
 set -uo pipefail
 dir=$1 exe=$2 golden=$3
 here=$(cd "$(dirname "$0")" && pwd)
 if ! command -v soffice >/dev/null; then
   echo "SKIP: no soffice: LibreOffice Calc (libreoffice-calc-nogui) is not installed"
-  [ -n "${DATEDITOR_REQUIRE_LIBREOFFICE:-}${DATEDITOR_REQUIRE_WINE32:-}" ] && { echo "FAIL: CI requires it"; exit 1; }
+  [ "${DATEDITOR_STRICT:-}" = 1 ] && { echo "FAIL: DATEDITOR_STRICT=1 allows no skip"; exit 1; }
   exit 77
 fi
 rm -rf "$dir" && mkdir -p "$dir/work" && cd "$dir" || exit 1

@@ -3,6 +3,12 @@
 #
 #   check_package.sh unpack ZIP DIR            unzip into a fresh DIR
 #   check_package.sh contents ZIP NAME...      the zip holds exactly NAME...
+#   check_package.sh entries ZIP EPOCH_FILE NAME...
+#                                              as zipinfo -v reads it: the
+#                                              entries are NAME... in that
+#                                              order, each with its kind's mode
+#                                              (exes 755, others 644), the time
+#                                              in EPOCH_FILE and no extra field
 #   check_package.sh exes DIR OBJDUMP CHECKS NAME=BUILT...
 #                                              each DIR/NAME is BUILT byte for
 #                                              byte; the exe checks in the folder
@@ -10,7 +16,10 @@
 #   check_package.sh readme FILE TEXTS_H VERSION
 #                                              CRLF lines; names each error text
 #                                              and, first, the version
-#   check_package.sh sums ZIP                  SHA256SUMS beside ZIP lists it alone, and matches
+#   check_package.sh sums ZIP                  SHA256SUMS beside ZIP is the one line
+#                                              "SHA-256  NAME", which both
+#                                              sha256sum -c and shasum -a 256 -c
+#                                              accept
 #   check_package.sh rebuild ZIP SOURCE BINARY EPOCH_FILE DIR
 #                                              a copy of SOURCE under DIR, built
 #                                              with another umask, time zone and
@@ -45,6 +54,36 @@ contents)
   expected=$(printf '%s\n' "$@" | sort)
   [ "$listed" = "$expected" ] || fail "$zip holds:"$'\n'"$listed"$'\n'"expected:"$'\n'"$expected"
   ;;
+entries)
+  zip=$2 epoch=$(cat "$3")
+  shift 3
+  [[ $epoch =~ ^[0-9]+$ ]] || { echo "FAIL: $3 holds no SOURCE_DATE_EPOCH"; exit 1; }
+  # A DOS time keeps even seconds, zip rounding an odd one up; as zipinfo
+  # shows it: English months, days unpadded.
+  time=$(LC_ALL=C TZ=UTC0 date -d "@$(((epoch + 1) / 2 * 2))" '+%Y %b %-d %H:%M:%S') || exit 1
+  listing=$(zipinfo -v "$zip") || { echo "FAIL: zipinfo cannot read $zip"; exit 1; }
+  # NAME|OFFSET OF ITS LOCAL HEADER|TIME|EXTRA FIELD LENGTH|MODE, an entry a line.
+  table=$(awk '
+    function flush() { if (name != "") print name "|" at "|" time "|" extra "|" mode }
+    /^Central directory entry #/ { flush(); name = ""; naming = 1; next }
+    naming && /^  [^ ]/ { name = substr($0, 3); naming = 0; next }
+    /offset of local header from start of archive:/ { at = $NF }
+    /file last modified on \(DOS date\/time\):/ { time = $0; sub(/.*\(DOS date\/time\): */, "", time) }
+    /length of extra field:/ { extra = $(NF - 1) }
+    /Unix file attributes/ { mode = $4; sub(/^\(/, "", mode) }
+    END { flush() }' <<<"$listing")
+  listed=$(cut -d'|' -f1 <<<"$table")
+  [ "$listed" = "$(printf '%s\n' "$@")" ] ||
+    fail "$zip holds, in this order:"$'\n'"$listed"$'\n'"expected:"$'\n'"$(printf '%s\n' "$@")"
+  while IFS='|' read -r name at entry_time extra mode; do
+    case $name in *.exe) want=100755 ;; *) want=100644 ;; esac
+    [ "$mode" = $want ] || fail "$name has mode $mode, expected $want"
+    [ "$entry_time" = "$time" ] || fail "$name has the time $entry_time, expected $time (SOURCE_DATE_EPOCH $epoch)"
+    [ "$extra" = 0 ] || fail "$name has $extra bytes of extra fields in the central directory, expected none"
+    local_extra=$(od -An -tu2 -j $((at + 28)) -N 2 "$zip" | tr -d ' ')
+    [ "$local_extra" = 0 ] || fail "$name has $local_extra bytes of extra fields in its local header, expected none"
+  done <<<"$table"
+  ;;
 exes)
   dir=$2 objdump=$3 checks=$4; shift 4
   for pair in "$@"; do
@@ -72,9 +111,12 @@ sums)
   zip=$2
   dir=$(dirname "$zip") sums=$(dirname "$zip")/SHA256SUMS
   [ -f "$sums" ] || { echo "FAIL: no $sums"; exit 1; }
-  names=$(awk '{ print $2 }' "$sums")
-  [ "$names" = "$(basename "$zip")" ] || fail "$sums lists '$names', not $(basename "$zip") alone"
-  (cd "$dir" && sha256sum --quiet -c SHA256SUMS) || fail "$sums does not match"
+  line="$(sha256sum "$zip" | cut -d' ' -f1)  $(basename "$zip")"
+  printf '%s\n' "$line" | cmp -s - "$sums" ||
+    fail "$sums is not the one line \"$line\"; it holds:"$'\n'"$(od -c "$sums" | head -n 8)"
+  for checker in "sha256sum -c" "shasum -a 256 -c"; do
+    out=$(cd "$dir" && $checker SHA256SUMS 2>&1) || fail "$checker rejects $sums: $out"
+  done
   ;;
 rebuild)
   zip=$2 src=$3 binary=$4 epoch=$(cat "$5") dir=$6
