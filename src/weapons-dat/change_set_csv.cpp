@@ -1,5 +1,7 @@
 #include "change_set_csv.h"
 
+#include <algorithm>
+
 #include "csv.h"
 
 namespace {
@@ -129,24 +131,62 @@ private:
 
 }  // namespace
 
+namespace {
+
+// A field's line from its row, the weapon as named in `named`, the column and
+// a cell for each of `values` (empty for none): a number as dump writes it; a
+// name as its text in column name when every value is a plain name (the
+// text, then zeros), otherwise in column name_bytes as 16 bytes in hex.
+std::vector<std::string> FieldLine(int row, std::size_t field, const std::vector<const Value*>& values,
+                                   const Table& named, NameCoding coding) {
+    std::vector<std::string> cells = {std::to_string(row), NameText(StoredName(named.At(row, NameField())), coding),
+                                      Fields()[field].name};
+    const bool name = Fields()[field].kind == ColumnKind::kName;
+    const bool plain = std::all_of(values.begin(), values.end(), [](const Value* v) { return !v || IsPlainName(*v); });
+    if (name && !plain) cells.back() = ColumnOfKind(ColumnKind::kNameBytes).name;
+    for (const Value* value : values)
+        cells.push_back(!value  ? ""
+                        : !name ? *value
+                        : plain ? NameText(StoredName(*value), coding)
+                                : HexBytes(StoredName(*value)));
+    return cells;
+}
+
+}  // namespace
+
 std::string ChangeSetCsv(const ChangeSet& changes, const Table& a, NameCoding coding) {
     std::string csv;
     AppendLine(csv, std::vector<std::string>(std::begin(kHeader), std::end(kHeader)));
-    for (const Change& change : changes) {
-        std::vector<std::string> cells = {std::to_string(change.row),
-                                          NameText(StoredName(a.At(change.row, NameField())), coding)};
-        const Column& field = Fields()[change.field];
-        if (field.kind != ColumnKind::kName) {
-            cells.insert(cells.end(), {field.name, change.from, change.to});
-        } else if (IsPlainName(change.from) && IsPlainName(change.to)) {
-            cells.insert(cells.end(), {field.name, NameText(StoredName(change.from), coding),
-                                       NameText(StoredName(change.to), coding)});
-        } else {
-            cells.insert(cells.end(), {ColumnOfKind(ColumnKind::kNameBytes).name, HexBytes(StoredName(change.from)),
-                                       HexBytes(StoredName(change.to))});
+    for (const Change& change : changes)
+        AppendLine(csv, FieldLine(change.row, change.field, {&change.from, &change.to}, a, coding));
+    return csv;
+}
+
+std::string MergeReportCsv(const Table& base, const std::vector<NamedTable>& mods, const Table& result,
+                           NameCoding coding) {
+    std::vector<std::string> header = {"row", "weapon", "column", "base"};
+    for (const NamedTable& mod : mods) header.push_back(mod.source);
+    header.insert(header.end(), {"result", "from"});
+    std::string csv;
+    AppendLine(csv, header);
+    for (int row = 0; row < kWeaponCount; ++row)
+        for (std::size_t field = 0; field < Fields().size(); ++field) {
+            const Value& was = base.At(row, field);
+            const Value& now = result.At(row, field);
+            std::vector<const Value*> values = {&was};
+            std::string from;
+            for (const NamedTable& mod : mods) {
+                const Value& value = mod.table.At(row, field);
+                const bool changed = value != was;
+                values.push_back(changed ? &value : nullptr);
+                if (changed && value == now) from += (from.empty() ? "" : ";") + mod.source;
+            }
+            if (std::all_of(values.begin() + 1, values.end(), [](const Value* v) { return !v; })) continue;
+            values.push_back(&now);
+            std::vector<std::string> cells = FieldLine(row, field, values, base, coding);
+            cells.push_back(from.empty() ? "base" : from);
+            AppendLine(csv, cells);
         }
-        AppendLine(csv, cells);
-    }
     return csv;
 }
 
