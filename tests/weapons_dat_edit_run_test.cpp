@@ -164,8 +164,6 @@ TEST_F(WeaponsDatRun, EachMistakeIsSaidAndNothingWritten) {
          "weapons-dat: edit: row 25 \"Gun Z175\": --where: division by zero\n"
          "weapons-dat: edit: 1 error, nothing written\n"},
         {"", "weapons-dat: expected an assignment after the file, such as damage*=1.2\n" + usage},
-        {"\"damage=1\" --csv",
-         "weapons-dat: --csv prints the change set, -o writes the result: give one of them\n" + usage},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("weapons-dat edit Weapons.dat " + c.args + " -o Weapons.dat");
@@ -206,7 +204,9 @@ TEST_F(WeaponsDatRun, PreviewChangeSetAndResultAgree) {
     EXPECT_EQ(summary, written.err);
     // The preview is diff's, and apply of the change set writes what -o does.
     EXPECT_EQ(Run("diff Weapons.dat out.dat").out, preview.out);
-    WriteBytes(dir / "changes.csv", Image(csv.out.begin(), csv.out.end()));
+    // Written with -o, the change set is what it printed.
+    EXPECT_EQ(0, Run(edit + " --csv -o changes.csv").status);
+    EXPECT_EQ(csv.out, Text(dir / "changes.csv"));
     EXPECT_EQ(0, Run("apply Weapons.dat changes.csv -o applied.dat").status);
     EXPECT_EQ(ReadBytes(dir / "out.dat"), ReadBytes(dir / "applied.dat"));
     EXPECT_EQ(

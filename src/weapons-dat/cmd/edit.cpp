@@ -117,8 +117,6 @@ int EditFile(const Args& args) {
     const std::vector<std::string> assignments(args.operands.begin() + 1, args.operands.end());
     if (assignments.empty())
         return UsageError("expected an assignment after the file, such as damage*=1.2", kEditCommand);
-    if (HasOption(args, "--csv") && !args.output.empty())
-        return UsageError("--csv prints the change set, -o writes the result: give one of them", kEditCommand);
     const bool where = HasOption(args, "--where");
     const std::string condition = OptionValue(args, "--where");
     const NameCoding coding = NameCodingOf(args);
@@ -143,10 +141,12 @@ int EditFile(const Args& args) {
     }
     const ChangeSet changes = Changes(table, edited.table);
     int status = kExitOk;
-    if (!args.output.empty())
+    // The change set into a file too: a shell's redirection may not write
+    // UTF-8 (PowerShell's writes UTF-16).
+    if (HasOption(args, "--csv"))
+        status = Emit(ChangeSetCsv(changes, table, coding), args.output);
+    else if (!args.output.empty())
         status = WriteTable(edited.table, args.output, coding);
-    else if (HasOption(args, "--csv"))
-        status = Emit(ChangeSetCsv(changes, table, coding), "");
     else
         status = Emit(Preview(table, edited.table, coding), "");
     if (status != kExitOk) return status;
@@ -186,16 +186,16 @@ const Command kEditCommand = {
     "column's range (id {id}, stats {stat}, bytes {byte}) and a division by zero\n"
     "are errors naming the weapon, and then nothing is written; with --clamp such a\n"
     "result is stored as the nearest end of the range instead.\n"
-    "Without -o it shows what would change, as diff FILE RESULT lists it; with\n"
-    "--csv the change set instead, as diff --csv prints it, which apply takes:\n"
-    "  weapons-dat edit Weapons.dat \"damage*=1.2\" --csv > balance.csv\n"
-    "With -o OUT it writes the result as load and merge do: dump's CSV when the\n"
-    "name ends in .csv, else a Weapons.dat, whole or not at all. Either way one\n"
-    "line on standard error counts the weapons that match and the fields that\n"
-    "change. FILE is a .dat or a .csv, or -, standard input. With --raw-names\n"
-    "names are bytes as they are, as for dump and load. Exit status 0 when done,\n"
-    "also when nothing matches; 2 for a mistake in the text, which is pointed at,\n"
-    "or an error.\n",
+    "Without -o it shows what would change, as diff FILE RESULT lists it. With -o\n"
+    "OUT it writes the result as load and merge do: dump's CSV when the name ends\n"
+    "in .csv, else a Weapons.dat, whole or not at all. With --csv it prints the\n"
+    "change set instead, as diff --csv does, or with -o writes it, for apply:\n"
+    "  weapons-dat edit Weapons.dat \"damage*=1.2\" --csv -o balance.csv\n"
+    "Either way one line on standard error counts the weapons that match and the\n"
+    "fields that change. FILE is a .dat or a .csv, or -, standard input. With\n"
+    "--raw-names names are bytes as they are, as for dump and load. Exit status 0\n"
+    "when done, also when nothing matches; 2 for a mistake in the text, which is\n"
+    "pointed at, or an error.\n",
     1,
     kAnyNumber,
     OutputRule::kAllowed,
