@@ -4,11 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <random>
 
-#include "table_csv.h"
+#include "table_codec.h"
 #include "table_fixture.h"
-#include "weapons_dat_run.h"
+#include "weapons_dat_cli_fixture.h"
 #include "weapons_file.h"
 
 namespace fs = std::filesystem;
@@ -25,10 +26,11 @@ struct Set {
 // renamed to `name` the way load does: the text and its NUL over the stored
 // bytes.
 Image Expected(const std::vector<Set>& sets, int named = -1, const char* name = "") {
-    DecodeWeapons(SampleImage().data());
-    for (const Set& set : sets) NumberCell(Columns()[ColumnNamed(set.column)], set.row) = set.value;
-    if (named >= 0) std::memcpy(val_name[named], name, std::strlen(name) + 1);
-    return EncodeTable();
+    Table table = DecodedTable(SampleImage().data());
+    for (const Set& set : sets) NumberCell(table.weapons[set.row], Columns()[ColumnNamed(set.column)]) = set.value;
+    if (named >= 0) std::memcpy(table.weapons[named].name, name, std::strlen(name) + 1);
+    const std::string image = EncodedTable(table);
+    return Image(image.begin(), image.end());
 }
 
 std::string Summary(const std::string& counts) { return "weapons-dat: " + counts + "\n"; }
@@ -252,17 +254,19 @@ TEST_F(WeaponsDatRun, EditWritesWhatApplyMakesOfItsChangeSet) {
     };
     const char* const comparisons[] = {"<", "<=", ">", ">=", "==", "!="};
     for (int round = 0; round < 25; ++round) {
-        ClearTable();
+        Table table{};
         for (int row = 0; row < kWeaponCount; ++row) {
             for (const Column& column : Columns())
                 if (column.kind == ColumnKind::kId || column.kind == ColumnKind::kStat ||
                     column.kind == ColumnKind::kByte) {
                     const Range range = NumberRange(column.kind);
-                    NumberCell(column, row) = std::uniform_int_distribution<int>(range.min, range.max)(random);
+                    NumberCell(table.weapons[row], column) =
+                        std::uniform_int_distribution<int>(range.min, range.max)(random);
                 }
-            std::snprintf(val_name[row], kNameSize, "W%d", below(1000));
+            std::snprintf(table.weapons[row].name, kNameSize, "W%d", below(1000));
         }
-        WriteBytes(dir / "table.dat", EncodeTable());
+        const std::string image = EncodedTable(table);
+        WriteBytes(dir / "table.dat", Image(image.begin(), image.end()));
         std::string args;
         std::vector<const char*> assigned(std::begin(columns), std::end(columns));
         std::shuffle(assigned.begin(), assigned.end(), random);

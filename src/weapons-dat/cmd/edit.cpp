@@ -1,14 +1,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cells.h"
 #include "change_set_csv.h"
 #include "command.h"
 #include "edit_language.h"
-#include "files.h"
+#include "in_out.h"
+#include "messages.h"
 #include "table_diff.h"
-#include "table_files.h"
-#include "table_io.h"
-#include "weapons_dat.h"
 
 namespace {
 
@@ -37,29 +36,28 @@ std::vector<EditValue> WeaponValues(const Table& table, int row, NameCoding codi
         if (column.kind == ColumnKind::kRow)
             values[c].number = row;
         else if (column.kind == ColumnKind::kName)
-            values[c].text = NameText(StoredName(table.At(row, NameField())), coding);
+            values[c].text = NameText(table.weapons[row].name, coding);
         else if (column.kind != ColumnKind::kNameBytes)
-            values[c].number = std::stoi(table.At(row, FieldOf(column)));
+            values[c].number = NumberCell(table.weapons[row], column);
     }
     return values;
 }
 
-// Each assignment of a name, its text as load reads a name cell: the text and
-// its NUL to go over the stored bytes. False once what is wrong is said.
-bool NameTexts(const Edit& edit, const std::vector<std::string>& arguments, NameCoding coding,
+// Each assignment of a name, its text as load reads a name cell: the bytes
+// that, with a NUL, go over the stored ones. False once what is wrong is said.
+bool NameBytes(const Edit& edit, const std::vector<std::string>& arguments, NameCoding coding,
                std::vector<std::string>& names) {
     names.assign(edit.assignments.size(), "");
     for (std::size_t i = 0; i < edit.assignments.size(); ++i) {
         const Column& column = Columns()[edit.assignments[i].column];
         if (column.kind != ColumnKind::kName) continue;
-        int unused = 0;
-        char bytes[kNameSize];
-        const std::string why = ReadCell(column, edit.assignments[i].text, coding, unused, bytes);
+        Value value;
+        const std::string why = ReadCell(column, edit.assignments[i].text, coding, value);
         if (!why.empty()) {
             std::fprintf(stderr, "%s%s: %s\n", kPrefix, Quoted(arguments[i]).c_str(), why.c_str());
             return false;
         }
-        names[i].assign(bytes, strnlen(bytes, kNameSize));
+        names[i].assign(value.name, strnlen(value.name, kNameSize));
     }
     return true;
 }
@@ -83,14 +81,14 @@ Edited EditTable(const Table& table, const Edit& edit, const std::vector<std::st
         if (!outcome.selected) continue;
         ++edited.matches;
         edited.clamped += outcome.clamped;
+        Weapon& weapon = edited.table.weapons[row];
         for (std::size_t i = 0; i < edit.assignments.size(); ++i) {
-            const int c = edit.assignments[i].column;
-            Value& value = edited.table.At(row, FieldOf(Columns()[c]));
-            if (Columns()[c].kind != ColumnKind::kName) {
-                value = std::to_string(outcome.values[c].number);
+            const Column& column = Columns()[edit.assignments[i].column];
+            if (column.kind != ColumnKind::kName) {
+                NumberCell(weapon, column) = outcome.values[edit.assignments[i].column].number;
             } else {
-                value.replace(0, names[i].size(), names[i]);
-                if (names[i].size() < kNameSize) value[names[i].size()] = '\0';
+                std::memcpy(weapon.name, names[i].data(), names[i].size());
+                if (names[i].size() < kNameSize) weapon.name[names[i].size()] = '\0';
             }
         }
     }
@@ -99,18 +97,6 @@ Edited EditTable(const Table& table, const Edit& edit, const std::vector<std::st
 
 std::string Count(int count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-// The edited table as `diff FILE RESULT` shows it.
-std::string Preview(const Table& before, const Table& after, NameCoding coding) {
-    Image a(kImageSize), b(kImageSize);
-    StoreTable(before);
-    EncodeWeapons(a.data());
-    StoreTable(after);
-    EncodeWeapons(b.data());
-    std::string text;
-    for (const std::string& line : DiffImages(a.data(), b.data(), coding)) text += line + '\n';
-    return text;
 }
 
 int EditFile(const Args& args) {
@@ -131,7 +117,7 @@ int EditFile(const Args& args) {
     }
     std::vector<std::string> names;
     Table table;
-    if (!NameTexts(edit, assignments, coding, names) || !ReadTable(args.operands[0], table, coding))
+    if (!NameBytes(edit, assignments, coding, names) || !ReadTable(args.operands[0], table, coding))
         return kExitTrouble;
     const Edited edited = EditTable(table, edit, names, coding, HasOption(args, "--clamp"));
     if (!edited.faults.empty()) {
@@ -143,12 +129,15 @@ int EditFile(const Args& args) {
     int status = kExitOk;
     // The change set into a file too: a shell's redirection may not write
     // UTF-8 (PowerShell's writes UTF-16).
-    if (HasOption(args, "--csv"))
-        status = Emit(ChangeSetCsv(changes, table, coding), args.output);
-    else if (!args.output.empty())
+    if (HasOption(args, "--csv")) {
+        status = WriteText(ChangeSetCsv(changes, table, coding), args.output);
+    } else if (!args.output.empty()) {
         status = WriteTable(edited.table, args.output, coding);
-    else
-        status = Emit(Preview(table, edited.table, coding), "");
+    } else {
+        std::string preview;
+        for (const std::string& line : DiffLines(table, edited.table, coding)) preview += line + '\n';
+        status = WriteText(preview, "");
+    }
     if (status != kExitOk) return status;
     std::string summary = Count(edited.matches, "weapon matches", "weapons match") + ", " +
                           Count(static_cast<int>(changes.size()), "field changes", "fields change");

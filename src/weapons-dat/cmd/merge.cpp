@@ -1,9 +1,8 @@
-#include "change_set.h"
 #include "change_set_csv.h"
 #include "command.h"
 #include "files.h"
-#include "table_files.h"
-#include "table_io.h"
+#include "in_out.h"
+#include "messages.h"
 
 namespace {
 
@@ -33,7 +32,8 @@ int MergeMods(const Args& args) {
     }
     const Combined merged = Merge(base, mods, prefer);
     // Written also when a conflict stops the merge: that is when it is read.
-    if (report && Emit(MergeReportCsv(base, mods, merged.table, coding), report_path) != kExitOk) return kExitTrouble;
+    if (report && WriteText(MergeReportCsv(base, mods, merged.table, coding), report_path) != kExitOk)
+        return kExitTrouble;
     // With a preference each conflict is decided, and OUT is written.
     const bool decided = prefer != Prefer::kNone;
     const bool conflicts =

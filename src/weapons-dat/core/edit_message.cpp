@@ -1,5 +1,5 @@
 #include "edit_language.h"
-#include "table_csv.h"
+#include "text_coding.h"
 
 namespace {
 

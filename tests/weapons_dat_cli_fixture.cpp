@@ -1,4 +1,4 @@
-#include "weapons_dat_run.h"
+#include "weapons_dat_cli_fixture.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
