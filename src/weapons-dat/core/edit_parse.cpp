@@ -243,26 +243,37 @@ private:
         return Fail(at, "nested too deep");
     }
 
-    bool Or(Operand& out) {
-        if (!And(out)) return false;
-        for (std::size_t at = (SkipSpaces(), pos_); Keyword("or"); at = (SkipSpaces(), pos_)) {
+    using Level = bool (Parser::*)(Operand&);
+
+    // Operands of `next`, joined left to right by the operators `joined`
+    // consumes at the current place, each giving its operation in `op`.
+    template <typename Joined>
+    bool Chain(Operand& out, Level next, Type type, Joined joined) {
+        if (!(this->*next)(out)) return false;
+        for (EditOp op;;) {
+            SkipSpaces();
+            const std::size_t at = pos_;
+            if (!joined(op)) return true;
             Operand right;
-            if (!Want(out, Type::kTruth) || !And(right) || !Want(right, Type::kTruth) ||
-                !Binary(EditOp::kOr, out, right, Type::kTruth, at, out))
+            if (!Want(out, type) || !(this->*next)(right) || !Want(right, type) ||
+                !Binary(op, out, right, type, at, out))
                 return false;
         }
+    }
+
+    // Consumes `a` or `b`, the operator of `a_op` or `b_op`.
+    bool Symbol(char a, EditOp a_op, char b, EditOp b_op, EditOp& op) {
+        if (Peek() != a && Peek() != b) return false;
+        op = text_[pos_++] == a ? a_op : b_op;
         return true;
     }
 
+    bool Or(Operand& out) {
+        return Chain(out, &Parser::And, Type::kTruth, [&](EditOp& op) { return op = EditOp::kOr, Keyword("or"); });
+    }
+
     bool And(Operand& out) {
-        if (!Not(out)) return false;
-        for (std::size_t at = (SkipSpaces(), pos_); Keyword("and"); at = (SkipSpaces(), pos_)) {
-            Operand right;
-            if (!Want(out, Type::kTruth) || !Not(right) || !Want(right, Type::kTruth) ||
-                !Binary(EditOp::kAnd, out, right, Type::kTruth, at, out))
-                return false;
-        }
-        return true;
+        return Chain(out, &Parser::Not, Type::kTruth, [&](EditOp& op) { return op = EditOp::kAnd, Keyword("and"); });
     }
 
     bool Not(Operand& out) {
@@ -307,29 +318,13 @@ private:
     }
 
     bool Sum(Operand& out) {
-        if (!Product(out)) return false;
-        for (SkipSpaces(); Peek() == '+' || Peek() == '-'; SkipSpaces()) {
-            const std::size_t at = pos_;
-            const EditOp op = text_[pos_++] == '+' ? EditOp::kAdd : EditOp::kSubtract;
-            Operand right;
-            if (!Want(out, Type::kNumber) || !Product(right) || !Want(right, Type::kNumber) ||
-                !Binary(op, out, right, Type::kNumber, at, out))
-                return false;
-        }
-        return true;
+        return Chain(out, &Parser::Product, Type::kNumber,
+                     [&](EditOp& op) { return Symbol('+', EditOp::kAdd, '-', EditOp::kSubtract, op); });
     }
 
     bool Product(Operand& out) {
-        if (!Unary(out)) return false;
-        for (SkipSpaces(); Peek() == '*' || Peek() == '/'; SkipSpaces()) {
-            const std::size_t at = pos_;
-            const EditOp op = text_[pos_++] == '*' ? EditOp::kMultiply : EditOp::kDivide;
-            Operand right;
-            if (!Want(out, Type::kNumber) || !Unary(right) || !Want(right, Type::kNumber) ||
-                !Binary(op, out, right, Type::kNumber, at, out))
-                return false;
-        }
-        return true;
+        return Chain(out, &Parser::Unary, Type::kNumber,
+                     [&](EditOp& op) { return Symbol('*', EditOp::kMultiply, '/', EditOp::kDivide, op); });
     }
 
     bool Unary(Operand& out) {
