@@ -12,8 +12,8 @@
 namespace {
 
 // Every command, in the order --help lists them.
-const Command* const kCommands[] = {&kDumpCommand,  &kLoadCommand,  &kDiffCommand,       &kApplyCommand,
-                                    &kMergeCommand, &kCheckCommand, &kMergeDriverCommand};
+const Command* const kCommands[] = {&kDumpCommand, &kLoadCommand,  &kDiffCommand,  &kApplyCommand,
+                                    &kEditCommand, &kMergeCommand, &kCheckCommand, &kMergeDriverCommand};
 
 const char kAbout[] =
     "Reads, writes and compares Weapons.dat, the weapon table of Vantrell, byte for\n"
@@ -188,6 +188,8 @@ int Run(const Command& command, const std::vector<std::string>& words) {
 }
 
 }  // namespace
+
+int UsageError(const std::string& problem, const Command& command) { return Usage(problem, &command); }
 
 bool HasOption(const Args& args, const char* name) {
     for (const auto& [given, value] : args.options)

@@ -55,10 +55,15 @@ struct Command {
     int (*run)(const Args&);
 };
 
+// A usage error of `command`: the problem, its usage and where more is said;
+// the exit status.
+int UsageError(const std::string& problem, const Command& command);
+
 extern const Command kDumpCommand;
 extern const Command kLoadCommand;
 extern const Command kDiffCommand;
 extern const Command kCheckCommand;
 extern const Command kApplyCommand;
+extern const Command kEditCommand;
 extern const Command kMergeCommand;
 extern const Command kMergeDriverCommand;

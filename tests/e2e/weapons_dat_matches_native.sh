@@ -7,7 +7,8 @@
 # spreadsheets save it (';', columns and lines in another order, an accented
 # name, Windows-1252) and of a bad one, their messages, the dumps of the
 # accented name with and without --raw-names, and diff --csv, apply and merge,
-# clean and with a conflict. Started with no arguments from a terminal, it
+# clean and with a conflict, merge's report, and edit's preview, change set,
+# result and mistakes. Started with no arguments from a terminal, it
 # doesn't wait for Enter.
 # Usage: weapons_dat_matches_native.sh SCRATCH_DIR SAVED_DAT NATIVE_EXE WINDOWS_EXE RUNNER...
 # where RUNNER... runs a Windows program under Wine.
@@ -106,10 +107,24 @@ expect 1 apply-conflict apply mod-c.csv changes.csv -o -
 expect 0 merge merge saved.dat edited.csv mod-b.csv -o -
 expect 1 merge-conflict merge saved.dat edited.csv mod-b.csv mod-c.csv -o -
 expect 0 merge-later merge saved.dat edited.csv mod-b.csv mod-c.csv -o - --prefer later
+expect 1 merge-report merge saved.dat edited.csv mod-b.csv mod-c.csv -o merged.dat --report -
+[ -e merged.dat ] && fail "merge --report with a conflict wrote merged.dat"
+grep -qx '0,[^,]*,damage,[0-9]*,1000,,1200,[0-9]*,base' merge-report.native.out ||
+  fail "merge --report: no line for the conflict: $(cat merge-report.native.out)"
+# edit: a preview, a change set, a result, a clamp, and two mistakes.
+expect 0 edit-preview edit saved.dat "damage*=1.2" "val0=10*1.15" --where "ammo >= 10 and row < 5"
+expect 0 edit-csv edit saved.dat "damage*=1.2" "name='Laser'" --where "row == 1 or name like 'gun*'" --csv
+expect 0 edit-out edit saved.dat "overheat=min(overheat, 500)" "range=ammo" "ammo=range" -o -
+expect 0 edit-clamp edit saved.dat "damage*=100" "id=-2.5" --clamp -o -
+expect 2 edit-range edit saved.dat "damage*=100" -o -
+expect 2 edit-syntax edit saved.dat "damage*=1,2" -o -
+[ -s edit-preview.native.out ] || fail "edit's preview is empty: $(cat edit-preview.native.err)"
+grep -q '^ *\^$' edit-syntax.native.err || fail "edit's mistake isn't pointed at: $(cat edit-syntax.native.err)"
 # Written over an older file, a Weapons.dat and a CSV by the name.
-for out in apply.dat merge.csv; do
+for out in apply.dat merge.csv edit.dat; do
   args=(apply saved.dat changes.csv)
   [ "$out" = merge.csv ] && args=(merge saved.dat edited.csv mod-b.csv)
+  [ "$out" = edit.dat ] && args=(edit saved.dat "damage*=1.2" --where "row < 3")
   "$native" "${args[@]}" -o "native-$out" || fail "native ${args[*]} -o $out exited $?"
   echo "an older file" >"windows-$out"
   windows "${args[@]}" -o "windows-$out" || fail "Windows ${args[*]} -o $out exited $?"
@@ -139,7 +154,7 @@ for raw in "" --raw-names; do
   cmp cases/native-dump.csv cases/windows-dump.csv || fail "the dumps $raw of the accented name differ"
 done
 
-leftovers=$(ls | grep -v -E '^(saved\.dat|native\.(csv|diff|dat)|windows(-o)?\.(csv|diff|dat)|(edited|mod-[bc]|changes)\.csv|(native|windows)-(apply\.dat|merge\.csv)|link(ed)?\.dat|terminal\.out|[a-z-]+\.(native|windows)\.(out|err)|cases)$')
+leftovers=$(ls | grep -v -E '^(saved\.dat|native\.(csv|diff|dat)|windows(-o)?\.(csv|diff|dat)|(edited|mod-[bc]|changes)\.csv|(native|windows)-(apply\.dat|merge\.csv|edit\.dat)|link(ed)?\.dat|terminal\.out|[a-z-]+\.(native|windows)\.(out|err)|cases)$')
 [ -z "$leftovers" ] || fail "files left behind: $leftovers"
 
 [ $failed = 0 ] && echo "weapons-dat under Wine matches the native build: $(cat native.diff); diff --csv, apply, merge"

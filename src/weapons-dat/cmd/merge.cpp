@@ -1,3 +1,4 @@
+#include "change_set_csv.h"
 #include "command.h"
 #include "files.h"
 #include "in_out.h"
@@ -16,6 +17,11 @@ int MergeMods(const Args& args) {
         Say("--prefer takes earlier or later, got \"" + prefer_text + "\"");
         return kExitTrouble;
     }
+    const bool report = HasOption(args, "--report");
+    const std::string report_path = OptionValue(args, "--report");
+    if (report && report_path.empty()) return UsageError("--report needs a file name", kMergeCommand);
+    if (report && report_path == "-" && args.output == "-")
+        return UsageError("-o - and --report - would both be standard output", kMergeCommand);
     const NameCoding coding = NameCodingOf(args);
     Table base;
     std::vector<NamedTable> mods;
@@ -25,6 +31,9 @@ int MergeMods(const Args& args) {
         if (!ReadTable(args.operands[i], mods.back().table, coding)) return kExitTrouble;
     }
     const Combined merged = Merge(base, mods, prefer);
+    // Written also when a conflict stops the merge: that is when it is read.
+    if (report && WriteText(MergeReportCsv(base, mods, merged.table, coding), report_path) != kExitOk)
+        return kExitTrouble;
     // With a preference each conflict is decided, and OUT is written.
     const bool decided = prefer != Prefer::kNone;
     const bool conflicts =
@@ -37,7 +46,7 @@ int MergeMods(const Args& args) {
 
 const Command kMergeCommand = {
     "merge",
-    "merge BASE MOD... -o OUT [--prefer earlier|later]",
+    "merge BASE MOD... -o OUT [--prefer earlier|later] [--report REPORT.csv]",
     "mods of BASE combined field by field",
     "Combines each MOD's changes against BASE, field by field, and writes OUT. Mods\n"
     "that change different fields, of one weapon or of several, never conflict, nor\n"
@@ -50,10 +59,22 @@ const Command kMergeCommand = {
     "in \"; took b.dat\", OUT is written and the exit status is 0. Each file is a .dat\n"
     "or a .csv; OUT is dump's CSV when its name ends in .csv, else a Weapons.dat,\n"
     "written whole or not at all. With --raw-names names in the CSVs are bytes as\n"
-    "they are, as for dump and load.\n",
+    "they are, as for dump and load.\n"
+    "\n"
+    "With --report REPORT.csv it also writes where each value came from, one line\n"
+    "for every field at least one MOD changes:\n"
+    "  row,weapon,column,base,a.dat,b.dat,result,from\n"
+    "  3,Gun D21,damage,10524,1000,,1000,a.dat\n"
+    "  3,Gun D21,ammo,30,40,50,30,base\n"
+    "base is BASE's value, then a column for each MOD, named as given, with its\n"
+    "value where it changed the field and empty where it didn't; result is OUT's\n"
+    "value and from the MODs whose value that is, separated by ';', or base where a\n"
+    "conflict kept BASE's. The report is written also when a conflict stops the\n"
+    "merge, with the values OUT would have had; --report - is standard output.\n"
+    "Values are as dump writes them, the name as diff --csv writes it.\n",
     2,
     kAnyNumber,
     OutputRule::kRequired,
-    {{"--prefer", true}, kRawNamesOption},
+    {{"--prefer", true}, {"--report", true}, kRawNamesOption},
     MergeMods,
 };

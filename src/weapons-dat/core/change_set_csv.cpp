@@ -1,5 +1,7 @@
 #include "change_set_csv.h"
 
+#include <algorithm>
+
 #include "cells.h"
 #include "csv.h"
 
@@ -88,24 +90,64 @@ private:
 
 }  // namespace
 
+namespace {
+
+// A field's line from its row, the weapon as named in `named`, the column and
+// a cell for each of `values` (empty for none): a number as dump writes it; a
+// name as its text in column name when every value is a plain name (the
+// text, then zeros), otherwise in column name_bytes as 16 bytes in hex.
+std::vector<std::string> FieldLine(int row, std::size_t field, const std::vector<const Value*>& values,
+                                   const Table& named, NameCoding coding) {
+    std::vector<std::string> cells = {std::to_string(row), NameText(named.weapons[row].name, coding),
+                                      Fields()[field].name};
+    const bool name = Fields()[field].kind == ColumnKind::kName;
+    const bool plain =
+        std::all_of(values.begin(), values.end(), [](const Value* v) { return !v || IsPlainName(v->name); });
+    if (name && !plain) cells.back() = ColumnOfKind(ColumnKind::kNameBytes).name;
+    for (const Value* value : values)
+        cells.push_back(!value  ? ""
+                        : !name ? std::to_string(value->number)
+                        : plain ? NameText(value->name, coding)
+                                : HexBytes(value->name));
+    return cells;
+}
+
+}  // namespace
+
 std::string ChangeSetCsv(const ChangeSet& changes, const Table& a, NameCoding coding) {
     std::string csv;
     AppendCsvLine(csv, kHeader);
-    for (const Change& change : changes) {
-        std::vector<std::string> cells = {std::to_string(change.row), NameText(a.weapons[change.row].name, coding)};
-        const Column& field = Fields()[change.field];
-        if (field.kind != ColumnKind::kName) {
-            cells.insert(cells.end(),
-                         {field.name, std::to_string(change.from.number), std::to_string(change.to.number)});
-        } else if (IsPlainName(change.from.name) && IsPlainName(change.to.name)) {
-            cells.insert(cells.end(),
-                         {field.name, NameText(change.from.name, coding), NameText(change.to.name, coding)});
-        } else {
-            cells.insert(cells.end(), {ColumnOfKind(ColumnKind::kNameBytes).name, HexBytes(change.from.name),
-                                       HexBytes(change.to.name)});
+    for (const Change& change : changes)
+        AppendCsvLine(csv, FieldLine(change.row, change.field, {&change.from, &change.to}, a, coding));
+    return csv;
+}
+
+std::string MergeReportCsv(const Table& base, const std::vector<NamedTable>& mods, const Table& result,
+                           NameCoding coding) {
+    std::vector<std::string> header = {"row", "weapon", "column", "base"};
+    for (const NamedTable& mod : mods) header.push_back(mod.source);
+    header.insert(header.end(), {"result", "from"});
+    std::string csv;
+    AppendCsvLine(csv, header);
+    for (int row = 0; row < kWeaponCount; ++row)
+        for (std::size_t field = 0; field < Fields().size(); ++field) {
+            const Value was = FieldValue(base, row, field);
+            const Value now = FieldValue(result, row, field);
+            std::vector<Value> wanted;
+            for (const NamedTable& mod : mods) wanted.push_back(FieldValue(mod.table, row, field));
+            std::vector<const Value*> values = {&was};
+            std::string from;
+            for (std::size_t m = 0; m < mods.size(); ++m) {
+                const bool changed = wanted[m] != was;
+                values.push_back(changed ? &wanted[m] : nullptr);
+                if (changed && wanted[m] == now) from += (from.empty() ? "" : ";") + mods[m].source;
+            }
+            if (std::all_of(values.begin() + 1, values.end(), [](const Value* v) { return !v; })) continue;
+            values.push_back(&now);
+            std::vector<std::string> cells = FieldLine(row, field, values, base, coding);
+            cells.push_back(from.empty() ? "base" : from);
+            AppendCsvLine(csv, cells);
         }
-        AppendCsvLine(csv, cells);
-    }
     return csv;
 }
 

@@ -20,6 +20,16 @@
 // The CSV of `changes` made against `a`, LF line ends, names in `coding`.
 std::string ChangeSetCsv(const ChangeSet& changes, const Table& a, NameCoding coding = NameCoding::kWindows1252);
 
+// For every field that at least one mod changes, one line of
+//   row,weapon,column,base,MOD...,result,from
+// with a column per mod, named by its source: its value when it changed the
+// field, else empty; `result` the value of `result`, `from` the mods whose
+// value it is, in order, separated by ';', or "base" when it is BASE's value.
+// The weapon is named as in `base`; values and the name's column are as in
+// ChangeSetCsv, for all of a line's values at once.
+std::string MergeReportCsv(const Table& base, const std::vector<NamedTable>& mods, const Table& result,
+                           NameCoding coding = NameCoding::kWindows1252);
+
 // The changes of CSV `text` read from `file`, its header's names in any
 // case, its text as load takes it. Returns every problem as load reports
 // them, "FILE:LINE: row N: column NAME: what is wrong" without the parts that

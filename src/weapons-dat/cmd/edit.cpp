@@ -1,0 +1,193 @@
+#include <cstdio>
+#include <cstring>
+
+#include "cells.h"
+#include "change_set_csv.h"
+#include "command.h"
+#include "edit_language.h"
+#include "in_out.h"
+#include "messages.h"
+#include "table_diff.h"
+
+namespace {
+
+const char kPrefix[] = "weapons-dat: edit: ";
+
+// dump's columns as the edit language uses them, in the same order.
+std::vector<EditColumn> EditColumns() {
+    std::vector<EditColumn> columns;
+    for (const Column& column : Columns()) {
+        const bool number = column.kind != ColumnKind::kName && column.kind != ColumnKind::kNameBytes;
+        const Range range = number ? NumberRange(column.kind) : Range{0, 0};
+        const EditUse use = column.kind == ColumnKind::kRow         ? EditUse::kReadOnly
+                            : column.kind == ColumnKind::kName      ? EditUse::kText
+                            : column.kind == ColumnKind::kNameBytes ? EditUse::kNone
+                                                                    : EditUse::kNumber;
+        columns.push_back({column.name, use, range.min, range.max});
+    }
+    return columns;
+}
+
+// A weapon's values by column, its name as dump writes it.
+std::vector<EditValue> WeaponValues(const Table& table, int row, NameCoding coding) {
+    std::vector<EditValue> values(Columns().size());
+    for (std::size_t c = 0; c < Columns().size(); ++c) {
+        const Column& column = Columns()[c];
+        if (column.kind == ColumnKind::kRow)
+            values[c].number = row;
+        else if (column.kind == ColumnKind::kName)
+            values[c].text = NameText(table.weapons[row].name, coding);
+        else if (column.kind != ColumnKind::kNameBytes)
+            values[c].number = NumberCell(table.weapons[row], column);
+    }
+    return values;
+}
+
+// Each assignment of a name, its text as load reads a name cell: the bytes
+// that, with a NUL, go over the stored ones. False once what is wrong is said.
+bool NameBytes(const Edit& edit, const std::vector<std::string>& arguments, NameCoding coding,
+               std::vector<std::string>& names) {
+    names.assign(edit.assignments.size(), "");
+    for (std::size_t i = 0; i < edit.assignments.size(); ++i) {
+        const Column& column = Columns()[edit.assignments[i].column];
+        if (column.kind != ColumnKind::kName) continue;
+        Value value;
+        const std::string why = ReadCell(column, edit.assignments[i].text, coding, value);
+        if (!why.empty()) {
+            std::fprintf(stderr, "%s%s: %s\n", kPrefix, Quoted(arguments[i]).c_str(), why.c_str());
+            return false;
+        }
+        names[i].assign(value.name, strnlen(value.name, kNameSize));
+    }
+    return true;
+}
+
+struct Edited {
+    Table table;
+    int matches = 0;
+    int clamped = 0;
+    std::vector<std::string> faults;  // each with its weapon
+};
+
+Edited EditTable(const Table& table, const Edit& edit, const std::vector<std::string>& names, NameCoding coding,
+                 bool clamp) {
+    const std::vector<EditColumn> columns = EditColumns();
+    Edited edited;
+    edited.table = table;
+    for (int row = 0; row < kWeaponCount; ++row) {
+        const EditOutcome outcome = EditWeapon(edit, columns, WeaponValues(table, row, coding), clamp);
+        for (const std::string& fault : outcome.faults)
+            edited.faults.push_back(WeaponLabel(table, row, coding) + ": " + fault);
+        if (!outcome.selected) continue;
+        ++edited.matches;
+        edited.clamped += outcome.clamped;
+        Weapon& weapon = edited.table.weapons[row];
+        for (std::size_t i = 0; i < edit.assignments.size(); ++i) {
+            const Column& column = Columns()[edit.assignments[i].column];
+            if (column.kind != ColumnKind::kName) {
+                NumberCell(weapon, column) = outcome.values[edit.assignments[i].column].number;
+            } else {
+                std::memcpy(weapon.name, names[i].data(), names[i].size());
+                if (names[i].size() < kNameSize) weapon.name[names[i].size()] = '\0';
+            }
+        }
+    }
+    return edited;
+}
+
+std::string Count(int count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+int EditFile(const Args& args) {
+    const std::vector<std::string> assignments(args.operands.begin() + 1, args.operands.end());
+    if (assignments.empty())
+        return UsageError("expected an assignment after the file, such as damage*=1.2", kEditCommand);
+    const bool where = HasOption(args, "--where");
+    const std::string condition = OptionValue(args, "--where");
+    const NameCoding coding = NameCodingOf(args);
+    Edit edit;
+    std::size_t wrong = 0;
+    EditSyntaxError error;
+    if (!ParseEdit(assignments, where ? &condition : nullptr, EditColumns(), edit, wrong, error)) {
+        const std::string message =
+            EditSyntaxMessage(kPrefix, wrong < assignments.size() ? assignments[wrong] : condition, error);
+        std::fputs(message.c_str(), stderr);
+        return kExitTrouble;
+    }
+    std::vector<std::string> names;
+    Table table;
+    if (!NameBytes(edit, assignments, coding, names) || !ReadTable(args.operands[0], table, coding))
+        return kExitTrouble;
+    const Edited edited = EditTable(table, edit, names, coding, HasOption(args, "--clamp"));
+    if (!edited.faults.empty()) {
+        for (const std::string& fault : edited.faults) std::fprintf(stderr, "%s%s\n", kPrefix, fault.c_str());
+        Say("edit: " + Count(static_cast<int>(edited.faults.size()), "error", "errors") + ", nothing written");
+        return kExitTrouble;
+    }
+    const ChangeSet changes = Changes(table, edited.table);
+    int status = kExitOk;
+    // The change set into a file too: a shell's redirection may not write
+    // UTF-8 (PowerShell's writes UTF-16).
+    if (HasOption(args, "--csv")) {
+        status = WriteText(ChangeSetCsv(changes, table, coding), args.output);
+    } else if (!args.output.empty()) {
+        status = WriteTable(edited.table, args.output, coding);
+    } else {
+        std::string preview;
+        for (const std::string& line : DiffLines(table, edited.table, coding)) preview += line + '\n';
+        status = WriteText(preview, "");
+    }
+    if (status != kExitOk) return status;
+    std::string summary = Count(edited.matches, "weapon matches", "weapons match") + ", " +
+                          Count(static_cast<int>(changes.size()), "field changes", "fields change");
+    if (edited.clamped > 0) summary += ", " + std::to_string(edited.clamped) + " clamped";
+    Say(summary);
+    return kExitOk;
+}
+
+}  // namespace
+
+const Command kEditCommand = {
+    "edit",
+    "edit FILE ASSIGNMENT... [--where CONDITION] [--clamp] [--csv] [-o OUT]",
+    "many weapons' values set by a formula",
+    "Sets columns of every weapon CONDITION selects (without --where, of all of\n"
+    "them) by formulas of their values, all at once or not at all:\n"
+    "  weapons-dat edit Weapons.dat \"damage*=1.2\" --where \"ammo >= 10\" -o Weapons.dat\n"
+    "  weapons-dat edit Weapons.dat \"overheat=min(overheat, 500)\" -o Weapons.dat\n"
+    "  weapons-dat edit Weapons.dat \"val3=0\" --where \"row < 5\" -o Weapons.dat\n"
+    "  weapons-dat edit Weapons.dat \"name='Laser'\" --where \"name == 'Gun D21'\"\n"
+    "Each ASSIGNMENT is one argument, COLUMN=EXPRESSION or COLUMN+=, -=, *=, /=\n"
+    "and an expression (damage*=1.2 is damage=damage*1.2), spaces allowed between\n"
+    "the parts. COLUMN is one of dump's, in any case: id, the stats, val0..val14,\n"
+    "or name, which takes only a text in quotes, stored as load stores a name cell.\n"
+    "row can be read, not assigned; name_bytes neither. An expression has numbers\n"
+    "(12, 1.2, 0x1F), columns (the weapon's value), + - * / and unary minus,\n"
+    "parentheses, min(a, b, ...), max(a, b, ...), floor(x), ceil(x) and round(x).\n"
+    "CONDITION compares two expressions with == != < <= > >=, or the name with\n"
+    "name == 'text', name != 'text' or name like 'Gun*' (* any characters, ? one,\n"
+    "ASCII letters in any case), combined with not, and, or (binding in that order)\n"
+    "and parentheses.\n"
+    "Every right side is computed from the values before the call, so\n"
+    "\"range=ammo\" \"ammo=range\" swaps them. A result is rounded to a whole number\n"
+    "as on paper, halves away from zero (10*1.15 stores 12). A result outside its\n"
+    "column's range (id {id}, stats {stat}, bytes {byte}) and a division by\n"
+    "zero are errors naming the weapon, and then nothing is written; with --clamp\n"
+    "such a result is stored as the nearest end of the range instead.\n"
+    "Without -o it shows what would change, as diff FILE RESULT lists it. With -o\n"
+    "OUT it writes the result as load and merge do: dump's CSV when the name ends\n"
+    "in .csv, else a Weapons.dat, whole or not at all. With --csv it prints the\n"
+    "change set instead, as diff --csv does, or with -o writes it, for apply:\n"
+    "  weapons-dat edit Weapons.dat \"damage*=1.2\" --csv -o balance.csv\n"
+    "Either way one line on standard error counts the weapons that match and the\n"
+    "fields that change. FILE is a .dat or a .csv, or -, standard input. With\n"
+    "--raw-names names are bytes as they are, as for dump and load. Exit status 0\n"
+    "when done, also when nothing matches; 2 for a mistake in the text, which is\n"
+    "pointed at, or an error.\n",
+    1,
+    kAnyNumber,
+    OutputRule::kAllowed,
+    {{"--where", true}, {"--clamp", false}, {"--csv", false}, kRawNamesOption},
+    EditFile,
+};

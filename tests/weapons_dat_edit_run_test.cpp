@@ -1,0 +1,348 @@
+// weapons-dat edit and merge --report, run as a person runs them on the
+// sample: the bytes each edit writes, its messages, its three outputs, and
+// the report's lines.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <random>
+
+#include "table_codec.h"
+#include "table_fixture.h"
+#include "weapons_dat_cli_fixture.h"
+#include "weapons_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Set {
+    int row;
+    const char* column;
+    int value;
+};
+
+// The sample as the codec writes it with `sets` made and row `named`
+// renamed to `name` the way load does: the text and its NUL over the stored
+// bytes.
+Image Expected(const std::vector<Set>& sets, int named = -1, const char* name = "") {
+    Table table = DecodedTable(SampleImage().data());
+    for (const Set& set : sets) NumberCell(table.weapons[set.row], Columns()[ColumnNamed(set.column)]) = set.value;
+    if (named >= 0) std::memcpy(table.weapons[named].name, name, std::strlen(name) + 1);
+    const std::string image = EncodedTable(table);
+    return Image(image.begin(), image.end());
+}
+
+std::string Summary(const std::string& counts) { return "weapons-dat: " + counts + "\n"; }
+
+TEST_F(WeaponsDatRun, EachEditWritesTheseBytes) {
+    const struct {
+        std::string args;
+        std::vector<Set> sets;
+        const char* summary;
+        int named = -1;
+        const char* name = "";
+    } cases[] = {
+        {"\"damage*=1.2\" --where \"row == 3\"", {{3, "damage", 12629}}, "1 weapon matches, 1 field changes"},
+        {"\"damage += 1\" \"ammo-=7\" \"range /= 2\" --where \"row == 5\"",
+         {{5, "damage", 15587}, {5, "ammo", 14602}, {5, "range", 32768}},
+         "1 weapon matches, 3 fields change"},
+        {"\"val0=10*1.15\" \"ammo = 977*1.2\" \"id=-2.5\" \"unkn0=2.5\" --where \"row==1\"",
+         {{1, "val0", 12}, {1, "ammo", 1172}, {1, "id", -3}, {1, "unkn0", 3}},
+         "1 weapon matches, 4 fields change"},
+        {"\"damage = 1 + 2 * 3\" \"ammo=(1+2)*3\" \"range=10-4-3\" \"unkn0=100/10/2\" \"id = -(5 - 2) * 2\" "
+         "--where \"row==0\"",
+         {{0, "damage", 7}, {0, "ammo", 9}, {0, "range", 3}, {0, "unkn0", 5}, {0, "id", -6}},
+         "1 weapon matches, 5 fields change"},
+        {"\"range=ammo\" \"ammo=range\" --where \"row==0\"",
+         {{0, "range", 1954}, {0, "ammo", 0}},
+         "1 weapon matches, 2 fields change"},
+        {"\"overheat=min(overheat, 500)\" --where \"row < 2\"",
+         {{0, "overheat", 500}, {1, "overheat", 500}},
+         "2 weapons match, 2 fields change"},
+        {"\"recover = MAX(recover, 10000, unkn0)\" \"val1=floor(val1/2)\" \"val2=ceil(val2/4)\" \"val3=round(val3/2)\" "
+         "\"val4=0x1F\" \"VAL14 = 255\" --where \"row==0\"",
+         {{0, "recover", 10000}, {0, "val1", 18}, {0, "val2", 19}, {0, "val3", 56}, {0, "val4", 31}, {0, "val14", 255}},
+         "1 weapon matches, 6 fields change"},
+        {"\"val5 = 1\" --where \"name like 'GUN ?1?'\"", {{2, "val5", 1}}, "1 weapon matches, 1 field changes"},
+        {"\"val5 = row\" --where \"name like '*ong' or name like 'gun a*'\"",
+         {{0, "val5", 0}, {4, "val5", 4}},
+         "2 weapons match, 2 fields change"},
+        // a or b and c: a or (b and c).
+        {"\"val6=1\" --where \"row == 0 or row == 1 and row == 2\"",
+         {{0, "val6", 1}},
+         "1 weapon matches, 1 field changes"},
+        {"\"val6=1\" --where \"not row > 0 and not row < 0\"", {{0, "val6", 1}}, "1 weapon matches, 1 field changes"},
+        {"\"damage=damage\" --where \"row < 3\"", {}, "3 weapons match, 0 fields change"},
+        {"\"damage=1\" --where \"name == 'gun d21'\"", {}, "0 weapons match, 0 fields change"},
+        {"\"name='Laser'\" \"damage=1\" --where \"name == 'Gun D21'\"",
+         {{3, "damage", 1}},
+         "1 weapon matches, 2 fields change",
+         3,
+         "Laser"},
+        {"\"name = \\\"Tr\xC3\xA8s long nom X\\\"\" --where \"row == 4\"",
+         {},
+         "1 weapon matches, 1 field changes",
+         4,
+         "Tr\xE8s long nom X"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("weapons-dat edit Weapons.dat " + c.args);
+        fs::remove(dir / "out.dat");
+        const Result result = Run("edit Weapons.dat " + c.args + " -o out.dat");
+        EXPECT_EQ(0, result.status);
+        EXPECT_EQ("", result.out);
+        EXPECT_EQ(Summary(c.summary), result.err);
+        EXPECT_TRUE(SameImage(Expected(c.sets, c.named, c.name), ReadBytes(dir / "out.dat")));
+    }
+}
+
+TEST_F(WeaponsDatRun, OutOfRangeRefusedOrClamped) {
+    const std::string refused =
+        "weapons-dat: edit: row 3 \"Gun D21\": damage would be 105240, outside 0..65535\n"
+        "weapons-dat: edit: row 3 \"Gun D21\": id would be -156, outside -128..127\n"
+        "weapons-dat: edit: row 4 \"SixteenCharsLong\": damage would be 130550, outside 0..65535\n"
+        "weapons-dat: edit: 3 errors, nothing written\n";
+    const Result without =
+        Run("edit Weapons.dat \"damage*=10\" \"id-=100\" \"val0=1\" --where \"row==3 or row==4\" "
+            "-o Weapons.dat");
+    EXPECT_EQ(2, without.status);
+    EXPECT_EQ(refused, without.err);
+    EXPECT_EQ(SampleImage(), ReadBytes(dir / "Weapons.dat"));
+
+    const Result with =
+        Run("edit Weapons.dat \"damage*=10\" \"id-=100\" \"val0=1\" --where \"row==3 or row==4\" "
+            "--clamp -o Weapons.dat");
+    EXPECT_EQ(0, with.status);
+    EXPECT_EQ(Summary("2 weapons match, 6 fields change, 3 clamped"), with.err);
+    EXPECT_TRUE(SameImage(Expected({{3, "damage", 65535},
+                                    {3, "id", -128},
+                                    {3, "val0", 1},
+                                    {4, "damage", 65535},
+                                    {4, "id", -116},
+                                    {4, "val0", 1}}),
+                          ReadBytes(dir / "Weapons.dat")));
+    EXPECT_EQ(before, Files());
+}
+
+TEST_F(WeaponsDatRun, EachMistakeIsSaidAndNothingWritten) {
+    const std::string usage =
+        "usage: weapons-dat edit FILE ASSIGNMENT... [--where CONDITION] [--clamp] [--csv] "
+        "[-o OUT]\nMore: weapons-dat help edit\n";
+    const std::string columns =
+        "columns: row, id, name, range, unkn0, ammo, damage, unkn1, unkn2, overheat, recover, val0, val1, val2, "
+        "val3, val4, val5, val6, val7, val8, val9, val10, val11, val12, val13, val14\n";
+    auto caret = [](std::size_t spaces) { return std::string(spaces, ' ') + "^\n"; };
+    const struct {
+        std::string args;
+        std::string err;
+    } cases[] = {
+        {"\"damage*=1,2\"",
+         "weapons-dat: edit: \"damage*=1,2\": expected a number, a column or \"(\" at character 10\n" + caret(29)},
+        {"\"dmg*=2\"", "weapons-dat: edit: \"dmg*=2\": no column named dmg at character 1\n" + caret(20) + columns},
+        {"\"damage=pow(2, 3)\"", "weapons-dat: edit: \"damage=pow(2, 3)\": no function named pow at character 8\n" +
+                                     caret(27) + "functions: min, max, floor, ceil, round\n"},
+        {"\"damage = ammo *\"",
+         "weapons-dat: edit: \"damage = ammo *\": expected a number, a column or \"(\" at character 16\n" + caret(35)},
+        {"\"damage=(ammo+1\"",
+         "weapons-dat: edit: \"damage=(ammo+1\": \"(\" without its \")\" at character 8\n" + caret(27)},
+        {"\"damage='x'\"",
+         "weapons-dat: edit: \"damage='x'\": a text where a number belongs at character 8\n" + caret(27)},
+        {"\"damage=1\" --where \"damage like '1*'\"",
+         "weapons-dat: edit: \"damage like '1*'\": like matches a text, such as name like 'Gun*' at character 1\n" +
+             caret(20)},
+        {"\"damage=1\" --where \"ammo > 1 and\"",
+         "weapons-dat: edit: \"ammo > 1 and\": expected a number, a column or \"(\" at character 13\n" + caret(32)},
+        {"\"row=1\"", "weapons-dat: edit: \"row=1\": row can be read but not assigned at character 1\n" + caret(20)},
+        {"\"damage=1\" \"Damage*=2\"",
+         "weapons-dat: edit: \"Damage*=2\": damage is assigned twice at character 1\n" + caret(20)},
+        {"\"name='SeventeenCharsLong'\"",
+         "weapons-dat: edit: \"name='SeventeenCharsLong'\": a name has at most 16 characters, got 18: "
+         "\"SeventeenCharsLong\"\n"},
+        {"\"damage/=ammo-9547\" --where \"row >= 3 and row <= 4\"",
+         "weapons-dat: edit: row 3 \"Gun D21\": damage: division by zero\n"
+         "weapons-dat: edit: 1 error, nothing written\n"},
+        {"\"damage=1\" --where \"1/(row-25) > 0\"",
+         "weapons-dat: edit: row 25 \"Gun Z175\": --where: division by zero\n"
+         "weapons-dat: edit: 1 error, nothing written\n"},
+        {"", "weapons-dat: expected an assignment after the file, such as damage*=1.2\n" + usage},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("weapons-dat edit Weapons.dat " + c.args + " -o Weapons.dat");
+        const Result result = Run("edit Weapons.dat " + c.args + " -o Weapons.dat");
+        EXPECT_EQ(2, result.status);
+        EXPECT_EQ("", result.out);
+        EXPECT_EQ(c.err, result.err);
+        EXPECT_EQ(SampleImage(), ReadBytes(dir / "Weapons.dat"));
+        EXPECT_EQ(before, Files());
+    }
+    const Result missing = Run("edit missing.dat \"damage=1\"");
+    EXPECT_EQ(2, missing.status);
+    EXPECT_EQ("weapons-dat: cannot read missing.dat: No such file or directory\n", missing.err);
+}
+
+TEST_F(WeaponsDatRun, PreviewChangeSetAndResultAgree) {
+    const std::string edit = "edit Weapons.dat \"damage*=1.2\" \"name='Laser'\" --where \"row == 3 or row == 25\"";
+    const std::string summary = Summary("2 weapons match, 4 fields change");
+    const Result preview = Run(edit);
+    EXPECT_EQ(0, preview.status);
+    EXPECT_EQ(summary, preview.err);
+    EXPECT_EQ(before, Files());
+    const Result csv = Run(edit + " --csv");
+    EXPECT_EQ(0, csv.status);
+    EXPECT_EQ(summary, csv.err);
+    EXPECT_EQ(before, Files());
+    EXPECT_EQ(
+        "row,weapon,column,from,to\n"
+        "3,Gun D21,name_bytes,47 75 6E 20 44 32 31 00 64 64 64 64 64 64 64 64,"
+        "4C 61 73 65 72 00 31 00 64 64 64 64 64 64 64 64\n"
+        "3,Gun D21,damage,10524,12629\n"
+        "25,Gun Z175,name_bytes,47 75 6E 20 5A 31 37 35 00 7A 7A 7A 7A 7A 7A 7A,"
+        "4C 61 73 65 72 00 37 35 00 7A 7A 7A 7A 7A 7A 7A\n"
+        "25,Gun Z175,damage,670,804\n",
+        csv.out);
+    const Result written = Run(edit + " -o out.dat");
+    EXPECT_EQ(0, written.status);
+    EXPECT_EQ(summary, written.err);
+    // The preview is diff's, and apply of the change set writes what -o does.
+    EXPECT_EQ(Run("diff Weapons.dat out.dat").out, preview.out);
+    // Written with -o, the change set is what it printed.
+    EXPECT_EQ(0, Run(edit + " --csv -o changes.csv").status);
+    EXPECT_EQ(csv.out, Text(dir / "changes.csv"));
+    EXPECT_EQ(0, Run("apply Weapons.dat changes.csv -o applied.dat").status);
+    EXPECT_EQ(ReadBytes(dir / "out.dat"), ReadBytes(dir / "applied.dat"));
+    EXPECT_EQ(
+        "row 3 \"Gun D21\": name \"Gun D21\" -> \"Laser\"\n"
+        "row 3 \"Gun D21\": damage 10524 -> 12629\n"
+        "row 25 \"Gun Z175\": name \"Gun Z175\" -> \"Laser\"\n"
+        "row 25 \"Gun Z175\": damage 670 -> 804\n",
+        preview.out);
+}
+
+TEST_F(WeaponsDatRun, ACsvInAndOutAndStandardInput) {
+    const std::string edit = " \"damage*=1.2\" --where \"row == 3\"";
+    ASSERT_EQ(0, Run("edit Weapons.dat" + edit + " -o out.dat").status);
+    const Result csv = Run("edit weapons.csv" + edit + " -o out.csv");
+    EXPECT_EQ(0, csv.status);
+    EXPECT_EQ(Summary("1 weapon matches, 1 field changes"), csv.err);
+    EXPECT_EQ(Run("dump out.dat").out, Text(dir / "out.csv"));
+    const Result piped = Run("edit -" + edit + " -o - <Weapons.dat");
+    EXPECT_EQ(0, piped.status);
+    EXPECT_EQ(Text(dir / "out.dat"), piped.out);
+    // A CSV with problems is said as load says it.
+    const Result bad = Run("edit bad.csv" + edit + " -o out.dat");
+    EXPECT_EQ(2, bad.status);
+    EXPECT_NE(std::string::npos, bad.err.find("bad.csv:5: row 3: column damage:")) << bad.err;
+}
+
+// Random tables and random edits: what -o writes is what apply makes of the
+// edit's own change set, and both fail together.
+TEST_F(WeaponsDatRun, EditWritesWhatApplyMakesOfItsChangeSet) {
+    std::mt19937 random(23);
+    auto below = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    const char* const columns[] = {"id", "range", "ammo", "damage", "overheat", "val0", "val7", "val14"};
+    const char* const operators[] = {"+", "-", "*", "/"};
+    std::function<std::string(int)> expression = [&](int depth) -> std::string {
+        switch (depth > 2 ? below(2) : below(6)) {
+        case 0: return std::to_string(below(300)) + (below(2) ? "." + std::to_string(below(100)) : "");
+        case 1: return columns[below(8)];
+        case 2: return expression(depth + 1) + " " + operators[below(4)] + " " + expression(depth + 1);
+        case 3: return "(" + expression(depth + 1) + ")";
+        case 4: return std::string(below(2) ? "floor(" : "round(") + expression(depth + 1) + ")";
+        default: return "max(" + expression(depth + 1) + ", " + expression(depth + 1) + ")";
+        }
+    };
+    const char* const comparisons[] = {"<", "<=", ">", ">=", "==", "!="};
+    for (int round = 0; round < 25; ++round) {
+        Table table{};
+        for (int row = 0; row < kWeaponCount; ++row) {
+            for (const Column& column : Columns())
+                if (column.kind == ColumnKind::kId || column.kind == ColumnKind::kStat ||
+                    column.kind == ColumnKind::kByte) {
+                    const Range range = NumberRange(column.kind);
+                    NumberCell(table.weapons[row], column) =
+                        std::uniform_int_distribution<int>(range.min, range.max)(random);
+                }
+            std::snprintf(table.weapons[row].name, kNameSize, "W%d", below(1000));
+        }
+        const std::string image = EncodedTable(table);
+        WriteBytes(dir / "table.dat", Image(image.begin(), image.end()));
+        std::string args;
+        std::vector<const char*> assigned(std::begin(columns), std::end(columns));
+        std::shuffle(assigned.begin(), assigned.end(), random);
+        for (int i = 0, count = 1 + below(3); i < count; ++i)
+            args += " \"" + std::string(assigned[i]) + (below(2) ? "=" : "*=") + expression(0) + "\"";
+        if (below(3)) args += " \"name='W" + std::to_string(below(10)) + "'\"";
+        if (below(2)) args += " --where \"" + expression(1) + " " + comparisons[below(6)] + " " + expression(1) + "\"";
+        if (below(2)) args += " --clamp";
+        SCOPED_TRACE("weapons-dat edit table.dat" + args);
+        fs::remove(dir / "out.dat");
+        fs::remove(dir / "applied.dat");
+        const Result written = Run("edit table.dat" + args + " -o out.dat");
+        const Result csv = Run("edit table.dat" + args + " --csv");
+        EXPECT_EQ(written.status, csv.status);
+        EXPECT_EQ(written.err, csv.err);
+        if (written.status != 0) continue;
+        WriteBytes(dir / "changes.csv", Image(csv.out.begin(), csv.out.end()));
+        ASSERT_EQ(0, Run("apply table.dat changes.csv -o applied.dat").status);
+        EXPECT_EQ(ReadBytes(dir / "out.dat"), ReadBytes(dir / "applied.dat"));
+    }
+}
+
+// Three mods of the sample: A and B set row 3's damage to 1000 alike, B alone
+// row 5's ammo, A and C row 0's range to 1 and 2, C renames row 1.
+TEST_F(WeaponsDatRun, TheMergeReportSaysWhereEachValueCameFrom) {
+    ASSERT_EQ(0, Run("edit Weapons.dat \"damage=1000\" --where \"row==3\" \"range=1\" -o a.dat").status);
+    ASSERT_EQ(0, Run("edit Weapons.dat \"damage=1000\" --where \"row==3 or row==5\" -o b.dat").status);
+    ASSERT_EQ(0, Run("edit b.dat \"damage=15586\" \"ammo=7\" --where \"row==5\" -o b.dat").status);
+    ASSERT_EQ(0, Run("edit Weapons.dat \"range=2\" --where \"row==3\" -o c.dat").status);
+    ASSERT_EQ(0, Run("edit c.dat \"name='Laser'\" --where \"row==1\" -o \"c mod.csv\"").status);
+    before = Files();
+    const std::string header = "row,weapon,column,base,a.dat,b.dat,c mod.csv,result,from\n";
+    const std::string name =
+        "1,Gun B7,name_bytes,47 75 6E 20 42 37 00 62 62 62 62 62 62 62 62 62,,,"
+        "4C 61 73 65 72 00 00 62 62 62 62 62 62 62 62 62,4C 61 73 65 72 00 00 62 62 62 62 62 62 62 62 62,c mod.csv\n";
+    const std::string damage = "3,Gun D21,damage,10524,1000,1000,,1000,a.dat;b.dat\n";
+    const std::string ammo = "5,Gun F35,ammo,14609,,7,,7,b.dat\n";
+    auto range = [](const char* result, const char* from) {
+        return std::string("3,Gun D21,range,7593,1,,2,") + result + "," + from + "\n";
+    };
+    const std::string conflict = "row 3 \"Gun D21\": range: Weapons.dat has 7593, a.dat 1, b.dat 7593, c mod.csv 2";
+    const struct {
+        std::string args;
+        int status;
+        std::string report;
+        std::string err;
+        bool written;
+    } cases[] = {
+        {"", 1, header + name + range("7593", "base") + damage + ammo,
+         conflict + "\nweapons-dat: 1 conflict, nothing written\n", false},
+        {" --prefer later", 0, header + name + range("2", "c mod.csv") + damage + ammo, conflict + "; took c mod.csv\n",
+         true},
+        {" --prefer earlier", 0, header + name + range("1", "a.dat") + damage + ammo, conflict + "; took a.dat\n",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("weapons-dat merge" + c.args);
+        fs::remove(dir / "out.dat");
+        fs::remove(dir / "report.csv");
+        const Result to_file =
+            Run("merge Weapons.dat a.dat b.dat \"c mod.csv\" -o out.dat --report report.csv" + c.args);
+        EXPECT_EQ(c.status, to_file.status);
+        EXPECT_EQ(c.err, to_file.err);
+        EXPECT_EQ("", to_file.out);
+        EXPECT_EQ(c.report, Text(dir / "report.csv"));
+        EXPECT_EQ(c.written, fs::exists(dir / "out.dat"));
+        const Result to_output = Run("merge Weapons.dat a.dat b.dat \"c mod.csv\" -o out.dat --report -" + c.args);
+        EXPECT_EQ(c.status, to_output.status);
+        EXPECT_EQ(c.report, to_output.out);
+    }
+    // A merge without mods' changes reports its header alone.
+    EXPECT_EQ(0, Run("merge Weapons.dat weapons.csv -o out.dat --report=report.csv").status);
+    EXPECT_EQ("row,weapon,column,base,weapons.csv,result,from\n", Text(dir / "report.csv"));
+    const Result both = Run("merge Weapons.dat a.dat -o - --report -");
+    EXPECT_EQ(2, both.status);
+    EXPECT_EQ(0u, both.err.find("weapons-dat: -o - and --report - would both be standard output\n")) << both.err;
+}
+
+}  // namespace
