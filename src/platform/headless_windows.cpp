@@ -4,6 +4,7 @@
 #include <cctype>
 #include <climits>
 #include <cstring>
+#include <cwchar>
 
 #include "headless_state.h"
 
@@ -11,6 +12,8 @@ using headless::internal::Current;
 using headless::internal::Known;
 using headless::internal::Log;
 using headless::internal::Lookup;
+using headless::internal::Utf8Of;
+using headless::internal::WideOf;
 
 namespace {
 
@@ -71,23 +74,25 @@ std::optional<long long> ParseInt(const std::string& text, bool is_signed) {
     return value;
 }
 
-BOOL RunFileDialog(OPENFILENAMEA* request, bool save) {
+BOOL RunFileDialog(OPENFILENAMEW* request, bool save) {
     auto& s = Current();
     headless::DialogRequest copy{save, *request, {}, {}, {}};
-    if (const char* f = request->lpstrFilter) {
+    if (const WCHAR* f = request->lpstrFilter) {
         std::size_t n = 0;
-        while (f[n] != '\0' || f[n + 1] != '\0') ++n;
-        copy.filter.assign(f, n + 2);
+        while (f[n] != L'\0' || f[n + 1] != L'\0') ++n;
+        copy.filter = Utf8Of(std::wstring_view(f, n + 2));
     }
-    if (request->lpstrFile) copy.file = request->lpstrFile;
-    if (request->lpstrDefExt) copy.default_ext = request->lpstrDefExt;
+    if (request->lpstrFile) copy.file = Utf8Of(request->lpstrFile);
+    if (request->lpstrDefExt) copy.default_ext = Utf8Of(request->lpstrDefExt);
     s.requests.push_back(copy);
 
     if (s.dialog_answers.empty()) return FALSE;
     std::optional<std::string> answer = s.dialog_answers.front();
     s.dialog_answers.pop_front();
-    if (!answer || answer->size() + 1 > request->nMaxFile) return FALSE;
-    std::memcpy(request->lpstrFile, answer->c_str(), answer->size() + 1);
+    if (!answer) return FALSE;
+    const std::wstring path = WideOf(*answer);
+    if (path.size() + 1 > request->nMaxFile) return FALSE;
+    std::wmemcpy(request->lpstrFile, path.c_str(), path.size() + 1);
     return TRUE;
 }
 
@@ -132,7 +137,6 @@ void TypeInto(HWND control, const std::string& text) {
 void QueueDialogAnswer(std::optional<std::string> path) { Current().dialog_answers.push_back(std::move(path)); }
 const std::vector<DialogRequest>& DialogRequests() { return Current().requests; }
 const std::vector<Box>& Boxes() { return Current().boxes; }
-const std::vector<std::string>& Calls() { return Current().calls; }
 void SetIdleHandler(std::function<void()> handler) { Current().idle = std::move(handler); }
 
 }  // namespace headless
@@ -411,12 +415,12 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
     return IDOK;
 }
 
-BOOL GetOpenFileNameA(OPENFILENAMEA* request) {
-    Log("GetOpenFileNameA");
+BOOL GetOpenFileNameW(OPENFILENAMEW* request) {
+    Log("GetOpenFileNameW");
     return RunFileDialog(request, false);
 }
 
-BOOL GetSaveFileNameA(OPENFILENAMEA* request) {
-    Log("GetSaveFileNameA");
+BOOL GetSaveFileNameW(OPENFILENAMEW* request) {
+    Log("GetSaveFileNameW");
     return RunFileDialog(request, true);
 }
