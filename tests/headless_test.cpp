@@ -204,17 +204,45 @@ TEST_F(Headless, DeleteObjectKnowsEveryObjectItMakes) {
     EXPECT_FALSE(DeleteObject(nullptr));
 }
 
+// An armed call fails on its nth call only, making nothing; a box notes a
+// quit that would end it at once on Windows.
+TEST_F(Headless, InjectedFailuresStrikeTheNthCallOnly) {
+    headless::FailCall("CreateWindowExA", 2);
+    headless::FailCall("CreatePopupMenu", 1);
+    HWND first = CreateWindowExA(0, "edit", "", WS_CHILD, 0, 0, 1, 1, window, nullptr, nullptr, nullptr);
+    HWND second = CreateWindowExA(0, "edit", "", WS_CHILD, 0, 0, 1, 1, window, nullptr, nullptr, nullptr);
+    HWND third = CreateWindowExA(0, "edit", "", WS_CHILD, 0, 0, 1, 1, window, nullptr, nullptr, nullptr);
+    EXPECT_NE(first, nullptr);
+    EXPECT_EQ(second, nullptr);
+    EXPECT_NE(third, nullptr);
+    EXPECT_EQ(headless::WindowOf(window).children.size(), 3u);  // the cell from WM_CREATE, first and third
+    EXPECT_EQ(CreatePopupMenu(), nullptr);
+    EXPECT_NE(CreatePopupMenu(), nullptr);
+
+    MessageBoxA(nullptr, "before", "c", MB_OK);
+    PostQuitMessage(0);
+    MessageBoxA(nullptr, "after", "c", MB_OK);
+    EXPECT_FALSE(headless::Boxes().at(0).quit_pending);
+    EXPECT_TRUE(headless::Boxes().at(1).quit_pending);
+}
+
 // A reset forgets everything, the last error and the call log included.
 TEST_F(Headless, ResetForgetsAllState) {
     headless::QueueDialogAnswer("x");
     MessageBoxA(window, "t", "c", MB_OK);
     SetLastError(ERROR_ACCESS_DENIED);
+    headless::FailCall("CreateMenu", 1);
+    headless::FailNextReplace(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
+    headless::FailNextMove(ERROR_ACCESS_DENIED);
     headless::Reset();
     EXPECT_EQ(GetLastError(), 0u);
     EXPECT_TRUE(headless::Calls().empty());
     EXPECT_TRUE(headless::Boxes().empty());
     EXPECT_TRUE(headless::TopLevelWindows("Recorder").empty());
     EXPECT_EQ(headless::ClassNamed("Recorder"), nullptr);
+    EXPECT_NE(CreateMenu(), nullptr);
+    EXPECT_FALSE(MoveFileExW(L"/no-such-file", L"/no-such-target", 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));  // not the armed fault's
     OPENFILENAMEW request = {};
     wchar_t file[8] = L"";
     request.lpstrFile = file;

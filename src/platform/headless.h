@@ -72,6 +72,9 @@ struct Box {
     std::string text;
     std::string caption;
     UINT style;
+    // A quit message was pending when the box came up: on Windows its modal
+    // loop would take it and end the box before anyone could read it.
+    bool quit_pending;
 };
 
 // Forgets every window, menu, class, brush, font, message, request, box,
@@ -107,6 +110,12 @@ const std::vector<std::string>& Calls();
 // of a test. A loop with an empty queue and no handler is a test bug, and
 // aborts rather than hanging.
 void SetIdleHandler(std::function<void()> handler);
+
+// The nth call from now (1: the next) of `call`, one of CreateWindowExA,
+// CreateMenu, CreatePopupMenu, AppendMenuA and SetMenu, fails as when the
+// system is out of window handles: it makes nothing and returns null or
+// FALSE.
+void FailCall(const std::string& call, int nth);
 
 // The next ReplaceFileW fails with `error`, leaving the files as that
 // error's documentation says: ERROR_UNABLE_TO_MOVE_REPLACEMENT (1176)

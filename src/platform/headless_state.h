@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string_view>
 
@@ -34,6 +35,7 @@ struct State {
     std::vector<DialogRequest> requests;
     std::vector<Box> boxes;
     std::function<void()> idle;
+    std::map<std::string, int> failing_calls;  // each call's countdown to its failure
     // Files: the faults armed for the next call, and the files another
     // program holds open, by device and inode.
     std::optional<DWORD> replace_fault;

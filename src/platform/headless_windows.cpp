@@ -41,6 +41,15 @@ void DestroyMenuTree(HMENU menu) {
         if (item.flags & MF_POPUP) DestroyMenuTree(reinterpret_cast<HMENU>(item.id_or_popup));
 }
 
+// Whether this call of `call` is the one headless::FailCall armed.
+bool Fails(const char* call) {
+    auto& failing = Current().failing_calls;
+    auto armed = failing.find(call);
+    if (armed == failing.end() || --armed->second > 0) return false;
+    failing.erase(armed);
+    return true;
+}
+
 // An object not yet deleted is deleted, once.
 template <typename Object>
 bool DeleteOnce(Object* object) {
@@ -134,6 +143,7 @@ void TypeInto(HWND control, const std::string& text) {
     SendMessageA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
+void FailCall(const std::string& call, int nth) { Current().failing_calls[call] = nth; }
 void QueueDialogAnswer(std::optional<std::string> path) { Current().dialog_answers.push_back(std::move(path)); }
 const std::vector<DialogRequest>& DialogRequests() { return Current().requests; }
 const std::vector<Box>& Boxes() { return Current().boxes; }
@@ -167,6 +177,7 @@ WORD RegisterClassA(const WNDCLASSA* window_class) {
 HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR text, DWORD style, int x, int y, int width, int height,
                      HWND parent, HMENU menu_or_id, HINSTANCE instance, LPVOID create_data) {
     Log("CreateWindowExA");
+    if (Fails("CreateWindowExA")) return nullptr;
     auto& s = Current();
     const headless::RegisteredClass* registered = class_name ? headless::ClassNamed(class_name) : nullptr;
     if (!class_name || (!registered && !IsEditClass(class_name))) return nullptr;
@@ -328,16 +339,17 @@ static HMENU NewMenu(bool popup) {
 
 HMENU CreateMenu() {
     Log("CreateMenu");
-    return NewMenu(false);
+    return Fails("CreateMenu") ? nullptr : NewMenu(false);
 }
 
 HMENU CreatePopupMenu() {
     Log("CreatePopupMenu");
-    return NewMenu(true);
+    return Fails("CreatePopupMenu") ? nullptr : NewMenu(true);
 }
 
 BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR id_or_popup, LPCSTR text) {
     Log("AppendMenuA");
+    if (Fails("AppendMenuA")) return FALSE;
     HMENU__* m = LiveMenu(menu);
     if (!m || ((flags & MF_POPUP) && !LiveMenu(reinterpret_cast<HMENU>(id_or_popup)))) return FALSE;
     std::string caption = (flags & MF_SEPARATOR) || !text ? "" : text;
@@ -347,6 +359,7 @@ BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR id_or_popup, LPCSTR text) {
 
 BOOL SetMenu(HWND window, HMENU menu) {
     Log("SetMenu");
+    if (Fails("SetMenu")) return FALSE;
     HWND__* w = Live(window);
     if (!w || (menu && !LiveMenu(menu))) return FALSE;
     w->menu = menu;
@@ -411,7 +424,8 @@ BOOL DeleteObject(HGDIOBJ object) {
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
     Log("MessageBoxA");
-    Current().boxes.push_back({owner, text ? text : "", caption ? caption : "Error", style});
+    auto& s = Current();
+    s.boxes.push_back({owner, text ? text : "", caption ? caption : "Error", style, s.quit_code.has_value()});
     return IDOK;
 }
 
