@@ -53,103 +53,64 @@ std::wstring Wide(const fs::path& path) {
     return std::wstring(text.begin(), text.end());
 }
 
+// What stands at the target's name before the replace.
+enum Target { kNothing, kFile, kFileHeldOpen, kReadOnlyFile, kFolder };
+
 struct Case {
     const char* name;
-    bool target_exists;
-    void (*arm)(const fs::path& target);
+    Target target;
+    DWORD replace_fault;  // armed for ReplaceFileW, 0 for none
+    DWORD move_fault;     // armed for MoveFileExW, 0 for none
     ReplaceOutcome outcome;
     DWORD error;  // GetLastError() after a failure
     Folder after;
 };
 
+constexpr DWORD kDenied = ERROR_ACCESS_DENIED;
+constexpr DWORD k1175 = ERROR_UNABLE_TO_REMOVE_REPLACED;     // both keep their names
+constexpr DWORD k1176 = ERROR_UNABLE_TO_MOVE_REPLACEMENT;    // the target deleted
+constexpr DWORD k1177 = ERROR_UNABLE_TO_MOVE_REPLACEMENT_2;  // the target moved aside
+constexpr DWORD kHeld = ERROR_SHARING_VIOLATION;
+constexpr ReplaceOutcome kReplaced = ReplaceOutcome::kReplaced;
+constexpr ReplaceOutcome kUntouched = ReplaceOutcome::kTargetUntouched;
+constexpr ReplaceOutcome kKept = ReplaceOutcome::kWrittenKept;
+
 TEST(ReplaceWithWritten, LeavesTheOldContentsOrTheNewWholeAndSaysWhich) {
+    const Folder in_place_old_aside = {{kTarget, kNewContents}, {kAside, kOldContents}};
+    const Folder kept_old_aside = {{kWritten, kNewContents}, {kAside, kOldContents}};
     const Case cases[] = {
-        {"over a file", true, [](const fs::path&) {}, ReplaceOutcome::kReplaced, 0, {{kTarget, kNewContents}}},
-        {"to a new name", false, [](const fs::path&) {}, ReplaceOutcome::kReplaced, 0, {{kTarget, kNewContents}}},
-        {"replace refused",
-         true,
-         [](const fs::path&) { headless::FailNextReplace(ERROR_ACCESS_DENIED); },
-         ReplaceOutcome::kTargetUntouched,
-         ERROR_ACCESS_DENIED,
-         {{kTarget, kOldContents}}},
-        {"replaced file can't be removed",
-         true,
-         [](const fs::path&) { headless::FailNextReplace(ERROR_UNABLE_TO_REMOVE_REPLACED); },
-         ReplaceOutcome::kTargetUntouched,
-         ERROR_UNABLE_TO_REMOVE_REPLACED,
-         {{kTarget, kOldContents}}},
-        {"target deleted, then moved into place",
-         true,
-         [](const fs::path&) { headless::FailNextReplace(ERROR_UNABLE_TO_MOVE_REPLACEMENT); },
-         ReplaceOutcome::kReplaced,
-         0,
-         {{kTarget, kNewContents}}},
-        {"target deleted, and the move fails",
-         true,
-         [](const fs::path&) {
-             headless::FailNextReplace(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
-             headless::FailNextMove(ERROR_ACCESS_DENIED);
-         },
-         ReplaceOutcome::kWrittenKept,
-         ERROR_ACCESS_DENIED,
-         {{kWritten, kNewContents}}},
-        {"target moved aside, then moved into place",
-         true,
-         [](const fs::path&) { headless::FailNextReplace(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2); },
-         ReplaceOutcome::kReplaced,
-         0,
-         {{kTarget, kNewContents}, {kAside, kOldContents}}},
-        {"target moved aside, and the move fails",
-         true,
-         [](const fs::path&) {
-             headless::FailNextReplace(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2);
-             headless::FailNextMove(ERROR_ACCESS_DENIED);
-         },
-         ReplaceOutcome::kWrittenKept,
-         ERROR_ACCESS_DENIED,
-         {{kWritten, kNewContents}, {kAside, kOldContents}}},
-        {"move to a new name fails",
-         false,
-         [](const fs::path&) { headless::FailNextMove(ERROR_ACCESS_DENIED); },
-         ReplaceOutcome::kTargetUntouched,
-         ERROR_ACCESS_DENIED,
-         {}},
-        {"target held open by another program",
-         true,
-         [](const fs::path& target) { headless::HoldOpen(target.string()); },
-         ReplaceOutcome::kTargetUntouched,
-         ERROR_SHARING_VIOLATION,
-         {{kTarget, kOldContents}}},
-        {"target a folder",
-         false,
-         [](const fs::path& target) { fs::create_directory(target); },
-         ReplaceOutcome::kTargetUntouched,
-         ERROR_ACCESS_DENIED,
-         {{kTarget, kAFolder}}},
-        {"target read-only",
-         true,
-         [](const fs::path& target) { fs::permissions(target, fs::perms(0444)); },
-         ReplaceOutcome::kTargetUntouched,
-         ERROR_ACCESS_DENIED,
-         {{kTarget, kOldContents}}},
+        {"over a file", kFile, 0, 0, kReplaced, 0, {{kTarget, kNewContents}}},
+        {"to a new name", kNothing, 0, 0, kReplaced, 0, {{kTarget, kNewContents}}},
+        {"replace refused", kFile, kDenied, 0, kUntouched, kDenied, {{kTarget, kOldContents}}},
+        {"replaced file can't be removed", kFile, k1175, 0, kUntouched, k1175, {{kTarget, kOldContents}}},
+        {"target deleted, then moved into place", kFile, k1176, 0, kReplaced, 0, {{kTarget, kNewContents}}},
+        {"target deleted, and the move fails", kFile, k1176, kDenied, kKept, kDenied, {{kWritten, kNewContents}}},
+        {"target moved aside, then moved into place", kFile, k1177, 0, kReplaced, 0, in_place_old_aside},
+        {"target moved aside, and the move fails", kFile, k1177, kDenied, kKept, kDenied, kept_old_aside},
+        {"move to a new name fails", kNothing, 0, kDenied, kUntouched, kDenied, {}},
+        {"target held open by another program", kFileHeldOpen, 0, 0, kUntouched, kHeld, {{kTarget, kOldContents}}},
+        {"target a folder", kFolder, 0, 0, kUntouched, kDenied, {{kTarget, kAFolder}}},
+        {"target read-only", kReadOnlyFile, 0, 0, kUntouched, kDenied, {{kTarget, kOldContents}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         headless::Reset();
         const fs::path dir = ScratchDir();
         const fs::path target = dir / kTarget, written = dir / kWritten;
-        if (c.target_exists) {
+        if (c.target == kFolder) fs::create_directory(target);
+        if (c.target == kFile || c.target == kFileHeldOpen || c.target == kReadOnlyFile) {
             WriteBytes(target, kOld);
-            fs::permissions(target, fs::perms(0640));
+            fs::permissions(target, fs::perms(c.target == kReadOnlyFile ? 0444 : 0640));
         }
+        if (c.target == kFileHeldOpen) headless::HoldOpen(target.string());
         WriteBytes(written, kNew);
         fs::permissions(written, fs::perms(0600));
-        c.arm(target);
+        if (c.replace_fault) headless::FailNextReplace(c.replace_fault);
+        if (c.move_fault) headless::FailNextMove(c.move_fault);
 
         EXPECT_EQ(ReplaceWithWritten(Wide(target).c_str(), Wide(written).c_str()), c.outcome);
-        if (c.outcome != ReplaceOutcome::kReplaced) EXPECT_EQ(GetLastError(), c.error);
+        if (c.outcome != kReplaced) EXPECT_EQ(GetLastError(), c.error);
         EXPECT_EQ(Listing(dir), c.after);
-        fs::permissions(dir, fs::perms::owner_all);
         if (fs::exists(target)) fs::permissions(target, fs::perms::owner_all);
         fs::remove_all(dir);
     }

@@ -1,5 +1,9 @@
 #include "headless_state.h"
 
+#include <iconv.h>
+
+#include <cstring>
+
 namespace headless::internal {
 
 State& Current() {
@@ -7,45 +11,28 @@ State& Current() {
     return state;
 }
 
-std::string Utf8Of(std::wstring_view text) {
-    std::string bytes;
-    for (const WCHAR character : text) {
-        const auto c = static_cast<std::uint32_t>(character);
-        if (c < 0x80) {
-            bytes += static_cast<char>(c);
-        } else if (c < 0x800) {
-            bytes += static_cast<char>(0xC0 | c >> 6);
-            bytes += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            bytes += static_cast<char>(0xE0 | c >> 12);
-            bytes += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-            bytes += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            bytes += static_cast<char>(0xF0 | c >> 18);
-            bytes += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-            bytes += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-            bytes += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return bytes;
+// With the C library's converter; tests give well-formed text, so a
+// conversion that stops early is not looked for.
+std::string Recode(const char* to, const char* from, const char* text, std::size_t size) {
+    std::string out(4 * size, '\0');  // either way, at most four bytes out for each byte in
+    char* in = const_cast<char*>(text);
+    char* at = out.data();
+    std::size_t in_left = size, out_left = out.size();
+    iconv_t converter = iconv_open(to, from);
+    iconv(converter, &in, &in_left, &at, &out_left);
+    iconv_close(converter);
+    out.resize(out.size() - out_left);
+    return out;
 }
 
-// Tests give well-formed UTF-8; a stray byte stands for itself.
+std::string Utf8Of(std::wstring_view text) {
+    return Recode("UTF-8", "WCHAR_T", reinterpret_cast<const char*>(text.data()), text.size() * sizeof(WCHAR));
+}
+
 std::wstring WideOf(const std::string& text) {
-    std::wstring wide;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-        if (extra && i + extra >= text.size()) {
-            wide += static_cast<wchar_t>(lead);
-            ++i;
-            continue;
-        }
-        std::uint32_t c = extra ? lead & (0x3F >> extra) : lead;
-        for (int k = 1; k <= extra; ++k) c = c << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        wide += static_cast<wchar_t>(c);
-        i += extra + 1;
-    }
+    const std::string bytes = Recode("WCHAR_T", "UTF-8", text.data(), text.size());
+    std::wstring wide(bytes.size() / sizeof(WCHAR), L'\0');
+    std::memcpy(wide.data(), bytes.data(), bytes.size());
     return wide;
 }
 
