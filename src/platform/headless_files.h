@@ -36,8 +36,7 @@
 #define ERROR_UNABLE_TO_MOVE_REPLACEMENT 1176
 #define ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 1177
 
-// The file calls have C linkage, as on Windows, so that a test can wrap them
-// at link time.
+// C linkage, as on Windows.
 extern "C" {
 DWORD GetLastError();
 void SetLastError(DWORD error);
