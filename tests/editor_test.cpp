@@ -444,6 +444,55 @@ TEST(EditorProgram, ExitWithUnsavedEditsEndsTheLoopWithZero) {
     headless::SetIdleHandler(nullptr);
 }
 
+// Should the menu or any cell not be created (the system out of window
+// handles), there is no window at all, never one whose Save would write a
+// missing cell as 0: WinMain says so in an unowned box, which no pending
+// quit ends, and returns 1. Whatever was made is gone again, the font too
+// (a DeleteObject for each font made).
+TEST(EditorProgram, RefusesToStartHalfBuilt) {
+    const struct {
+        const char* what;
+        const char* call;
+        int nth;
+    } cases[] = {
+        {"the main window", "CreateWindowExA", 1},
+        {"the first header cell", "CreateWindowExA", 2},
+        {"the first row cell", "CreateWindowExA", 17},
+        {"the last byte cell", "CreateWindowExA", 666},
+        {"the menu bar", "CreateMenu", 1},
+        {"the Help popup", "CreatePopupMenu", 2},
+        {"a File item", "AppendMenuA", 3},
+        {"the Help popup's place on the bar", "AppendMenuA", 8},
+        {"attaching the menu", "SetMenu", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        headless::Reset();
+        headless::FailCall(c.call, c.nth);
+        // A window that runs after all is ended, to fail here rather than hang.
+        headless::SetIdleHandler([] { PostQuitMessage(2); });
+        EXPECT_EQ(WinMain(kInstance, nullptr, const_cast<LPSTR>(""), SW_SHOWNORMAL), 1);
+        headless::SetIdleHandler(nullptr);
+
+        ASSERT_EQ(headless::Boxes().size(), 1u);
+        const headless::Box& box = headless::Boxes()[0];
+        EXPECT_EQ(box.owner, nullptr);
+        EXPECT_EQ(box.caption, "Error");
+        EXPECT_EQ(box.text, "The window could not be created.");
+        EXPECT_EQ(box.style, 0x30u);
+        EXPECT_FALSE(box.quit_pending);
+        const std::vector<std::string>& calls = headless::Calls();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "ShowWindow"), 0);
+        EXPECT_LE(std::count(calls.begin(), calls.end(), "CreateFontA"),
+                  std::count(calls.begin(), calls.end(), "DeleteObject"));
+        for (HWND window : headless::TopLevelWindows("WeaponsDat")) {
+            const headless::Window& w = headless::WindowOf(window);
+            EXPECT_TRUE(w.destroyed);
+            for (HWND cell : w.children) EXPECT_TRUE(headless::WindowOf(cell).destroyed);
+        }
+    }
+}
+
 TEST(EditorProgram, ReturnsOneWhenTheClassCantBeRegistered) {
     headless::Reset();
     WNDCLASSA taken = {};

@@ -16,6 +16,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// ASCII text widened.
+std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
 std::vector<UINT> seen;
 CREATESTRUCTA created;  // the last WM_CREATE's, its pointers not to be followed
 
@@ -201,22 +204,50 @@ TEST_F(Headless, DeleteObjectKnowsEveryObjectItMakes) {
     EXPECT_FALSE(DeleteObject(nullptr));
 }
 
+// An armed call fails on its nth call only, making nothing; a box notes a
+// quit that would end it at once on Windows.
+TEST_F(Headless, InjectedFailuresStrikeTheNthCallOnly) {
+    headless::FailCall("CreateWindowExA", 2);
+    headless::FailCall("CreatePopupMenu", 1);
+    HWND first = CreateWindowExA(0, "edit", "", WS_CHILD, 0, 0, 1, 1, window, nullptr, nullptr, nullptr);
+    HWND second = CreateWindowExA(0, "edit", "", WS_CHILD, 0, 0, 1, 1, window, nullptr, nullptr, nullptr);
+    HWND third = CreateWindowExA(0, "edit", "", WS_CHILD, 0, 0, 1, 1, window, nullptr, nullptr, nullptr);
+    EXPECT_NE(first, nullptr);
+    EXPECT_EQ(second, nullptr);
+    EXPECT_NE(third, nullptr);
+    EXPECT_EQ(headless::WindowOf(window).children.size(), 3u);  // the cell from WM_CREATE, first and third
+    EXPECT_EQ(CreatePopupMenu(), nullptr);
+    EXPECT_NE(CreatePopupMenu(), nullptr);
+
+    MessageBoxA(nullptr, "before", "c", MB_OK);
+    PostQuitMessage(0);
+    MessageBoxA(nullptr, "after", "c", MB_OK);
+    EXPECT_FALSE(headless::Boxes().at(0).quit_pending);
+    EXPECT_TRUE(headless::Boxes().at(1).quit_pending);
+}
+
 // A reset forgets everything, the last error and the call log included.
 TEST_F(Headless, ResetForgetsAllState) {
     headless::QueueDialogAnswer("x");
     MessageBoxA(window, "t", "c", MB_OK);
     SetLastError(ERROR_ACCESS_DENIED);
+    headless::FailCall("CreateMenu", 1);
+    headless::FailNextReplace(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
+    headless::FailNextMove(ERROR_ACCESS_DENIED);
     headless::Reset();
     EXPECT_EQ(GetLastError(), 0u);
     EXPECT_TRUE(headless::Calls().empty());
     EXPECT_TRUE(headless::Boxes().empty());
     EXPECT_TRUE(headless::TopLevelWindows("Recorder").empty());
     EXPECT_EQ(headless::ClassNamed("Recorder"), nullptr);
-    OPENFILENAMEA request = {};
-    char file[8] = "";
+    EXPECT_NE(CreateMenu(), nullptr);
+    EXPECT_FALSE(MoveFileExW(L"/no-such-file", L"/no-such-target", 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));  // not the armed fault's
+    OPENFILENAMEW request = {};
+    wchar_t file[8] = L"";
     request.lpstrFile = file;
-    request.nMaxFile = sizeof file;
-    EXPECT_FALSE(GetOpenFileNameA(&request));  // the queued answer is gone: cancelled
+    request.nMaxFile = 8;
+    EXPECT_FALSE(GetOpenFileNameW(&request));  // the queued answer is gone: cancelled
 }
 
 // ---- Files ------------------------------------------------------------------
@@ -229,8 +260,8 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    // The path as the calls take it.
-    std::string At(const char* name) const { return (dir / name).string(); }
+    // The path as the calls take it: the host's, in wide characters.
+    std::wstring At(const char* name) const { return Wide((dir / name).string()); }
     fs::perms Mode(const char* name) const { return fs::status(dir / name).permissions(); }
 
     fs::path dir;
@@ -240,20 +271,20 @@ TEST_F(HeadlessFiles, CreateFileOpensOnlyExistingFilesAndSaysWhyNot) {
     WriteBytes(dir / "f", Image{1});
     fs::create_directory(dir / "folder");
     const struct {
-        std::string path;
+        std::wstring path;
         DWORD disposition;
         DWORD error;  // 0: opens
     } cases[] = {
         {At("f"), OPEN_EXISTING, 0},
         {At("missing"), OPEN_EXISTING, ERROR_FILE_NOT_FOUND},
-        {At("f") + "/below", OPEN_EXISTING, ERROR_PATH_NOT_FOUND},
+        {At("f") + L"/below", OPEN_EXISTING, ERROR_PATH_NOT_FOUND},
         {At("folder"), OPEN_EXISTING, ERROR_ACCESS_DENIED},
         {At("f"), 2 /* CREATE_ALWAYS */, ERROR_INVALID_PARAMETER},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.path);
+        SCOPED_TRACE(std::string(c.path.begin(), c.path.end()));
         SetLastError(0);
-        HANDLE file = CreateFileA(c.path.c_str(), DELETE, FILE_SHARE_READ, nullptr, c.disposition, 0, nullptr);
+        HANDLE file = CreateFileW(c.path.c_str(), DELETE, FILE_SHARE_READ, nullptr, c.disposition, 0, nullptr);
         if (c.error == 0) {
             ASSERT_NE(file, INVALID_HANDLE_VALUE);
             ASSERT_NE(file, nullptr);
@@ -265,38 +296,78 @@ TEST_F(HeadlessFiles, CreateFileOpensOnlyExistingFilesAndSaysWhyNot) {
     }
 }
 
-// Through a link, the file it points to; too small a buffer gets the size
-// needed with its NUL and is left alone.
+// Through a link, the file it points to, after "\\?\" as Windows puts it;
+// too small a buffer gets the size needed with its NUL.
 TEST_F(HeadlessFiles, FinalPathResolvesLinksAndAsksForRoom) {
     WriteBytes(dir / "real", Image{1});
     fs::create_symlink(dir / "real", dir / "link");
-    HANDLE file = CreateFileA(At("link").c_str(), 0, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file = CreateFileW(At("link").c_str(), 0, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    const std::string real = At("real");
-    char path[4096];
-    EXPECT_EQ(GetFinalPathNameByHandleA(file, path, sizeof path, 0), real.size());
-    EXPECT_EQ(std::string(path), real);
-    std::memset(path, '#', sizeof path);
-    EXPECT_EQ(GetFinalPathNameByHandleA(file, path, static_cast<DWORD>(real.size()), 0), real.size() + 1);
-    EXPECT_EQ(path[0], '#');
+    const std::wstring real = L"\\\\?\\" + At("real");
+    wchar_t path[4096];
+    EXPECT_EQ(GetFinalPathNameByHandleW(file, path, 4096, 0), real.size());
+    EXPECT_EQ(std::wstring(path), real);
+    EXPECT_EQ(GetFinalPathNameByHandleW(file, path, static_cast<DWORD>(real.size()), 0), real.size() + 1);
     CloseHandle(file);
+
+    // The prefixed name names the same file.
+    file = CreateFileW(real.c_str(), 0, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+}
+
+// A wide name is the host's name in UTF-8, whatever its script; a dialog's
+// answer arrives as the same wide name.
+TEST_F(HeadlessFiles, WideNamesAreTheHostsNamesInUtf8) {
+    const std::string folder = "\xC5\x81ukasz \xD0\x96";  // "Łukasz Ж"
+    fs::create_directory(dir / folder);
+    WriteBytes(dir / folder / "Weapons.dat", Image{7});
+    const std::wstring wide = At("") + L"\u0141ukasz \u0416/Weapons.dat";
+    std::FILE* file = _wfopen(wide.c_str(), L"rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(std::fgetc(file), 7);
+    std::fclose(file);
+    EXPECT_EQ(_wfopen((At("") + L"Lukasz \u0416/Weapons.dat").c_str(), L"rb"), nullptr);
+
+    headless::QueueDialogAnswer((dir / folder / "Weapons.dat").string());
+    wchar_t answer[260] = L"Weapons.dat";
+    OPENFILENAMEW request = {};
+    request.lpstrFile = answer;
+    request.nMaxFile = 260;
+    ASSERT_TRUE(GetSaveFileNameW(&request));
+    EXPECT_EQ(std::wstring(answer), wide);
+    EXPECT_EQ(headless::DialogRequests().at(0).file, "Weapons.dat");
+}
+
+// Only the characters the ANSI code page shares with Latin-1 come through;
+// each other is the default character.
+TEST_F(HeadlessFiles, WideCharToMultiByteKeepsLatin1AndMarksTheRest) {
+    char bytes[16];
+    BOOL used = 2;
+    EXPECT_EQ(
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, L"\u0141a\u00E9\u20AC", -1, bytes, sizeof bytes, "?", &used),
+        5);
+    EXPECT_EQ(std::string(bytes), "?a\xE9?");
+    EXPECT_TRUE(used);
+    EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, L"abc", -1, bytes, 3, nullptr, nullptr), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
 }
 
 // With unique 0, a new empty file: the prefix's first three characters,
 // hex digits, ".TMP"; each call a name of its own.
 TEST_F(HeadlessFiles, TempFileNameMakesANewEmptyFileEachTime) {
-    char first[260], second[260];
-    UINT n1 = GetTempFileNameA(dir.c_str(), "wdtx", 0, first);
-    UINT n2 = GetTempFileNameA(dir.c_str(), "wdtx", 0, second);
+    wchar_t first[260], second[260];
+    UINT n1 = GetTempFileNameW(At("").c_str(), L"wdtx", 0, first);
+    UINT n2 = GetTempFileNameW(At("").c_str(), L"wdtx", 0, second);
     ASSERT_NE(n1, 0u);
     ASSERT_NE(n2, 0u);
     EXPECT_NE(n1, n2);
     char expected[32];
     std::snprintf(expected, sizeof expected, "wdt%X.TMP", n1);
-    EXPECT_EQ(fs::path(first), dir / expected);
-    EXPECT_EQ(fs::file_size(first), 0u);
-    EXPECT_TRUE(fs::exists(second));
-    EXPECT_EQ(GetTempFileNameA(At("missing").c_str(), "wdt", 0, first), 0u);
+    EXPECT_EQ(std::wstring(first), At(expected));
+    EXPECT_EQ(fs::file_size(dir / expected), 0u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 2);
+    EXPECT_EQ(GetTempFileNameW(At("missing").c_str(), L"wdt", 0, first), 0u);
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
@@ -305,15 +376,15 @@ TEST_F(HeadlessFiles, DeleteRefusesReadOnlyFilesAndFolders) {
     WriteBytes(dir / "read-only", Image{1});
     fs::permissions(dir / "read-only", fs::perms(0444));
     fs::create_directory(dir / "folder");
-    EXPECT_TRUE(DeleteFileA(At("f").c_str()));
+    EXPECT_TRUE(DeleteFileW(At("f").c_str()));
     EXPECT_FALSE(fs::exists(dir / "f"));
     for (const char* name : {"read-only", "folder"}) {
         SetLastError(0);
-        EXPECT_FALSE(DeleteFileA(At(name).c_str())) << name;
+        EXPECT_FALSE(DeleteFileW(At(name).c_str())) << name;
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << name;
         EXPECT_TRUE(fs::exists(dir / name)) << name;
     }
-    EXPECT_FALSE(DeleteFileA(At("f").c_str()));
+    EXPECT_FALSE(DeleteFileW(At("f").c_str()));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
@@ -342,7 +413,7 @@ TEST_F(HeadlessFiles, MoveReplacesOnlyWhenAskedAndNotReadOnlyFiles) {
             fs::permissions(dir / "to", c.target_mode);
         }
         SetLastError(0);
-        EXPECT_EQ(MoveFileExA(At("from").c_str(), At("to").c_str(), c.flags), c.error == 0);
+        EXPECT_EQ(MoveFileExW(At("from").c_str(), At("to").c_str(), c.flags), c.error == 0);
         if (c.error == 0) {
             EXPECT_FALSE(fs::exists(dir / "from"));
             EXPECT_EQ(ReadBytes(dir / "to"), (Image{1, 2}));
@@ -354,7 +425,7 @@ TEST_F(HeadlessFiles, MoveReplacesOnlyWhenAskedAndNotReadOnlyFiles) {
         }
         fs::permissions(dir / "to", fs::perms(0644));
     }
-    EXPECT_FALSE(MoveFileExA(At("missing").c_str(), At("to").c_str(), 0));
+    EXPECT_FALSE(MoveFileExW(At("missing").c_str(), At("to").c_str(), 0));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
@@ -365,7 +436,7 @@ TEST_F(HeadlessFiles, ReplaceGivesTheNewFileTheOldOnesNameAndMode) {
     fs::permissions(dir / "old", fs::perms(0604));
     WriteBytes(dir / "new", Image{1, 2});
     fs::permissions(dir / "new", fs::perms(0600));
-    ASSERT_TRUE(ReplaceFileA(At("old").c_str(), At("new").c_str(), nullptr, 0, nullptr, nullptr));
+    ASSERT_TRUE(ReplaceFileW(At("old").c_str(), At("new").c_str(), nullptr, 0, nullptr, nullptr));
     EXPECT_EQ(ReadBytes(dir / "old"), (Image{1, 2}));
     EXPECT_EQ(Mode("old"), fs::perms(0604));
     EXPECT_FALSE(fs::exists(dir / "new"));
@@ -381,14 +452,14 @@ TEST_F(HeadlessFiles, ReplaceGivesTheNewFileTheOldOnesNameAndMode) {
     };
     for (const auto& c : refusals) {
         SCOPED_TRACE(c.name);
-        const std::string backup = c.backup ? At(c.backup) : "";
-        EXPECT_FALSE(ReplaceFileA(At(c.name).c_str(), At("new").c_str(), c.backup ? backup.c_str() : nullptr, 0,
+        const std::wstring backup = c.backup ? At(c.backup) : L"";
+        EXPECT_FALSE(ReplaceFileW(At(c.name).c_str(), At("new").c_str(), c.backup ? backup.c_str() : nullptr, 0,
                                   nullptr, nullptr));
         EXPECT_EQ(GetLastError(), c.error);
         EXPECT_EQ(ReadBytes(dir / "new"), Image{3});
     }
     fs::permissions(dir / "old", fs::perms(0444));
-    EXPECT_FALSE(ReplaceFileA(At("old").c_str(), At("new").c_str(), nullptr, 0, nullptr, nullptr));
+    EXPECT_FALSE(ReplaceFileW(At("old").c_str(), At("new").c_str(), nullptr, 0, nullptr, nullptr));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
     EXPECT_EQ(ReadBytes(dir / "old"), (Image{1, 2}));
     EXPECT_EQ(ReadBytes(dir / "new"), Image{3});

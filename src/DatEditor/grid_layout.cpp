@@ -14,12 +14,14 @@ constexpr DWORD kHeaderStyle = WS_CHILD | WS_VISIBLE | WS_DISABLED;
 constexpr DWORD kCellStyle = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
 
 // The margins after the font, as setting a font resets them.
-void CreateCell(HWND window, HFONT font, const char* text, DWORD style, int id, int x, int y, int width) {
+bool CreateCell(HWND window, HFONT font, const char* text, DWORD style, int id, int x, int y, int width) {
     HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(window, GWLP_HINSTANCE));
     HWND cell = CreateWindowExA(WS_EX_CLIENTEDGE, "edit", text, style, x, y, width, kCellHeight, window,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+    if (!cell) return false;
     SendMessageA(cell, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     SendMessageA(cell, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(kCellMargin, kCellMargin));
+    return true;
 }
 
 }  // namespace
@@ -29,19 +31,24 @@ HFONT CreateCellFont() {
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, kCellFontFace);
 }
 
-void CreateGrid(HWND window, HFONT font) {
+bool CreateGrid(HWND window, HFONT font) {
     for (const RowColumn& column : kRowColumnLayout)
-        CreateCell(window, font, column.caption, kHeaderStyle, kHeaderCellId, column.x, kHeaderY, column.width);
+        if (!CreateCell(window, font, column.caption, kHeaderStyle, kHeaderCellId, column.x, kHeaderY, column.width))
+            return false;
     for (int group = 0; group < kByteGroups; ++group)
-        CreateCell(window, font, "", kHeaderStyle, kHeaderCellId, ByteX(kBytesPerGroup * group), kHeaderY,
-                   kByteGroupWidth);
+        if (!CreateCell(window, font, "", kHeaderStyle, kHeaderCellId, ByteX(kBytesPerGroup * group), kHeaderY,
+                        kByteGroupWidth))
+            return false;
 
     for (int row = 0; row < kWeaponCount; ++row)
         for (int col = 0; col < kRowColumns; ++col) {
             const RowColumn& column = kRowColumnLayout[col];
-            CreateCell(window, font, "", kCellStyle, RowCellId(row, col), column.x, RowY(row), column.width);
+            if (!CreateCell(window, font, "", kCellStyle, RowCellId(row, col), column.x, RowY(row), column.width))
+                return false;
         }
     for (int row = 0; row < kWeaponCount; ++row)
         for (int j = 0; j < kByteCount; ++j)
-            CreateCell(window, font, "", kCellStyle, ByteCellId(row, j), ByteX(j), RowY(row), kByteWidth);
+            if (!CreateCell(window, font, "", kCellStyle, ByteCellId(row, j), ByteX(j), RowY(row), kByteWidth))
+                return false;
+    return true;
 }

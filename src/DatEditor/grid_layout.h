@@ -44,5 +44,5 @@ constexpr int kCellMargin = 1;
 HFONT CreateCellFont();
 
 // Creates the header strip, the row cells and then the byte cells, each in
-// `font`.
-void CreateGrid(HWND window, HFONT font);
+// `font`; false as soon as one can't be created.
+bool CreateGrid(HWND window, HFONT font);

@@ -15,10 +15,20 @@ constexpr int kWindowX = 100, kWindowY = 10, kWindowWidth = 1030, kWindowHeight 
 // destruction).
 HFONT cell_font = nullptr;
 
-void OnCreate(HWND window) {
-    CreateMainMenu(window);
+// Whether the window was created whole. One that wasn't is destroyed
+// without posting the quit, which would end WinMain's box before it shows.
+bool window_whole = false;
+
+// A window without its menu or a cell (the system out of window handles)
+// would save a missing cell as 0 over real data, so it is not made at all.
+bool OnCreate(HWND window) {
+    if (!CreateMainMenu(window)) return false;
     cell_font = CreateCellFont();
-    CreateGrid(window, cell_font);
+    return CreateGrid(window, cell_font);
+}
+
+void OnDestroy() {
+    if (window_whole) PostQuitMessage(0);
 }
 
 void OnNcDestroy() {
@@ -30,10 +40,10 @@ void OnNcDestroy() {
 
 LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_CREATE: OnCreate(window); return 0;
+    case WM_CREATE: window_whole = OnCreate(window); return window_whole ? 0 : -1;
     case WM_COMMAND: OnCommand(window, LOWORD(wParam)); return 0;
     case WM_CLOSE: DestroyWindow(window); return 0;
-    case WM_DESTROY: PostQuitMessage(0); return 0;
+    case WM_DESTROY: OnDestroy(); return 0;
     case WM_NCDESTROY: OnNcDestroy(); return DefWindowProcA(window, message, wParam, lParam);
     default: return DefWindowProcA(window, message, wParam, lParam);
     }

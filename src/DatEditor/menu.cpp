@@ -24,17 +24,18 @@ constexpr MenuItem kHelpItems[] = {
 };
 
 template <std::size_t N>
-void AppendPopup(HMENU bar, const MenuItem (&items)[N], const char* title) {
+bool AppendPopup(HMENU bar, const MenuItem (&items)[N], const char* title) {
     HMENU popup = CreatePopupMenu();
-    for (const MenuItem& item : items) AppendMenuA(popup, item.flags, static_cast<UINT_PTR>(item.id), item.text);
-    AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), title);
+    if (!popup) return false;
+    for (const MenuItem& item : items)
+        if (!AppendMenuA(popup, item.flags, static_cast<UINT_PTR>(item.id), item.text)) return false;
+    return AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), title);
 }
 
 }  // namespace
 
-void CreateMainMenu(HWND window) {
+bool CreateMainMenu(HWND window) {
     HMENU bar = CreateMenu();
-    AppendPopup(bar, kFileItems, TEXT_MENU_FILE);
-    AppendPopup(bar, kHelpItems, TEXT_MENU_HELP);
-    SetMenu(window, bar);
+    return bar && AppendPopup(bar, kFileItems, TEXT_MENU_FILE) && AppendPopup(bar, kHelpItems, TEXT_MENU_HELP) &&
+           SetMenu(window, bar);
 }

@@ -5,6 +5,9 @@
 // Main window.
 #define TEXT_CLASS_NAME "WeaponsDat"
 #define TEXT_WINDOW_TITLE "Vantrell - Weapons.dat - Editor"
+// When the window or any part of it can't be created, in a box of no window.
+#define TEXT_NOT_CREATED_CAPTION "Error"
+#define TEXT_NOT_CREATED "The window could not be created."
 
 // Menus.
 #define TEXT_MENU_FILE "&File"

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <map>
 #include <memory>
+#include <string_view>
 
 #include "headless.h"
 
@@ -33,6 +35,12 @@ struct State {
     std::vector<DialogRequest> requests;
     std::vector<Box> boxes;
     std::function<void()> idle;
+    std::map<std::string, int> failing_calls;  // each call's countdown to its failure
+    // Files: the faults armed for the next call, and the files another
+    // program holds open, by device and inode.
+    std::optional<DWORD> replace_fault;
+    std::optional<DWORD> move_fault;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> held_open;
     // Both halves.
     std::vector<std::string> calls;
     DWORD last_error = 0;
@@ -41,6 +49,11 @@ struct State {
 State& Current();
 
 inline void Log(const char* call) { Current().calls.push_back(call); }
+
+// Wide text, as the W calls take it, to and from the host's UTF-8 (wchar_t
+// holds a whole code point on the host).
+std::string Utf8Of(std::wstring_view text);
+std::wstring WideOf(const std::string& text);
 
 // The object behind a handle the stand-in made, or null.
 template <typename Object>

@@ -21,7 +21,10 @@ typedef LONG_PTR LPARAM;
 typedef LONG_PTR LRESULT;
 typedef DWORD COLORREF;
 typedef char CHAR;
+typedef wchar_t WCHAR;
 typedef char* LPSTR;
+typedef WCHAR* LPWSTR;
+typedef const WCHAR* LPCWSTR;
 typedef const char* LPCSTR;
 typedef void* LPVOID;
 

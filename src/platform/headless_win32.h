@@ -68,7 +68,7 @@
 #define OFN_EXPLORER 0x00080000
 // The older form of the request ends after lpTemplateName; 76 bytes as the
 // 32-bit build lays it out.
-#define OPENFILENAME_SIZE_VERSION_400A 76
+#define OPENFILENAME_SIZE_VERSION_400W 76
 
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef UINT_PTR(CALLBACK* LPOFNHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
@@ -112,27 +112,27 @@ struct CREATESTRUCTA {
     DWORD dwExStyle;
 };
 
-struct OPENFILENAMEA {
+struct OPENFILENAMEW {
     DWORD lStructSize;
     HWND hwndOwner;
     HINSTANCE hInstance;
-    LPCSTR lpstrFilter;
-    LPSTR lpstrCustomFilter;
+    LPCWSTR lpstrFilter;
+    LPWSTR lpstrCustomFilter;
     DWORD nMaxCustFilter;
     DWORD nFilterIndex;
-    LPSTR lpstrFile;
+    LPWSTR lpstrFile;
     DWORD nMaxFile;
-    LPSTR lpstrFileTitle;
+    LPWSTR lpstrFileTitle;
     DWORD nMaxFileTitle;
-    LPCSTR lpstrInitialDir;
-    LPCSTR lpstrTitle;
+    LPCWSTR lpstrInitialDir;
+    LPCWSTR lpstrTitle;
     DWORD Flags;
     WORD nFileOffset;
     WORD nFileExtension;
-    LPCSTR lpstrDefExt;
+    LPCWSTR lpstrDefExt;
     LPARAM lCustData;
     LPOFNHOOKPROC lpfnHook;
-    LPCSTR lpTemplateName;
+    LPCWSTR lpTemplateName;
     void* pvReserved;
     DWORD dwReserved;
     DWORD FlagsEx;
@@ -174,5 +174,5 @@ HFONT CreateFontA(int height, int width, int escapement, int orientation, int we
 BOOL DeleteObject(HGDIOBJ object);
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT style);
-BOOL GetOpenFileNameA(OPENFILENAMEA* request);
-BOOL GetSaveFileNameA(OPENFILENAMEA* request);
+BOOL GetOpenFileNameW(OPENFILENAMEW* request);
+BOOL GetSaveFileNameW(OPENFILENAMEW* request);

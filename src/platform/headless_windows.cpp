@@ -4,6 +4,7 @@
 #include <cctype>
 #include <climits>
 #include <cstring>
+#include <cwchar>
 
 #include "headless_state.h"
 
@@ -11,6 +12,8 @@ using headless::internal::Current;
 using headless::internal::Known;
 using headless::internal::Log;
 using headless::internal::Lookup;
+using headless::internal::Utf8Of;
+using headless::internal::WideOf;
 
 namespace {
 
@@ -36,6 +39,15 @@ void DestroyMenuTree(HMENU menu) {
     m->destroyed = true;
     for (const headless::MenuItem& item : m->items)
         if (item.flags & MF_POPUP) DestroyMenuTree(reinterpret_cast<HMENU>(item.id_or_popup));
+}
+
+// Whether this call of `call` is the one headless::FailCall armed.
+bool Fails(const char* call) {
+    auto& failing = Current().failing_calls;
+    auto armed = failing.find(call);
+    if (armed == failing.end() || --armed->second > 0) return false;
+    failing.erase(armed);
+    return true;
 }
 
 // An object not yet deleted is deleted, once.
@@ -71,23 +83,25 @@ std::optional<long long> ParseInt(const std::string& text, bool is_signed) {
     return value;
 }
 
-BOOL RunFileDialog(OPENFILENAMEA* request, bool save) {
+BOOL RunFileDialog(OPENFILENAMEW* request, bool save) {
     auto& s = Current();
     headless::DialogRequest copy{save, *request, {}, {}, {}};
-    if (const char* f = request->lpstrFilter) {
+    if (const WCHAR* f = request->lpstrFilter) {
         std::size_t n = 0;
-        while (f[n] != '\0' || f[n + 1] != '\0') ++n;
-        copy.filter.assign(f, n + 2);
+        while (f[n] != L'\0' || f[n + 1] != L'\0') ++n;
+        copy.filter = Utf8Of(std::wstring_view(f, n + 2));
     }
-    if (request->lpstrFile) copy.file = request->lpstrFile;
-    if (request->lpstrDefExt) copy.default_ext = request->lpstrDefExt;
+    if (request->lpstrFile) copy.file = Utf8Of(request->lpstrFile);
+    if (request->lpstrDefExt) copy.default_ext = Utf8Of(request->lpstrDefExt);
     s.requests.push_back(copy);
 
     if (s.dialog_answers.empty()) return FALSE;
     std::optional<std::string> answer = s.dialog_answers.front();
     s.dialog_answers.pop_front();
-    if (!answer || answer->size() + 1 > request->nMaxFile) return FALSE;
-    std::memcpy(request->lpstrFile, answer->c_str(), answer->size() + 1);
+    if (!answer) return FALSE;
+    const std::wstring path = WideOf(*answer);
+    if (path.size() + 1 > request->nMaxFile) return FALSE;
+    std::wmemcpy(request->lpstrFile, path.c_str(), path.size() + 1);
     return TRUE;
 }
 
@@ -129,10 +143,10 @@ void TypeInto(HWND control, const std::string& text) {
     SendMessageA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
+void FailCall(const std::string& call, int nth) { Current().failing_calls[call] = nth; }
 void QueueDialogAnswer(std::optional<std::string> path) { Current().dialog_answers.push_back(std::move(path)); }
 const std::vector<DialogRequest>& DialogRequests() { return Current().requests; }
 const std::vector<Box>& Boxes() { return Current().boxes; }
-const std::vector<std::string>& Calls() { return Current().calls; }
 void SetIdleHandler(std::function<void()> handler) { Current().idle = std::move(handler); }
 
 }  // namespace headless
@@ -163,6 +177,7 @@ WORD RegisterClassA(const WNDCLASSA* window_class) {
 HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR text, DWORD style, int x, int y, int width, int height,
                      HWND parent, HMENU menu_or_id, HINSTANCE instance, LPVOID create_data) {
     Log("CreateWindowExA");
+    if (Fails("CreateWindowExA")) return nullptr;
     auto& s = Current();
     const headless::RegisteredClass* registered = class_name ? headless::ClassNamed(class_name) : nullptr;
     if (!class_name || (!registered && !IsEditClass(class_name))) return nullptr;
@@ -324,16 +339,17 @@ static HMENU NewMenu(bool popup) {
 
 HMENU CreateMenu() {
     Log("CreateMenu");
-    return NewMenu(false);
+    return Fails("CreateMenu") ? nullptr : NewMenu(false);
 }
 
 HMENU CreatePopupMenu() {
     Log("CreatePopupMenu");
-    return NewMenu(true);
+    return Fails("CreatePopupMenu") ? nullptr : NewMenu(true);
 }
 
 BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR id_or_popup, LPCSTR text) {
     Log("AppendMenuA");
+    if (Fails("AppendMenuA")) return FALSE;
     HMENU__* m = LiveMenu(menu);
     if (!m || ((flags & MF_POPUP) && !LiveMenu(reinterpret_cast<HMENU>(id_or_popup)))) return FALSE;
     std::string caption = (flags & MF_SEPARATOR) || !text ? "" : text;
@@ -343,6 +359,7 @@ BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR id_or_popup, LPCSTR text) {
 
 BOOL SetMenu(HWND window, HMENU menu) {
     Log("SetMenu");
+    if (Fails("SetMenu")) return FALSE;
     HWND__* w = Live(window);
     if (!w || (menu && !LiveMenu(menu))) return FALSE;
     w->menu = menu;
@@ -407,16 +424,17 @@ BOOL DeleteObject(HGDIOBJ object) {
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
     Log("MessageBoxA");
-    Current().boxes.push_back({owner, text ? text : "", caption ? caption : "Error", style});
+    auto& s = Current();
+    s.boxes.push_back({owner, text ? text : "", caption ? caption : "Error", style, s.quit_code.has_value()});
     return IDOK;
 }
 
-BOOL GetOpenFileNameA(OPENFILENAMEA* request) {
-    Log("GetOpenFileNameA");
+BOOL GetOpenFileNameW(OPENFILENAMEW* request) {
+    Log("GetOpenFileNameW");
     return RunFileDialog(request, false);
 }
 
-BOOL GetSaveFileNameA(OPENFILENAMEA* request) {
-    Log("GetSaveFileNameA");
+BOOL GetSaveFileNameW(OPENFILENAMEW* request) {
+    Log("GetSaveFileNameW");
     return RunFileDialog(request, true);
 }
