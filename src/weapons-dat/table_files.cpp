@@ -18,7 +18,7 @@ int WriteTable(const Table& table, const std::string& output, NameCoding coding)
     if (IsCsvName(output)) return Emit(DumpTableCsv(coding), output);
     Image image(kImageSize);
     EncodeWeapons(image.data());
-    return Emit(std::string(image.begin(), image.end()), output);
+    return Emit(std::string(image.begin(), image.end()), output, true);
 }
 
 bool ReportConflicts(const Combined& combined, const Table& named, const std::string& has_source, bool show_from,

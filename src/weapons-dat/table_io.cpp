@@ -68,15 +68,12 @@ bool ReadTableFile(const std::string& path, Image& image, NameCoding coding) {
     return true;
 }
 
-int Emit(const std::string& text, const std::string& output) {
+int Emit(const std::string& text, const std::string& output, bool weapons_dat) {
     std::string error;
-    if (!output.empty() && output != "-") {
-        if (WriteFileAtomically(output, text, error)) return kExitOk;
-        Say(error);
-        return kExitTrouble;
-    }
-    if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) return kExitOk;
-    Say("cannot write standard output: " + SystemReason());
+    const bool written = !output.empty() && output != "-" ? WriteFileAtomically(output, text, error)
+                                                          : WriteStandardOutput(text, weapons_dat, error);
+    if (written) return kExitOk;
+    Say(error);
     return kExitTrouble;
 }
 

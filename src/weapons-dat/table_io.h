@@ -38,9 +38,9 @@ bool ReadCsvFile(const std::string& path, NameCoding coding);
 // A Weapons.dat or, by its name, a CSV, as the image the editor would save.
 bool ReadTableFile(const std::string& path, Image& image, NameCoding coding);
 
-// `text` to `output`, or to standard output when it is empty or "-"; the exit
-// status.
-int Emit(const std::string& text, const std::string& output);
+// `text` to `output`, or to standard output when it is empty or "-" (not a
+// terminal when `text` is a Weapons.dat); the exit status.
+int Emit(const std::string& text, const std::string& output, bool weapons_dat = false);
 
 // A finding on standard output: kExitNo when `found` (a difference, a
 // problem) once it is written, as diff and check exit.

@@ -8,7 +8,7 @@ int Load(const Args& args) {
     if (!ReadCsvFile(args.operands[0], NameCodingOf(args))) return kExitTrouble;
     Image image(kImageSize);
     EncodeWeapons(image.data());
-    return Emit(std::string(image.begin(), image.end()), args.output);
+    return Emit(std::string(image.begin(), image.end()), args.output, true);
 }
 
 }  // namespace
