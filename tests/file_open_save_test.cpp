@@ -2,10 +2,10 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 
 #include "file_open_save.h"
 #include "headless.h"
-#include "replace_faults.h"
 #include "stdio_faults.h"
 #include "table_fixture.h"
 
@@ -33,7 +33,6 @@ protected:
     }
     void TearDown() override {
         stdio_faults::Reset();
-        replace_faults::Reset();
         fs::remove_all(dir);
     }
 
@@ -75,7 +74,7 @@ TEST_F(FileOpenSave, DialogRequestsAreExactlyAsDocumented) {
     for (std::size_t n = 0; n < requests.size(); ++n) {
         SCOPED_TRACE("request " + std::to_string(n));
         const headless::DialogRequest& r = requests[n];
-        const OPENFILENAMEA& f = r.fields;
+        const OPENFILENAMEW& f = r.fields;
         EXPECT_EQ(r.save, saves[n]);
         EXPECT_EQ(f.lStructSize, 76u);
         EXPECT_EQ(f.hwndOwner, window);
@@ -193,14 +192,18 @@ TEST_F(FileOpenSave, SaveIntoAMissingFolderFails) {
 TEST_F(FileOpenSave, SaveThatFailsPartWayLeavesTheTargetAsItWas) {
     const struct {
         const char* name;
-        void (*arm)();
+        void (*arm)(const fs::path& target);
         bool target_exists;
     } cases[] = {
-        {"short write", stdio_faults::ShortenNextWrite, true},
-        {"failed flush", stdio_faults::FailNextFlush, true},
-        {"failed close", stdio_faults::FailNextClose, true},
-        {"failed replace", replace_faults::FailNextReplace, true},
-        {"failed move to a new name", replace_faults::FailNextReplace, false},
+        {"short write", [](const fs::path&) { stdio_faults::ShortenNextWrite(); }, true},
+        {"failed flush", [](const fs::path&) { stdio_faults::FailNextFlush(); }, true},
+        {"failed close", [](const fs::path&) { stdio_faults::FailNextClose(); }, true},
+        {"error the counts didn't show", [](const fs::path&) { stdio_faults::FlagNextError(); }, true},
+        {"failed replace", [](const fs::path&) { headless::FailNextReplace(ERROR_ACCESS_DENIED); }, true},
+        {"replaced file can't be removed",
+         [](const fs::path&) { headless::FailNextReplace(ERROR_UNABLE_TO_REMOVE_REPLACED); }, true},
+        {"target held open by another program", [](const fs::path& t) { headless::HoldOpen(t.string()); }, true},
+        {"failed move to a new name", [](const fs::path&) { headless::FailNextMove(ERROR_ACCESS_DENIED); }, false},
     };
     const Image old_bytes(1400, 0x5A);
     const fs::path target = dir / "Weapons.dat";
@@ -214,11 +217,10 @@ TEST_F(FileOpenSave, SaveThatFailsPartWayLeavesTheTargetAsItWas) {
             fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
         }
         FillTable(4);
-        c.arm();
+        c.arm(target);
         EXPECT_EQ(Save(target), kFileFailed);
         ExpectOneError("Save file failed.");
         stdio_faults::Reset();
-        replace_faults::Reset();
         ASSERT_EQ(fs::exists(target), c.target_exists);
         if (c.target_exists) {
             EXPECT_TRUE(SameImage(old_bytes, ReadBytes(target)));
@@ -281,6 +283,111 @@ TEST_F(FileOpenSave, SaveOverALinkReplacesTheFileItPointsTo) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 2);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "links"), {}), 1);
     EXPECT_TRUE(headless::Boxes().empty());
+}
+
+// A replace that fails once the target's name is free (1176: the target
+// deleted; 1177: moved aside) is followed by a move into place. Should that
+// fail too, the new file stays beside the target, named on the box's second
+// line in the ANSI code page's own characters ("?" for any other), with no
+// "\\?\" before it.
+TEST_F(FileOpenSave, SaveThatLosesTheTargetsNameMovesTheNewFileInOrKeepsAndNamesIt) {
+    const struct {
+        const char* name;
+        DWORD replace_error;
+        bool move_fails;
+        const char* folder;       // below the scratch folder, in UTF-8
+        const char* ansi_folder;  // as the box shows it
+        bool old_aside;           // the old file under "~RF" and its name
+    } cases[] = {
+        {"1176, moved into place", ERROR_UNABLE_TO_MOVE_REPLACEMENT, false, "a", "a", false},
+        {"1177, moved into place", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, false, "a", "a", true},
+        {"1176, the move fails", ERROR_UNABLE_TO_MOVE_REPLACEMENT, true, "a", "a", false},
+        {"1177, the move fails", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, true, "a", "a", true},
+        {"1176, the move fails, a name outside the code page", ERROR_UNABLE_TO_MOVE_REPLACEMENT, true,
+         "\xC5\x81ukasz \xC3\xA9", "?ukasz \xE9", false},
+    };
+    const Image old_bytes(1400, 0x5A);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        headless::Reset();
+        window = CreateWindowExA(0, "edit", "owner", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        const fs::path folder = dir / c.name;
+        fs::create_directories(folder / c.folder);
+        const fs::path target = folder / c.folder / "Weapons.dat";
+        WriteBytes(target, old_bytes);
+        FillTable(8);
+        const Image new_bytes = EncodeTable();
+        headless::FailNextReplace(c.replace_error);
+        if (c.move_fails) headless::FailNextMove(ERROR_ACCESS_DENIED);
+
+        std::map<std::string, Image> expected;
+        if (c.old_aside) expected["~RFWeapons.dat"] = old_bytes;
+        if (!c.move_fails) {
+            EXPECT_EQ(Save(target), kFileDone);
+            EXPECT_TRUE(headless::Boxes().empty());
+            expected["Weapons.dat"] = new_bytes;
+        } else {
+            EXPECT_EQ(Save(target), kFileFailed);
+            std::string kept;
+            for (const fs::directory_entry& e : fs::directory_iterator(target.parent_path()))
+                if (e.path().filename().string().rfind("wdt", 0) == 0) kept = e.path().filename().string();
+            ASSERT_FALSE(kept.empty()) << "the new file is gone";
+            expected[kept] = new_bytes;
+            ExpectOneError(("Save file failed.\nThe new contents are in " + fs::canonical(folder).string() + "/" +
+                            c.ansi_folder + "/" + kept)
+                               .c_str());
+        }
+        std::map<std::string, Image> found;
+        for (const fs::directory_entry& e : fs::directory_iterator(target.parent_path()))
+            found[e.path().filename().string()] = ReadBytes(e.path());
+        EXPECT_EQ(found, expected);
+    }
+}
+
+// A name outside the ANSI code page reaches the very file chosen, not the
+// look-alike that the code page's best fit would name.
+TEST_F(FileOpenSave, OpenAndSaveReachTheChosenFileWhateverItsName) {
+    const fs::path chosen = dir / "\xC5\x81ukasz" / "Weapons.dat";  // "Łukasz"
+    const fs::path look_alike = dir / "Lukasz" / "Weapons.dat";
+    fs::create_directories(chosen.parent_path());
+    fs::create_directories(look_alike.parent_path());
+    FillTable(3);
+    const Image chosen_bytes = EncodeTable();
+    WriteBytes(chosen, chosen_bytes);
+    FillTable(6);
+    const Image look_alike_bytes = EncodeTable();
+    WriteBytes(look_alike, look_alike_bytes);
+
+    ClearTable();
+    ASSERT_EQ(Open(chosen), kFileDone);
+    EXPECT_TRUE(SameImage(chosen_bytes, EncodeTable()));
+    val_id[0] = 99;
+    const Image edited = EncodeTable();
+    ASSERT_EQ(Save(chosen), kFileDone);
+    EXPECT_TRUE(SameImage(edited, ReadBytes(chosen)));
+    EXPECT_TRUE(SameImage(look_alike_bytes, ReadBytes(look_alike)));
+    EXPECT_EQ(std::distance(fs::directory_iterator(chosen.parent_path()), {}), 1);
+    EXPECT_TRUE(headless::Boxes().empty());
+}
+
+// Through a link whose file's full name is too long for the save's buffer,
+// the name chosen is written, as for a file not yet there; nothing is made
+// elsewhere and the far file is left alone.
+TEST_F(FileOpenSave, SaveThroughALinkToANameTooLongForTheBufferWritesTheNameChosen) {
+    fs::path far = dir;
+    for (int level = 0; level < 3; ++level) far /= std::string(100, static_cast<char>('a' + level));
+    fs::create_directories(far);
+    const Image far_bytes(1330, 0x44);
+    WriteBytes(far / "Weapons.dat", far_bytes);
+    fs::create_symlink(far / "Weapons.dat", dir / "Weapons.dat");
+    FillTable(2);
+    const Image expected = EncodeTable();
+    ASSERT_EQ(Save(dir / "Weapons.dat"), kFileDone);
+    EXPECT_TRUE(SameImage(expected, ReadBytes(dir / "Weapons.dat")));
+    EXPECT_TRUE(SameImage(far_bytes, ReadBytes(far / "Weapons.dat")));
+    std::size_t files = 0;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir)) files += !e.is_directory();
+    EXPECT_EQ(files, 2u);
 }
 
 }  // namespace

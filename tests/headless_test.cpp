@@ -1,20 +1,31 @@
-// The headless window system keeps the documented Win32 rules the editor
-// relies on.
+// The headless stand-in keeps the documented Win32 rules the editor relies
+// on: its window system, and its file calls over the host's files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "headless.h"
+#include "table_fixture.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
+// ASCII text widened.
+std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
 std::vector<UINT> seen;
+CREATESTRUCTA created;  // the last WM_CREATE's, its pointers not to be followed
 
 LRESULT CALLBACK Recorder(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     seen.push_back(message);
     if (message == WM_CREATE) {
+        created = *reinterpret_cast<const CREATESTRUCTA*>(lParam);
         // Children made during creation belong to the window being created.
         CreateWindowExA(0, "edit", "", WS_CHILD, 0, 0, 5, 5, window, reinterpret_cast<HMENU>(7), nullptr, nullptr);
         return 0;
@@ -26,6 +37,9 @@ LRESULT CALLBACK Recorder(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
+const auto kInstance = reinterpret_cast<HINSTANCE>(0x400000);
+const auto kCreateData = reinterpret_cast<LPVOID>(0x1234);
+
 class Headless : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -35,8 +49,8 @@ protected:
         c.lpfnWndProc = Recorder;
         c.lpszClassName = "Recorder";
         ASSERT_NE(RegisterClassA(&c), 0);
-        window =
-            CreateWindowExA(0, "Recorder", "t", WS_OVERLAPPEDWINDOW, 1, 2, 3, 4, nullptr, nullptr, nullptr, nullptr);
+        window = CreateWindowExA(WS_EX_CLIENTEDGE, "Recorder", "t", WS_OVERLAPPEDWINDOW, 1, 2, 3, 4, nullptr, nullptr,
+                                 kInstance, kCreateData);
         ASSERT_NE(window, nullptr);
         cell = headless::ChildWithId(window, 7);
         ASSERT_NE(cell, nullptr);
@@ -143,9 +157,284 @@ TEST_F(Headless, WindowsKeepWhatTheyWereCreatedWith) {
     EXPECT_EQ(w.style, static_cast<DWORD>(WS_CHILD | WS_VISIBLE));
     EXPECT_EQ(w.id, 2001);
     EXPECT_EQ(w.x + w.y + w.width + w.height, 100);
+    EXPECT_EQ(w.x, 10);
+    EXPECT_EQ(w.y, 20);
+    EXPECT_EQ(w.width, 30);
+    EXPECT_EQ(w.height, 40);
     EXPECT_EQ(w.parent, window);
     EXPECT_EQ(GetWindowLongPtrA(child, GWLP_HINSTANCE), reinterpret_cast<LONG_PTR>(instance));
     EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr), nullptr);
+}
+
+// Each argument reaches its own field of CREATESTRUCTA, whose order (cy
+// before cx, y before x) is the reverse of the call's.
+TEST_F(Headless, CreationDataReachesWmCreateFieldByField) {
+    EXPECT_EQ(created.lpCreateParams, kCreateData);
+    EXPECT_EQ(created.hInstance, kInstance);
+    EXPECT_EQ(created.hMenu, nullptr);
+    EXPECT_EQ(created.hwndParent, nullptr);
+    EXPECT_EQ(created.x, 1);
+    EXPECT_EQ(created.y, 2);
+    EXPECT_EQ(created.cx, 3);
+    EXPECT_EQ(created.cy, 4);
+    EXPECT_EQ(created.style, static_cast<LONG>(WS_OVERLAPPEDWINDOW));
+    EXPECT_EQ(created.dwExStyle, static_cast<DWORD>(WS_EX_CLIENTEDGE));
+    const headless::Window& w = headless::WindowOf(window);
+    EXPECT_EQ(w.x, 1);
+    EXPECT_EQ(w.y, 2);
+    EXPECT_EQ(w.width, 3);
+    EXPECT_EQ(w.height, 4);
+    EXPECT_EQ(w.ex_style, static_cast<DWORD>(WS_EX_CLIENTEDGE));
+    EXPECT_EQ(w.instance, kInstance);
+}
+
+// Brushes and fonts alike are deleted once; anything else isn't the
+// stand-in's to delete.
+TEST_F(Headless, DeleteObjectKnowsEveryObjectItMakes) {
+    HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+    HFONT font = CreateFontA(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "Arial");
+    EXPECT_EQ(headless::BrushColour(brush), 0x030201u);
+    for (HGDIOBJ object : {static_cast<HGDIOBJ>(brush), static_cast<HGDIOBJ>(font)}) {
+        EXPECT_TRUE(DeleteObject(object));
+        EXPECT_FALSE(DeleteObject(object));  // already deleted
+    }
+    EXPECT_TRUE(headless::FontOf(font).deleted);
+    EXPECT_FALSE(DeleteObject(window));
+    EXPECT_FALSE(DeleteObject(nullptr));
+}
+
+// A reset forgets everything, the last error and the call log included.
+TEST_F(Headless, ResetForgetsAllState) {
+    headless::QueueDialogAnswer("x");
+    MessageBoxA(window, "t", "c", MB_OK);
+    SetLastError(ERROR_ACCESS_DENIED);
+    headless::Reset();
+    EXPECT_EQ(GetLastError(), 0u);
+    EXPECT_TRUE(headless::Calls().empty());
+    EXPECT_TRUE(headless::Boxes().empty());
+    EXPECT_TRUE(headless::TopLevelWindows("Recorder").empty());
+    EXPECT_EQ(headless::ClassNamed("Recorder"), nullptr);
+    OPENFILENAMEW request = {};
+    wchar_t file[8] = L"";
+    request.lpstrFile = file;
+    request.nMaxFile = 8;
+    EXPECT_FALSE(GetOpenFileNameW(&request));  // the queued answer is gone: cancelled
+}
+
+// ---- Files ------------------------------------------------------------------
+
+class HeadlessFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        headless::Reset();
+        dir = ScratchDir();
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // The path as the calls take it: the host's, in wide characters.
+    std::wstring At(const char* name) const { return Wide((dir / name).string()); }
+    fs::perms Mode(const char* name) const { return fs::status(dir / name).permissions(); }
+
+    fs::path dir;
+};
+
+TEST_F(HeadlessFiles, CreateFileOpensOnlyExistingFilesAndSaysWhyNot) {
+    WriteBytes(dir / "f", Image{1});
+    fs::create_directory(dir / "folder");
+    const struct {
+        std::wstring path;
+        DWORD disposition;
+        DWORD error;  // 0: opens
+    } cases[] = {
+        {At("f"), OPEN_EXISTING, 0},
+        {At("missing"), OPEN_EXISTING, ERROR_FILE_NOT_FOUND},
+        {At("f") + L"/below", OPEN_EXISTING, ERROR_PATH_NOT_FOUND},
+        {At("folder"), OPEN_EXISTING, ERROR_ACCESS_DENIED},
+        {At("f"), 2 /* CREATE_ALWAYS */, ERROR_INVALID_PARAMETER},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path.begin(), c.path.end()));
+        SetLastError(0);
+        HANDLE file = CreateFileW(c.path.c_str(), DELETE, FILE_SHARE_READ, nullptr, c.disposition, 0, nullptr);
+        if (c.error == 0) {
+            ASSERT_NE(file, INVALID_HANDLE_VALUE);
+            ASSERT_NE(file, nullptr);
+            EXPECT_TRUE(CloseHandle(file));
+        } else {
+            EXPECT_EQ(file, INVALID_HANDLE_VALUE);
+            EXPECT_EQ(GetLastError(), c.error);
+        }
+    }
+}
+
+// Through a link, the file it points to, after "\\?\" as Windows puts it;
+// too small a buffer gets the size needed with its NUL.
+TEST_F(HeadlessFiles, FinalPathResolvesLinksAndAsksForRoom) {
+    WriteBytes(dir / "real", Image{1});
+    fs::create_symlink(dir / "real", dir / "link");
+    HANDLE file = CreateFileW(At("link").c_str(), 0, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const std::wstring real = L"\\\\?\\" + At("real");
+    wchar_t path[4096];
+    EXPECT_EQ(GetFinalPathNameByHandleW(file, path, 4096, 0), real.size());
+    EXPECT_EQ(std::wstring(path), real);
+    EXPECT_EQ(GetFinalPathNameByHandleW(file, path, static_cast<DWORD>(real.size()), 0), real.size() + 1);
+    CloseHandle(file);
+
+    // The prefixed name names the same file.
+    file = CreateFileW(real.c_str(), 0, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+}
+
+// A wide name is the host's name in UTF-8, whatever its script; a dialog's
+// answer arrives as the same wide name.
+TEST_F(HeadlessFiles, WideNamesAreTheHostsNamesInUtf8) {
+    const std::string folder = "\xC5\x81ukasz \xD0\x96";  // "Łukasz Ж"
+    fs::create_directory(dir / folder);
+    WriteBytes(dir / folder / "Weapons.dat", Image{7});
+    const std::wstring wide = At("") + L"\u0141ukasz \u0416/Weapons.dat";
+    std::FILE* file = _wfopen(wide.c_str(), L"rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(std::fgetc(file), 7);
+    std::fclose(file);
+    EXPECT_EQ(_wfopen((At("") + L"Lukasz \u0416/Weapons.dat").c_str(), L"rb"), nullptr);
+
+    headless::QueueDialogAnswer((dir / folder / "Weapons.dat").string());
+    wchar_t answer[260] = L"Weapons.dat";
+    OPENFILENAMEW request = {};
+    request.lpstrFile = answer;
+    request.nMaxFile = 260;
+    ASSERT_TRUE(GetSaveFileNameW(&request));
+    EXPECT_EQ(std::wstring(answer), wide);
+    EXPECT_EQ(headless::DialogRequests().at(0).file, "Weapons.dat");
+}
+
+// Only the characters the ANSI code page shares with Latin-1 come through;
+// each other is the default character.
+TEST_F(HeadlessFiles, WideCharToMultiByteKeepsLatin1AndMarksTheRest) {
+    char bytes[16];
+    BOOL used = 2;
+    EXPECT_EQ(
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, L"\u0141a\u00E9\u20AC", -1, bytes, sizeof bytes, "?", &used),
+        5);
+    EXPECT_EQ(std::string(bytes), "?a\xE9?");
+    EXPECT_TRUE(used);
+    EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, L"abc", -1, bytes, 3, nullptr, nullptr), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+}
+
+// With unique 0, a new empty file: the prefix's first three characters,
+// hex digits, ".TMP"; each call a name of its own.
+TEST_F(HeadlessFiles, TempFileNameMakesANewEmptyFileEachTime) {
+    wchar_t first[260], second[260];
+    UINT n1 = GetTempFileNameW(At("").c_str(), L"wdtx", 0, first);
+    UINT n2 = GetTempFileNameW(At("").c_str(), L"wdtx", 0, second);
+    ASSERT_NE(n1, 0u);
+    ASSERT_NE(n2, 0u);
+    EXPECT_NE(n1, n2);
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "wdt%X.TMP", n1);
+    EXPECT_EQ(std::wstring(first), At(expected));
+    EXPECT_EQ(fs::file_size(dir / expected), 0u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 2);
+    EXPECT_EQ(GetTempFileNameW(At("missing").c_str(), L"wdt", 0, first), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(HeadlessFiles, DeleteRefusesReadOnlyFilesAndFolders) {
+    WriteBytes(dir / "f", Image{1});
+    WriteBytes(dir / "read-only", Image{1});
+    fs::permissions(dir / "read-only", fs::perms(0444));
+    fs::create_directory(dir / "folder");
+    EXPECT_TRUE(DeleteFileW(At("f").c_str()));
+    EXPECT_FALSE(fs::exists(dir / "f"));
+    for (const char* name : {"read-only", "folder"}) {
+        SetLastError(0);
+        EXPECT_FALSE(DeleteFileW(At(name).c_str())) << name;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << name;
+        EXPECT_TRUE(fs::exists(dir / name)) << name;
+    }
+    EXPECT_FALSE(DeleteFileW(At("f").c_str()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+// A move replaces an existing file only when asked to, and never a
+// read-only one; what it moves keeps its own bytes and mode.
+TEST_F(HeadlessFiles, MoveReplacesOnlyWhenAskedAndNotReadOnlyFiles) {
+    const struct {
+        const char* name;
+        bool target_exists;
+        fs::perms target_mode;
+        DWORD flags;
+        DWORD error;  // 0: moved
+    } cases[] = {
+        {"to a new name", false, fs::perms(0644), 0, 0},
+        {"over a file", true, fs::perms(0644), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH, 0},
+        {"over a file, not asked", true, fs::perms(0644), 0, ERROR_ALREADY_EXISTS},
+        {"over a read-only file", true, fs::perms(0444), MOVEFILE_REPLACE_EXISTING, ERROR_ACCESS_DENIED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(dir / "to");
+        WriteBytes(dir / "from", Image{1, 2});
+        fs::permissions(dir / "from", fs::perms(0600));
+        if (c.target_exists) {
+            WriteBytes(dir / "to", Image{9});
+            fs::permissions(dir / "to", c.target_mode);
+        }
+        SetLastError(0);
+        EXPECT_EQ(MoveFileExW(At("from").c_str(), At("to").c_str(), c.flags), c.error == 0);
+        if (c.error == 0) {
+            EXPECT_FALSE(fs::exists(dir / "from"));
+            EXPECT_EQ(ReadBytes(dir / "to"), (Image{1, 2}));
+            EXPECT_EQ(Mode("to"), fs::perms(0600));
+        } else {
+            EXPECT_EQ(GetLastError(), c.error);
+            EXPECT_EQ(ReadBytes(dir / "from"), (Image{1, 2}));
+            EXPECT_EQ(ReadBytes(dir / "to"), Image{9});
+        }
+        fs::permissions(dir / "to", fs::perms(0644));
+    }
+    EXPECT_FALSE(MoveFileExW(At("missing").c_str(), At("to").c_str(), 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+// The replacement takes the replaced file's name and mode; the replaced file
+// must exist and be writable, and a backup isn't modelled.
+TEST_F(HeadlessFiles, ReplaceGivesTheNewFileTheOldOnesNameAndMode) {
+    WriteBytes(dir / "old", Image{9});
+    fs::permissions(dir / "old", fs::perms(0604));
+    WriteBytes(dir / "new", Image{1, 2});
+    fs::permissions(dir / "new", fs::perms(0600));
+    ASSERT_TRUE(ReplaceFileW(At("old").c_str(), At("new").c_str(), nullptr, 0, nullptr, nullptr));
+    EXPECT_EQ(ReadBytes(dir / "old"), (Image{1, 2}));
+    EXPECT_EQ(Mode("old"), fs::perms(0604));
+    EXPECT_FALSE(fs::exists(dir / "new"));
+
+    WriteBytes(dir / "new", Image{3});
+    const struct {
+        const char* name;
+        const char* backup;
+        DWORD error;
+    } refusals[] = {
+        {"missing", nullptr, ERROR_FILE_NOT_FOUND},
+        {"old", "backup", ERROR_INVALID_PARAMETER},
+    };
+    for (const auto& c : refusals) {
+        SCOPED_TRACE(c.name);
+        const std::wstring backup = c.backup ? At(c.backup) : L"";
+        EXPECT_FALSE(ReplaceFileW(At(c.name).c_str(), At("new").c_str(), c.backup ? backup.c_str() : nullptr, 0,
+                                  nullptr, nullptr));
+        EXPECT_EQ(GetLastError(), c.error);
+        EXPECT_EQ(ReadBytes(dir / "new"), Image{3});
+    }
+    fs::permissions(dir / "old", fs::perms(0444));
+    EXPECT_FALSE(ReplaceFileW(At("old").c_str(), At("new").c_str(), nullptr, 0, nullptr, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(ReadBytes(dir / "old"), (Image{1, 2}));
+    EXPECT_EQ(ReadBytes(dir / "new"), Image{3});
 }
 
 }  // namespace

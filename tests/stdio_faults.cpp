@@ -6,12 +6,14 @@ namespace {
 bool shorten_write = false;
 bool fail_flush = false;
 bool fail_close = false;
+bool flag_error = false;
 }  // namespace
 
 extern "C" {
 std::size_t __real_fwrite(const void* data, std::size_t size, std::size_t count, std::FILE* file);
 int __real_fflush(std::FILE* file);
 int __real_fclose(std::FILE* file);
+int __real_ferror(std::FILE* file);
 
 std::size_t __wrap_fwrite(const void* data, std::size_t size, std::size_t count, std::FILE* file) {
     if (shorten_write) {
@@ -33,11 +35,18 @@ int __wrap_fclose(std::FILE* file) {
     fail_close = false;
     return EOF;
 }
+
+int __wrap_ferror(std::FILE* file) {
+    if (!flag_error) return __real_ferror(file);
+    flag_error = false;
+    return 1;
+}
 }
 
 namespace stdio_faults {
 void ShortenNextWrite() { shorten_write = true; }
 void FailNextFlush() { fail_flush = true; }
 void FailNextClose() { fail_close = true; }
-void Reset() { shorten_write = fail_flush = fail_close = false; }
+void FlagNextError() { flag_error = true; }
+void Reset() { shorten_write = fail_flush = fail_close = flag_error = false; }
 }  // namespace stdio_faults

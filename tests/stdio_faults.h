@@ -1,5 +1,6 @@
 // Faults in the C library's file writing, for the tests of the save path.
-// The test binary is linked with --wrap=fwrite,--wrap=fflush,--wrap=fclose,
+// The test binary is linked with
+// --wrap=fwrite,--wrap=fflush,--wrap=fclose,--wrap=ferror,
 // so every call passes through here and goes on to the real function unless
 // a fault is armed. Each fault hits the next call only.
 #pragma once
@@ -17,6 +18,10 @@ void FailNextFlush();
 // The next fclose closes the file and then reports EOF, as when the bytes it
 // flushes don't fit.
 void FailNextClose();
+
+// The next ferror reports an error that the counts before it didn't show,
+// as when a write the buffer took failed on its way out.
+void FlagNextError();
 
 // Disarms them all.
 void Reset();

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <memory>
 
+#include "file_replace.h"
 #include "file_texts.h"
 #include "weapons_dat.h"
 
@@ -15,7 +17,10 @@ namespace {
 constexpr DWORD kFileBufferSize = 260;
 constexpr DWORD kOpenFlags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
 constexpr DWORD kSaveFlags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
-constexpr DWORD kMoveFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// The save's box: its text, a line break and the kept file's name in the
+// ANSI code page, at most two bytes a character.
+constexpr std::size_t kSaveBoxSize = sizeof TEXT_SAVE_FAILED + sizeof TEXT_NEW_CONTENTS_IN + 2 * kFileBufferSize;
 
 // The loaded image is as long as the file, which must fit the signed 32-bit
 // count an image allows. It comes from malloc so that a failed allocation is
@@ -34,8 +39,8 @@ int Fail(HWND window, const char* text) {
 }
 
 // Reads the whole file into memblock. Closes the file on every path.
-bool ReadWholeFile(const char* path, Memblock& memblock) {
-    std::FILE* file = std::fopen(path, "rb");
+bool ReadWholeFile(const wchar_t* path, Memblock& memblock) {
+    std::FILE* file = _wfopen(path, L"rb");
     if (!file) return false;
     bool read = false;
     long size = -1;
@@ -50,7 +55,7 @@ bool ReadWholeFile(const char* path, Memblock& memblock) {
     return read;
 }
 
-int OpenFile(HWND window, const char* path) {
+int OpenFile(HWND window, const wchar_t* path) {
     Memblock memblock;
     if (!ReadWholeFile(path, memblock)) return Fail(window, TEXT_LOAD_FAILED);
     if (!IsValidWeaponsImage(memblock.bytes.get(), memblock.size)) return Fail(window, TEXT_INVALID_FILE);
@@ -61,8 +66,8 @@ int OpenFile(HWND window, const char* path) {
 // Writes the whole image to a file of its own. The explicit flush: some C
 // runtimes' fclose reports success even when its final flush fails (a full
 // disk), and 1330 bytes always wait in the buffer until then.
-bool WriteImage(const char* path) {
-    std::FILE* file = std::fopen(path, "wb");
+bool WriteImage(const wchar_t* path) {
+    std::FILE* file = _wfopen(path, L"wb");
     if (!file) return false;
     std::array<unsigned char, kImageSize> memblock;
     EncodeWeapons(memblock.data());
@@ -72,81 +77,85 @@ bool WriteImage(const char* path) {
     return written && closed;
 }
 
-// Puts the written file in the target's place in one step. ReplaceFileA
-// keeps an existing target's attributes and permissions; should it fail
-// after the target has already gone, the new file takes its place. A target
-// that can't be renamed (another program holds it open) fails before the
-// replace, which under Wine would leave a file of its own behind.
-bool ReplaceTarget(const char* target, const char* written) {
-    HANDLE existing = CreateFileA(target, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, 0, nullptr);
-    if (existing == INVALID_HANDLE_VALUE)
-        return GetLastError() == ERROR_FILE_NOT_FOUND && MoveFileExA(written, target, kMoveFlags);
-    CloseHandle(existing);
-    if (ReplaceFileA(target, written, nullptr, 0, nullptr, nullptr)) return true;
-    return GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT && MoveFileExA(written, target, kMoveFlags);
-}
-
 // The file a symbolic link points to, so that the file, not the link, is
-// replaced (Wine's ReplaceFileA would put the new file in the link's place
+// replaced (Wine's ReplaceFileW would put the new file in the link's place
 // and lose the one behind it); `path` itself when it names no file yet.
 // Each copy fits: the dialog's name is shorter than its buffer, and the
 // call's is taken only when it is too.
-void FinalPathOf(const char* path, char (&final_path)[kFileBufferSize]) {
-    std::strcpy(final_path, path);
-    HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                              0, nullptr);
+void FinalPathOf(const wchar_t* path, wchar_t (&final_path)[kFileBufferSize]) {
+    std::wcscpy(final_path, path);
+    HANDLE file = CreateFileW(path, 0, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
-    char found[kFileBufferSize];
+    wchar_t found[kFileBufferSize];
     const DWORD length =
-        GetFinalPathNameByHandleA(file, found, kFileBufferSize, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        GetFinalPathNameByHandleW(file, found, kFileBufferSize, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     CloseHandle(file);
     if (length == 0 || length >= kFileBufferSize) return;
     // Without the "\\?\" that the call puts first: "\\?\UNC\server\x" is "\\server\x".
-    const char* start = found;
-    if (std::strncmp(found, "\\\\?\\UNC\\", 8) == 0) {
-        found[6] = '\\';
+    const wchar_t* start = found;
+    if (std::wcsncmp(found, L"\\\\?\\UNC\\", 8) == 0) {
+        found[6] = L'\\';
         start = found + 6;
-    } else if (std::strncmp(found, "\\\\?\\", 4) == 0) {
+    } else if (std::wcsncmp(found, L"\\\\?\\", 4) == 0) {
         start = found + 4;
     }
-    std::strcpy(final_path, start);
+    std::wcscpy(final_path, start);
 }
 
 // The folder part of path, its last separator included; "." for a bare name.
-void FolderOf(const char* path, char (&folder)[kFileBufferSize]) {
+void FolderOf(const wchar_t* path, wchar_t (&folder)[kFileBufferSize]) {
     std::size_t end = 0;
-    for (std::size_t i = 0; path[i] != '\0'; ++i)
-        if (path[i] == '\\' || path[i] == '/') end = i + 1;
+    for (std::size_t i = 0; path[i] != L'\0'; ++i)
+        if (path[i] == L'\\' || path[i] == L'/') end = i + 1;
     if (end == 0) {
-        std::memcpy(folder, ".", 2);
+        std::wmemcpy(folder, L".", 2);
         return;
     }
-    std::memcpy(folder, path, end);
-    folder[end] = '\0';
+    std::wmemcpy(folder, path, end);
+    folder[end] = L'\0';
+}
+
+// The box of a save that left the new contents in the written file: its
+// name on a second line, in the code page's own characters only, so that a
+// name outside it reads as "?" rather than as another file's.
+int FailKeepingWritten(HWND window, const wchar_t* written) {
+    char name[2 * kFileBufferSize];
+    if (!WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, written, -1, name, sizeof name, "?", nullptr))
+        return Fail(window, TEXT_SAVE_FAILED);
+    char text[kSaveBoxSize];
+    std::snprintf(text, sizeof text, "%s\n%s%s", TEXT_SAVE_FAILED, TEXT_NEW_CONTENTS_IN, name);
+    return Fail(window, text);
 }
 
 // The image goes to a new file beside the target (through a link, the file
-// it points to), which is replaced only once that file is whole: any failure
-// leaves the target as it was, and the new file is removed.
-int SaveFile(HWND window, const char* path) {
-    char target[kFileBufferSize];
-    char folder[kFileBufferSize];
-    char written[kFileBufferSize];
+// it points to), which takes the target's place only once it is whole. Any
+// failure before then leaves the target as it was and removes the new file;
+// should the target's place be lost, the new file is kept and named.
+int SaveFile(HWND window, const wchar_t* path) {
+    wchar_t target[kFileBufferSize];
+    wchar_t folder[kFileBufferSize];
+    wchar_t written[kFileBufferSize];
     FinalPathOf(path, target);
     FolderOf(target, folder);
-    if (!GetTempFileNameA(folder, TEXT_TEMP_PREFIX, 0, written)) return Fail(window, TEXT_SAVE_FAILED);
-    if (WriteImage(written) && ReplaceTarget(target, written)) return kFileDone;
-    DeleteFileA(written);
+    if (!GetTempFileNameW(folder, TEXT_TEMP_PREFIX, 0, written)) return Fail(window, TEXT_SAVE_FAILED);
+    if (!WriteImage(written)) {
+        DeleteFileW(written);
+        return Fail(window, TEXT_SAVE_FAILED);
+    }
+    switch (ReplaceWithWritten(target, written)) {
+    case ReplaceOutcome::kReplaced: return kFileDone;
+    case ReplaceOutcome::kTargetUntouched: return Fail(window, TEXT_SAVE_FAILED);
+    case ReplaceOutcome::kWrittenKept: return FailKeepingWritten(window, written);
+    }
     return Fail(window, TEXT_SAVE_FAILED);
 }
 
 }  // namespace
 
 int DoFileOpenSave(HWND window, int mode) {
-    char file[kFileBufferSize] = TEXT_DEFAULT_FILE;
-    OPENFILENAMEA request = {};
-    request.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+    wchar_t file[kFileBufferSize] = TEXT_DEFAULT_FILE;
+    OPENFILENAMEW request = {};
+    request.lStructSize = OPENFILENAME_SIZE_VERSION_400W;
     request.hwndOwner = window;
     request.lpstrFilter = TEXT_FILE_FILTER;
     request.lpstrFile = file;
@@ -154,8 +163,8 @@ int DoFileOpenSave(HWND window, int mode) {
     request.lpstrDefExt = TEXT_DEFAULT_EXT;
     if (mode == kModeOpen) {
         request.Flags = kOpenFlags;
-        return GetOpenFileNameA(&request) ? OpenFile(window, file) : kNoFileChosen;
+        return GetOpenFileNameW(&request) ? OpenFile(window, file) : kNoFileChosen;
     }
     request.Flags = kSaveFlags;
-    return GetSaveFileNameA(&request) ? SaveFile(window, file) : kNoFileChosen;
+    return GetSaveFileNameW(&request) ? SaveFile(window, file) : kNoFileChosen;
 }

@@ -1,15 +1,19 @@
 // Every text the file routine shows or hands to its dialogs.
 #pragma once
 
-// File dialogs: display text and pattern pairs, ending in an empty pair.
-#define TEXT_FILE_FILTER "Weapons.dat\0Weapons.dat\0All Files (*.*)\0*.*\0"
-#define TEXT_DEFAULT_FILE "Weapons.dat"
-#define TEXT_DEFAULT_EXT "dat"
+// File dialogs, which are the Unicode ones so that any name reaches the
+// file: display text and pattern pairs, ending in an empty pair.
+#define TEXT_FILE_FILTER L"Weapons.dat\0Weapons.dat\0All Files (*.*)\0*.*\0"
+#define TEXT_DEFAULT_FILE L"Weapons.dat"
+#define TEXT_DEFAULT_EXT L"dat"
 // The new file a save writes beside its target starts with this.
-#define TEXT_TEMP_PREFIX "wdt"
+#define TEXT_TEMP_PREFIX L"wdt"
 
 // Errors.
 #define TEXT_ERROR_CAPTION "Error"
 #define TEXT_LOAD_FAILED "Load of file failed."
 #define TEXT_INVALID_FILE "Invalid file!"
 #define TEXT_SAVE_FAILED "Save file failed."
+// Before the name of the file left holding a save's contents, on the line
+// after TEXT_SAVE_FAILED.
+#define TEXT_NEW_CONTENTS_IN "The new contents are in "

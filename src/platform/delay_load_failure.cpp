@@ -7,9 +7,9 @@
 
 namespace {
 
-// GetOpenFileNameA and GetSaveFileNameA, the only delay-loaded functions,
+// GetOpenFileNameW and GetSaveFileNameW, the only delay-loaded functions,
 // share this signature.
-BOOL WINAPI NoFileChosen(LPOPENFILENAMEA) { return FALSE; }
+BOOL WINAPI NoFileChosen(LPOPENFILENAMEW) { return FALSE; }
 
 FARPROC WINAPI OnDelayLoadFailure(unsigned notification, PDelayLoadInfo) {
     switch (notification) {

@@ -1,6 +1,7 @@
-// What tests see of the headless window system: the windows and menus it
-// holds, the dialogs and boxes the program asked for, answers to queue for
-// the dialogs, and a hook that keeps an empty message loop moving.
+// What tests see of the headless stand-in: the windows and menus it holds,
+// the dialogs and boxes the program asked for, answers to queue for the
+// dialogs, a hook that keeps an empty message loop moving, and faults of the
+// file calls.
 #pragma once
 
 #include <functional>
@@ -57,11 +58,11 @@ struct RegisteredClass {
     std::string name;
 };
 
-// One file dialog request, copied when it was made.
+// One file dialog request, copied when it was made; its texts in UTF-8.
 struct DialogRequest {
     bool save;
-    OPENFILENAMEA fields;
-    std::string filter;       // every byte up to and including the closing double NUL
+    OPENFILENAMEW fields;
+    std::string filter;       // every character up to and including the closing double NUL
     std::string file;         // the buffer's text when the dialog opened
     std::string default_ext;  // lpstrDefExt's text
 };
@@ -73,7 +74,8 @@ struct Box {
     UINT style;
 };
 
-// Forgets every window, menu, class, brush, font, message, request and box.
+// Forgets every window, menu, class, brush, font, message, request, box,
+// armed fault and held file, the call log and the last error.
 void Reset();
 
 const Window& WindowOf(HWND window);
@@ -92,8 +94,8 @@ HWND ChildWithId(HWND parent, int id);
 // What a user typing into a control would leave as its text.
 void TypeInto(HWND control, const std::string& text);
 
-// Each dialog takes the next queued answer: a path, or nullopt for Cancel.
-// With none queued the dialog is cancelled.
+// Each dialog takes the next queued answer: a path in UTF-8, or nullopt for
+// Cancel. With none queued the dialog is cancelled.
 void QueueDialogAnswer(std::optional<std::string> path);
 const std::vector<DialogRequest>& DialogRequests();
 const std::vector<Box>& Boxes();
@@ -105,5 +107,22 @@ const std::vector<std::string>& Calls();
 // of a test. A loop with an empty queue and no handler is a test bug, and
 // aborts rather than hanging.
 void SetIdleHandler(std::function<void()> handler);
+
+// The next ReplaceFileW fails with `error`, leaving the files as that
+// error's documentation says: ERROR_UNABLE_TO_MOVE_REPLACEMENT (1176)
+// deletes the replaced file; ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 (1177) moves
+// it aside to "~RF" and its name in its folder; any other
+// (ERROR_UNABLE_TO_REMOVE_REPLACED, ERROR_ACCESS_DENIED, ...) touches nothing.
+// The replacement keeps its name in every case. Taken only by a call whose
+// arguments would otherwise do.
+void FailNextReplace(DWORD error);
+
+// The next MoveFileExW fails with `error` and moves nothing.
+void FailNextMove(DWORD error);
+
+// Another program holds the file at `path` open, sharing reading and
+// writing but not deletion: opening it for DELETE, replacing it, moving onto
+// it and deleting it fail with ERROR_SHARING_VIOLATION.
+void HoldOpen(const std::string& path);
 
 }  // namespace headless

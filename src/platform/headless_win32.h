@@ -3,51 +3,7 @@
 // and boxes held in memory (see headless.h for what tests can see of them).
 #pragma once
 
-#include <cstdint>
-
-#define WINAPI
-#define CALLBACK
-
-typedef int BOOL;
-typedef unsigned char BYTE;
-typedef std::uint16_t WORD;
-typedef std::uint32_t DWORD;
-typedef int LONG;
-typedef unsigned int UINT;
-typedef std::intptr_t INT_PTR;
-typedef std::intptr_t LONG_PTR;
-typedef std::uintptr_t UINT_PTR;
-typedef UINT_PTR WPARAM;
-typedef LONG_PTR LPARAM;
-typedef LONG_PTR LRESULT;
-typedef DWORD COLORREF;
-typedef char CHAR;
-typedef char* LPSTR;
-typedef const char* LPCSTR;
-typedef void* LPVOID;
-
-#define DECLARE_HEADLESS_HANDLE(name) \
-    struct name##__;                  \
-    typedef struct name##__* name
-DECLARE_HEADLESS_HANDLE(HWND);
-DECLARE_HEADLESS_HANDLE(HINSTANCE);
-DECLARE_HEADLESS_HANDLE(HMENU);
-DECLARE_HEADLESS_HANDLE(HBRUSH);
-DECLARE_HEADLESS_HANDLE(HICON);
-DECLARE_HEADLESS_HANDLE(HFONT);
-#undef DECLARE_HEADLESS_HANDLE
-typedef HICON HCURSOR;
-typedef void* HGDIOBJ;
-typedef void* HANDLE;
-
-#define TRUE 1
-#define FALSE 0
-
-#define LOWORD(l) ((WORD)(((UINT_PTR)(l)) & 0xffff))
-#define HIWORD(l) ((WORD)((((UINT_PTR)(l)) >> 16) & 0xffff))
-#define MAKELONG(a, b) ((LONG)(((WORD)(((UINT_PTR)(a)) & 0xffff)) | ((DWORD)((WORD)(((UINT_PTR)(b)) & 0xffff))) << 16))
-#define MAKEINTRESOURCEA(i) ((LPSTR)((UINT_PTR)((WORD)(i))))
-#define RGB(r, g, b) ((COLORREF)(((BYTE)(r) | ((WORD)((BYTE)(g)) << 8)) | (((DWORD)(BYTE)(b)) << 16)))
+#include "headless_files.h"
 
 // Messages.
 #define WM_CREATE 0x0001
@@ -110,30 +66,9 @@ typedef void* HANDLE;
 #define OFN_PATHMUSTEXIST 0x00000800
 #define OFN_FILEMUSTEXIST 0x00001000
 #define OFN_EXPLORER 0x00080000
-// Files.
-#define INVALID_HANDLE_VALUE ((HANDLE)(LONG_PTR)-1)
-#define DELETE 0x00010000L
-#define FILE_SHARE_READ 0x00000001
-#define FILE_SHARE_WRITE 0x00000002
-#define FILE_SHARE_DELETE 0x00000004
-#define OPEN_EXISTING 3
-#define FILE_NAME_NORMALIZED 0x0
-#define VOLUME_NAME_DOS 0x0
-#define MOVEFILE_REPLACE_EXISTING 0x00000001
-#define MOVEFILE_WRITE_THROUGH 0x00000008
-
-// Error codes.
-#define ERROR_FILE_NOT_FOUND 2
-#define ERROR_PATH_NOT_FOUND 3
-#define ERROR_ACCESS_DENIED 5
-#define ERROR_INVALID_PARAMETER 87
-#define ERROR_ALREADY_EXISTS 183
-#define ERROR_UNABLE_TO_MOVE_REPLACEMENT 1176
-#define ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 1177
-
 // The older form of the request ends after lpTemplateName; 76 bytes as the
 // 32-bit build lays it out.
-#define OPENFILENAME_SIZE_VERSION_400A 76
+#define OPENFILENAME_SIZE_VERSION_400W 76
 
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef UINT_PTR(CALLBACK* LPOFNHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
@@ -177,27 +112,27 @@ struct CREATESTRUCTA {
     DWORD dwExStyle;
 };
 
-struct OPENFILENAMEA {
+struct OPENFILENAMEW {
     DWORD lStructSize;
     HWND hwndOwner;
     HINSTANCE hInstance;
-    LPCSTR lpstrFilter;
-    LPSTR lpstrCustomFilter;
+    LPCWSTR lpstrFilter;
+    LPWSTR lpstrCustomFilter;
     DWORD nMaxCustFilter;
     DWORD nFilterIndex;
-    LPSTR lpstrFile;
+    LPWSTR lpstrFile;
     DWORD nMaxFile;
-    LPSTR lpstrFileTitle;
+    LPWSTR lpstrFileTitle;
     DWORD nMaxFileTitle;
-    LPCSTR lpstrInitialDir;
-    LPCSTR lpstrTitle;
+    LPCWSTR lpstrInitialDir;
+    LPCWSTR lpstrTitle;
     DWORD Flags;
     WORD nFileOffset;
     WORD nFileExtension;
-    LPCSTR lpstrDefExt;
+    LPCWSTR lpstrDefExt;
     LPARAM lCustData;
     LPOFNHOOKPROC lpfnHook;
-    LPCSTR lpTemplateName;
+    LPCWSTR lpTemplateName;
     void* pvReserved;
     DWORD dwReserved;
     DWORD FlagsEx;
@@ -238,21 +173,6 @@ HFONT CreateFontA(int height, int width, int escapement, int orientation, int we
                   DWORD pitch_and_family, LPCSTR face);
 BOOL DeleteObject(HGDIOBJ object);
 
-// The file calls have C linkage, as on Windows, so that a test can wrap them
-// at link time.
-extern "C" {
-DWORD GetLastError();
-void SetLastError(DWORD error);
-HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD share, LPVOID security, DWORD disposition, DWORD flags,
-                   HANDLE template_file);
-BOOL CloseHandle(HANDLE handle);
-DWORD GetFinalPathNameByHandleA(HANDLE file, LPSTR path, DWORD size, DWORD flags);
-UINT GetTempFileNameA(LPCSTR folder, LPCSTR prefix, UINT unique, LPSTR name);
-BOOL DeleteFileA(LPCSTR path);
-BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags);
-BOOL ReplaceFileA(LPCSTR replaced, LPCSTR replacement, LPCSTR backup, DWORD flags, LPVOID exclude, LPVOID reserved);
-}
-
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT style);
-BOOL GetOpenFileNameA(OPENFILENAMEA* request);
-BOOL GetSaveFileNameA(OPENFILENAMEA* request);
+BOOL GetOpenFileNameW(OPENFILENAMEW* request);
+BOOL GetSaveFileNameW(OPENFILENAMEW* request);

@@ -69,24 +69,24 @@ void CancelFileDialog(const Editor& editor, int command) {
     editor.RequireNoBox("after cancelling the file dialog");
 }
 
-// Picks `path` in the dialog that `command` opens; the caller deals with
-// whatever follows.
-void ChooseFile(const Editor& editor, int command, const std::wstring& path) {
+// Picks `path` in the dialog that `command` opens (typed: key by key); the
+// caller deals with whatever follows.
+void ChooseFile(const Editor& editor, int command, const std::wstring& path, bool typed = false) {
     HWND dialog = StartFileDialog(editor, command);
-    editor.FillFileDialog(dialog, path);
+    editor.FillFileDialog(dialog, path, typed);
     editor.WaitClosed(dialog, "the file dialog to close");
 }
 
-void OpenFile(const Editor& editor, const std::wstring& path) {
-    ChooseFile(editor, kOpen, path);
+void OpenFile(const Editor& editor, const std::wstring& path, bool typed = false) {
+    ChooseFile(editor, kOpen, path, typed);
     editor.RequireNoBox("after opening " + Narrow(path));
 }
 
 // Saves over an existing file, answering the dialog's overwrite prompt.
 // With IDNO the dialog stays up and is then cancelled.
-void SaveOver(const Editor& editor, const std::wstring& path, int answer) {
+void SaveOver(const Editor& editor, const std::wstring& path, int answer, bool typed = false) {
     HWND dialog = StartFileDialog(editor, kSave);
-    editor.FillFileDialog(dialog, path);
+    editor.FillFileDialog(dialog, path, typed);
     HWND prompt = editor.WaitDialog(dialog, nullptr, "the overwrite prompt");
     Require(GetDlgItem(prompt, IDYES) && GetDlgItem(prompt, IDNO), "the overwrite prompt lacks Yes and No buttons");
     PressButton(prompt, answer);
@@ -478,6 +478,33 @@ void SaveThroughLink(const Context& ctx) {
     ExpectOnlyFiles(folder, {L"link.dat", L"target.dat"}, "after saving through the link");
 }
 
+// A folder named with a character outside the ANSI code page, beside the
+// look-alike the code page's best fit would make of its name: the name typed
+// into the dialogs reaches the chosen file, whose values Open shows and
+// which a Save of typed edits changes, leaving the look-alike as it was.
+void UnicodePath(const Context& ctx) {
+    const std::wstring chosen_folder = ctx.Path(L"\u0141ukasz"), look_alike_folder = ctx.Path(L"Lukasz");
+    const std::wstring chosen = chosen_folder + L"\\Weapons.dat", look_alike = look_alike_folder + L"\\Weapons.dat";
+    std::filesystem::create_directory(chosen_folder);
+    std::filesystem::create_directory(look_alike_folder);
+    const Image loaded = SampleImage();
+    Image other = loaded;
+    for (int i = dat::kHeaderSize; i < dat::kImageSize; ++i) other[i] ^= 0x55;
+    WriteImage(chosen, loaded);
+    WriteImage(look_alike, other);
+
+    Editor editor(ctx.exe, kClass);
+    OpenFile(editor, chosen, true);
+    ExpectGrid(editor, loaded, "after opening \u0141ukasz\\Weapons.dat");
+    Image expected = TypeEdits(editor, loaded);
+    SaveOver(editor, chosen, IDYES, true);
+    editor.RequireNoBox("after saving into \u0141ukasz");
+    ExpectFile(chosen, expected, "\u0141ukasz\\Weapons.dat after the save");
+    ExpectFile(look_alike, other, "Lukasz\\Weapons.dat after the save");
+    ExpectOnlyFiles(chosen_folder, {L"Weapons.dat"}, "after the save into \u0141ukasz");
+    ExpectOnlyFiles(look_alike_folder, {L"Weapons.dat"}, "after the save into \u0141ukasz, Lukasz");
+}
+
 void OpenRejected(const Context& ctx) {
     Editor editor(ctx.exe, kClass);
     Image good = SampleImage();
@@ -658,6 +685,7 @@ const Scenario kScenarios[] = {
     {"save_full_volume", SaveFullVolume},
     {"save_through_link", SaveThroughLink},
     {"open_rejected", OpenRejected},
+    {"unicode_path", UnicodePath},
     {"file_types", FileTypes},
     {"no_dialog_library", NoDialogLibrary},
     {"info_boxes", InfoBoxes},

@@ -291,7 +291,7 @@ HWND Editor::WaitDialog(HWND owner, const wchar_t* caption, const std::string& w
     return found;
 }
 
-void Editor::FillFileDialog(HWND dialog, const std::wstring& path) const {
+void Editor::FillFileDialog(HWND dialog, const std::wstring& path, bool typed) const {
     HWND box = GetDlgItem(dialog, kFileNameBoxId);
     Require(box != nullptr, "file dialog has no file name box 0x47C");
     // The name box is a combo box; its text lives in the edit inside it.
@@ -305,6 +305,16 @@ void Editor::FillFileDialog(HWND dialog, const std::wstring& path) const {
         },
         reinterpret_cast<LPARAM>(&edit));
     Require(edit != nullptr, "file dialog's name box holds no edit control");
+    if (typed) {
+        WaitUntil([&] { return TextOf(edit) == L"Weapons.dat"; }, "the file dialog to start on Weapons.dat");
+        Send(edit, EM_SETSEL, 0, -1, "select the file name");
+        Send(edit, WM_CHAR, VK_BACK, 1, "type a file name");
+        for (wchar_t c : path) Send(edit, WM_CHAR, c, 1, "type a file name");
+        Require(TextOf(edit) == path,
+                "the file dialog's name box holds \"" + Narrow(TextOf(edit)) + "\" after typing " + Narrow(path));
+        PressButton(dialog, IDOK);
+        return;
+    }
     // Set again if the dialog's own set-up overwrites it.
     WaitUntil(
         [&] {

@@ -102,8 +102,10 @@ public:
     HWND WaitDialog(HWND owner, const wchar_t* caption, const std::string& what) const;
     std::vector<HWND> Dialogs(HWND owner, const wchar_t* caption) const;
 
-    // Types the path into a file dialog's name box and confirms it.
-    void FillFileDialog(HWND dialog, const std::wstring& path) const;
+    // Puts the path into a file dialog's name box and confirms it: set as
+    // the box's text, or typed key by key over the starting name, as a
+    // person enters a name in a script of their own.
+    void FillFileDialog(HWND dialog, const std::wstring& path, bool typed = false) const;
     // Waits for a window to be destroyed; fails early, quoting it, if a box
     // owned by that window shows up instead (such as an unexpected prompt).
     void WaitClosed(HWND window, const std::string& what) const;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Static checks of the shipped exe: a 32-bit x86 GUI program with no
 # resources that imports only system DLLs, only the ANSI forms of USER32's
-# functions, and COMDLG32's two ANSI dialogs only delay-loaded, so that the
-# library loads on the first Open or Save. Usage: check_exe.sh OBJDUMP EXE
+# functions, and of COMDLG32 only its two Unicode dialogs (so that any file
+# name reaches the file), delay-loaded, so that the library loads on the
+# first Open or Save. Usage: check_exe.sh OBJDUMP EXE
 set -uo pipefail
 objdump=$1 exe=$2 subsystem=2 subsystem_name="Windows GUI"
 . "$(dirname "$0")/pe32.sh"
@@ -31,10 +32,10 @@ wide=$(awk '$1 == "USER32.DLL" && $2 ~ /W$/ { print $2 }' <<<"$imports")
 
 # The linker leaves the delay-import directory empty, so the names are
 # looked for in the descriptor's strings.
-for name in comdlg32.dll GetOpenFileNameA GetSaveFileNameA; do
+for name in comdlg32.dll GetOpenFileNameW GetSaveFileNameW; do
   LC_ALL=C grep -aq "$name" "$exe" || fail "no delay-load of $name"
 done
-! LC_ALL=C grep -aqE 'Get(Open|Save)FileNameW' "$exe" || fail "wide-character file dialogs"
+! LC_ALL=C grep -aqE 'Get(Open|Save)FileNameA' "$exe" || fail "ANSI file dialogs, which name another file for a name outside the code page"
 
 # Each of the two delay-loaded functions' slots must start out pointing at
 # its load thunk in .text; the i386 linker drops a thunk nothing names and
@@ -71,5 +72,5 @@ if [ -n "$descriptor" ]; then
 fi
 [ "$thunks" = 2 ] || fail "$thunks of the 2 delay-load slots point at a thunk in .text"
 
-[ $failed = 0 ] && echo "$exe: PE32 GUI for Intel 80386, no resources, ANSI imports from system DLLs only, COMDLG32 delay-loaded through its two thunks"
+[ $failed = 0 ] && echo "$exe: PE32 GUI for Intel 80386, no resources, ANSI imports from system DLLs only but the two Unicode dialogs, COMDLG32 delay-loaded through their two thunks"
 exit $failed

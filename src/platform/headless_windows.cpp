@@ -1,68 +1,34 @@
-// An in-memory window system with the documented behaviour of the Win32
-// calls the editor makes. One thread, no drawing.
+// The in-memory window system: the documented behaviour of the Win32 window,
+// menu, font, box and dialog calls the editor makes. One thread, no drawing.
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <climits>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <deque>
-#include <memory>
+#include <cwchar>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "headless_state.h"
 
-#include "headless.h"
-
-struct HWND__ : headless::Window {};
-struct HMENU__ : headless::Menu {};
-struct HBRUSH__ {
-    COLORREF colour;
-};
-struct HICON__ {};
-struct HFONT__ : headless::Font {};
+using headless::internal::Current;
+using headless::internal::Known;
+using headless::internal::Log;
+using headless::internal::Lookup;
+using headless::internal::Utf8Of;
+using headless::internal::WideOf;
 
 namespace {
 
 constexpr char kEditClass[] = "edit";
 
-struct State {
-    std::vector<std::unique_ptr<HWND__>> windows;
-    std::vector<std::unique_ptr<HMENU__>> menus;
-    std::vector<std::unique_ptr<HBRUSH__>> brushes;
-    std::vector<std::unique_ptr<HFONT__>> fonts;
-    std::deque<headless::RegisteredClass> classes;  // stable, as fields.lpszClassName points into each
-    std::deque<MSG> queue;
-    std::optional<int> quit_code;
-    std::deque<std::optional<std::string>> dialog_answers;
-    std::vector<headless::DialogRequest> requests;
-    std::vector<headless::Box> boxes;
-    std::vector<std::string> calls;
-    std::function<void()> idle;
-};
-
-State& Current() {
-    static State state;
-    return state;
-}
-
 HICON__ application_icon;
 
-void Log(const char* call) { Current().calls.push_back(call); }
-
 HWND__* Live(HWND window) {
-    for (auto& w : Current().windows)
-        if (w.get() == window && !w->destroyed) return w.get();
-    return nullptr;
+    HWND__* w = Lookup(Current().windows, window);
+    return w && !w->destroyed ? w : nullptr;
 }
 
 HMENU__* LiveMenu(HMENU menu) {
-    for (auto& m : Current().menus)
-        if (m.get() == menu && !m->destroyed) return m.get();
-    return nullptr;
+    HMENU__* m = Lookup(Current().menus, menu);
+    return m && !m->destroyed ? m : nullptr;
 }
 
 HWND__* Item(HWND window, int id) { return Live(headless::ChildWithId(window, id)); }
@@ -73,6 +39,14 @@ void DestroyMenuTree(HMENU menu) {
     m->destroyed = true;
     for (const headless::MenuItem& item : m->items)
         if (item.flags & MF_POPUP) DestroyMenuTree(reinterpret_cast<HMENU>(item.id_or_popup));
+}
+
+// An object not yet deleted is deleted, once.
+template <typename Object>
+bool DeleteOnce(Object* object) {
+    if (!object || object->deleted) return false;
+    object->deleted = true;
+    return true;
 }
 
 bool IsEditClass(const std::string& name) {
@@ -100,23 +74,25 @@ std::optional<long long> ParseInt(const std::string& text, bool is_signed) {
     return value;
 }
 
-BOOL RunFileDialog(OPENFILENAMEA* request, bool save) {
-    State& s = Current();
+BOOL RunFileDialog(OPENFILENAMEW* request, bool save) {
+    auto& s = Current();
     headless::DialogRequest copy{save, *request, {}, {}, {}};
-    if (const char* f = request->lpstrFilter) {
+    if (const WCHAR* f = request->lpstrFilter) {
         std::size_t n = 0;
-        while (f[n] != '\0' || f[n + 1] != '\0') ++n;
-        copy.filter.assign(f, n + 2);
+        while (f[n] != L'\0' || f[n + 1] != L'\0') ++n;
+        copy.filter = Utf8Of(std::wstring_view(f, n + 2));
     }
-    if (request->lpstrFile) copy.file = request->lpstrFile;
-    if (request->lpstrDefExt) copy.default_ext = request->lpstrDefExt;
+    if (request->lpstrFile) copy.file = Utf8Of(request->lpstrFile);
+    if (request->lpstrDefExt) copy.default_ext = Utf8Of(request->lpstrDefExt);
     s.requests.push_back(copy);
 
     if (s.dialog_answers.empty()) return FALSE;
     std::optional<std::string> answer = s.dialog_answers.front();
     s.dialog_answers.pop_front();
-    if (!answer || answer->size() + 1 > request->nMaxFile) return FALSE;
-    std::memcpy(request->lpstrFile, answer->c_str(), answer->size() + 1);
+    if (!answer) return FALSE;
+    const std::wstring path = WideOf(*answer);
+    if (path.size() + 1 > request->nMaxFile) return FALSE;
+    std::wmemcpy(request->lpstrFile, path.c_str(), path.size() + 1);
     return TRUE;
 }
 
@@ -126,31 +102,9 @@ BOOL RunFileDialog(OPENFILENAMEA* request, bool save) {
 
 namespace headless {
 
-void Reset() {
-    State& s = Current();
-    s = State();
-}
-
-const Window& WindowOf(HWND window) {
-    for (auto& w : Current().windows)
-        if (w.get() == window) return *w;
-    std::fprintf(stderr, "headless: no such window %p\n", static_cast<void*>(window));
-    std::abort();
-}
-
-const Menu& MenuOf(HMENU menu) {
-    for (auto& m : Current().menus)
-        if (m.get() == menu) return *m;
-    std::fprintf(stderr, "headless: no such menu %p\n", static_cast<void*>(menu));
-    std::abort();
-}
-
-const Font& FontOf(HFONT font) {
-    for (auto& f : Current().fonts)
-        if (f.get() == font) return *f;
-    std::fprintf(stderr, "headless: no such font %p\n", static_cast<void*>(font));
-    std::abort();
-}
+const Window& WindowOf(HWND window) { return Known(Current().windows, window, "window"); }
+const Menu& MenuOf(HMENU menu) { return Known(Current().menus, menu, "menu"); }
+const Font& FontOf(HFONT font) { return Known(Current().fonts, font, "font"); }
 
 const RegisteredClass* ClassNamed(const std::string& name) {
     for (const RegisteredClass& c : Current().classes)
@@ -158,7 +112,7 @@ const RegisteredClass* ClassNamed(const std::string& name) {
     return nullptr;
 }
 
-COLORREF BrushColour(HBRUSH brush) { return brush->colour; }
+COLORREF BrushColour(HBRUSH brush) { return Known(Current().brushes, brush, "brush").colour; }
 HICON StockApplicationIcon() { return &application_icon; }
 
 std::vector<HWND> TopLevelWindows(const std::string& class_name) {
@@ -183,7 +137,6 @@ void TypeInto(HWND control, const std::string& text) {
 void QueueDialogAnswer(std::optional<std::string> path) { Current().dialog_answers.push_back(std::move(path)); }
 const std::vector<DialogRequest>& DialogRequests() { return Current().requests; }
 const std::vector<Box>& Boxes() { return Current().boxes; }
-const std::vector<std::string>& Calls() { return Current().calls; }
 void SetIdleHandler(std::function<void()> handler) { Current().idle = std::move(handler); }
 
 }  // namespace headless
@@ -203,7 +156,7 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
 
 WORD RegisterClassA(const WNDCLASSA* window_class) {
     Log("RegisterClassA");
-    State& s = Current();
+    auto& s = Current();
     if (!window_class->lpszClassName || !window_class->lpfnWndProc || headless::ClassNamed(window_class->lpszClassName))
         return 0;
     s.classes.push_back({*window_class, window_class->lpszClassName});
@@ -214,7 +167,7 @@ WORD RegisterClassA(const WNDCLASSA* window_class) {
 HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR text, DWORD style, int x, int y, int width, int height,
                      HWND parent, HMENU menu_or_id, HINSTANCE instance, LPVOID create_data) {
     Log("CreateWindowExA");
-    State& s = Current();
+    auto& s = Current();
     const headless::RegisteredClass* registered = class_name ? headless::ClassNamed(class_name) : nullptr;
     if (!class_name || (!registered && !IsEditClass(class_name))) return nullptr;
     HWND__* p = nullptr;
@@ -328,7 +281,7 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 // Posted messages come first; the quit message once the queue is drained.
 BOOL GetMessageA(LPMSG msg, HWND, UINT, UINT) {
-    State& s = Current();
+    auto& s = Current();
     for (;;) {
         while (!s.queue.empty()) {
             *msg = s.queue.front();
@@ -451,165 +404,7 @@ HFONT CreateFontA(int height, int, int, int, int weight, DWORD, DWORD, DWORD, DW
 
 BOOL DeleteObject(HGDIOBJ object) {
     Log("DeleteObject");
-    for (auto& f : Current().fonts)
-        if (f.get() == object && !f->deleted) {
-            f->deleted = true;
-            return TRUE;
-        }
-    return FALSE;
-}
-
-// ---- Files ------------------------------------------------------------------
-// On the host's file system, with Windows' rules where the two differ: a
-// file without its owner's write bit is read-only, and neither replaced nor
-// overwritten (even for root, whom the host would let).
-
-namespace {
-
-thread_local DWORD last_error = 0;
-
-BOOL FailWith(DWORD error) {
-    last_error = error;
-    return FALSE;
-}
-
-DWORD ErrorOf(int errno_value) {
-    switch (errno_value) {
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-    case EEXIST: return ERROR_ALREADY_EXISTS;
-    default: return ERROR_ACCESS_DENIED;
-    }
-}
-
-bool IsReadOnly(const struct stat& st) { return !(st.st_mode & S_IWUSR); }
-
-}  // namespace
-
-DWORD GetLastError() { return last_error; }
-void SetLastError(DWORD error) { last_error = error; }
-
-// Only existing files are opened, and no other program holds them, so share
-// modes never refuse; a folder is refused, as without backup semantics.
-HANDLE CreateFileA(LPCSTR path, DWORD, DWORD, LPVOID, DWORD disposition, DWORD, HANDLE) {
-    Log("CreateFileA");
-    if (disposition != OPEN_EXISTING) {
-        last_error = ERROR_INVALID_PARAMETER;
-        return INVALID_HANDLE_VALUE;
-    }
-    struct stat st;
-    if (::stat(path, &st) != 0) {
-        last_error = ErrorOf(errno);
-        return INVALID_HANDLE_VALUE;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        last_error = ERROR_ACCESS_DENIED;
-        return INVALID_HANDLE_VALUE;
-    }
-    int fd = ::open(path, O_RDONLY);
-    if (fd < 0) {
-        last_error = ErrorOf(errno);
-        return INVALID_HANDLE_VALUE;
-    }
-    return reinterpret_cast<HANDLE>(static_cast<INT_PTR>(fd) + 1);  // never null nor INVALID_HANDLE_VALUE
-}
-
-BOOL CloseHandle(HANDLE handle) {
-    Log("CloseHandle");
-    INT_PTR fd = reinterpret_cast<INT_PTR>(handle) - 1;
-    return fd >= 0 && ::close(static_cast<int>(fd)) == 0 ? TRUE : FailWith(ERROR_INVALID_PARAMETER);
-}
-
-// The host's name for the open file, links resolved, as the kernel keeps it;
-// no volume prefix, as the host has no drives. Too small a buffer gets the
-// size it needs, its NUL counted.
-DWORD GetFinalPathNameByHandleA(HANDLE file, LPSTR path, DWORD size, DWORD) {
-    Log("GetFinalPathNameByHandleA");
-    const std::string link = "/proc/self/fd/" + std::to_string(reinterpret_cast<INT_PTR>(file) - 1);
-    char found[4096];
-    const ssize_t length = ::readlink(link.c_str(), found, sizeof found);
-    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof found) return FailWith(ERROR_INVALID_PARAMETER);
-    if (static_cast<DWORD>(length) >= size) return static_cast<DWORD>(length) + 1;
-    std::memcpy(path, found, static_cast<std::size_t>(length));
-    path[length] = '\0';
-    return static_cast<DWORD>(length);
-}
-
-// With unique 0: PREFIX (its first three characters) and four hex digits
-// from the clock, counted up past names taken, then ".TMP"; the file is
-// created empty and the number returned.
-UINT GetTempFileNameA(LPCSTR folder, LPCSTR prefix, UINT unique, LPSTR name) {
-    Log("GetTempFileNameA");
-    std::string base = folder;
-    if (!base.empty() && base.back() != '/') base += '/';
-    base += std::string(prefix).substr(0, 3);
-    UINT number = unique ? unique & 0xFFFF : static_cast<UINT>(std::time(nullptr)) & 0xFFFF;
-    for (int tries = 0; tries < 0x10000; ++tries, number = (number + 1) & 0xFFFF) {
-        if (number == 0) continue;
-        char digits[8];
-        std::snprintf(digits, sizeof digits, "%X", number);
-        std::string path = base + digits + ".TMP";
-        if (path.size() + 1 > 260) return FailWith(ERROR_INVALID_PARAMETER);
-        if (unique) {
-            std::memcpy(name, path.c_str(), path.size() + 1);
-            return number;
-        }
-        int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0666);
-        if (fd >= 0) {
-            ::close(fd);
-            std::memcpy(name, path.c_str(), path.size() + 1);
-            return number;
-        }
-        if (errno != EEXIST) return FailWith(ErrorOf(errno));
-    }
-    return FailWith(ERROR_ALREADY_EXISTS);
-}
-
-BOOL DeleteFileA(LPCSTR path) {
-    Log("DeleteFileA");
-    struct stat st;
-    if (::lstat(path, &st) != 0) return FailWith(ErrorOf(errno));
-    if (IsReadOnly(st) || S_ISDIR(st.st_mode)) return FailWith(ERROR_ACCESS_DENIED);
-    return ::unlink(path) == 0 ? TRUE : FailWith(ErrorOf(errno));
-}
-
-// WRITE_THROUGH: back only once the new name is on the disk.
-BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags) {
-    Log("MoveFileExA");
-    struct stat st;
-    if (::stat(existing, &st) != 0) return FailWith(ErrorOf(errno));
-    if (::stat(target, &st) == 0) {
-        if (!(flags & MOVEFILE_REPLACE_EXISTING)) return FailWith(ERROR_ALREADY_EXISTS);
-        if (IsReadOnly(st) || S_ISDIR(st.st_mode)) return FailWith(ERROR_ACCESS_DENIED);
-    }
-    if (::rename(existing, target) != 0) return FailWith(ErrorOf(errno));
-    if (flags & MOVEFILE_WRITE_THROUGH) {
-        std::string folder = target;
-        std::size_t slash = folder.rfind('/');
-        folder = slash == std::string::npos ? "." : folder.substr(0, slash + 1);
-        int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-        if (fd >= 0) {
-            ::fsync(fd);
-            ::close(fd);
-        }
-    }
-    return TRUE;
-}
-
-// No backup name: the replacement takes the replaced file's name and its
-// permissions in one rename, so on failure the replaced file is untouched
-// (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) and the replacement keeps its name.
-BOOL ReplaceFileA(LPCSTR replaced, LPCSTR replacement, LPCSTR backup, DWORD, LPVOID, LPVOID) {
-    Log("ReplaceFileA");
-    if (backup) return FailWith(ERROR_INVALID_PARAMETER);  // not modelled
-    struct stat st;
-    if (::stat(replaced, &st) != 0) return FailWith(ErrorOf(errno));
-    if (IsReadOnly(st) || !S_ISREG(st.st_mode)) return FailWith(ERROR_ACCESS_DENIED);
-    struct stat st_replacement;
-    if (::stat(replacement, &st_replacement) != 0) return FailWith(ErrorOf(errno));
-    if (::chmod(replacement, st.st_mode & 07777) != 0 || ::rename(replacement, replaced) != 0)
-        return FailWith(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2);
-    return TRUE;
+    return DeleteOnce(Lookup(Current().fonts, object)) || DeleteOnce(Lookup(Current().brushes, object));
 }
 
 // ---- Boxes and dialogs ----------------------------------------------------
@@ -620,12 +415,12 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
     return IDOK;
 }
 
-BOOL GetOpenFileNameA(OPENFILENAMEA* request) {
-    Log("GetOpenFileNameA");
+BOOL GetOpenFileNameW(OPENFILENAMEW* request) {
+    Log("GetOpenFileNameW");
     return RunFileDialog(request, false);
 }
 
-BOOL GetSaveFileNameA(OPENFILENAMEA* request) {
-    Log("GetSaveFileNameA");
+BOOL GetSaveFileNameW(OPENFILENAMEW* request) {
+    Log("GetSaveFileNameW");
     return RunFileDialog(request, true);
 }

@@ -1,0 +1,72 @@
+// The stand-in's objects and every piece of its state, held in one value
+// that headless::Reset replaces whole. Shared by its two halves only.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <string_view>
+
+#include "headless.h"
+
+struct HWND__ : headless::Window {};
+struct HMENU__ : headless::Menu {};
+struct HBRUSH__ {
+    COLORREF colour;
+    bool deleted = false;
+};
+struct HICON__ {};
+struct HFONT__ : headless::Font {};
+
+namespace headless::internal {
+
+struct State {
+    // Windows.
+    std::vector<std::unique_ptr<HWND__>> windows;
+    std::vector<std::unique_ptr<HMENU__>> menus;
+    std::vector<std::unique_ptr<HBRUSH__>> brushes;
+    std::vector<std::unique_ptr<HFONT__>> fonts;
+    std::deque<RegisteredClass> classes;  // stable, as fields.lpszClassName points into each
+    std::deque<MSG> queue;
+    std::optional<int> quit_code;
+    std::deque<std::optional<std::string>> dialog_answers;
+    std::vector<DialogRequest> requests;
+    std::vector<Box> boxes;
+    std::function<void()> idle;
+    // Files: the faults armed for the next call, and the files another
+    // program holds open, by device and inode.
+    std::optional<DWORD> replace_fault;
+    std::optional<DWORD> move_fault;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> held_open;
+    // Both halves.
+    std::vector<std::string> calls;
+    DWORD last_error = 0;
+};
+
+State& Current();
+
+inline void Log(const char* call) { Current().calls.push_back(call); }
+
+// Wide text, as the W calls take it, to and from the host's UTF-8 (wchar_t
+// holds a whole code point on the host).
+std::string Utf8Of(std::wstring_view text);
+std::wstring WideOf(const std::string& text);
+
+// The object behind a handle the stand-in made, or null.
+template <typename Object>
+Object* Lookup(const std::vector<std::unique_ptr<Object>>& objects, const void* handle) {
+    for (const auto& object : objects)
+        if (object.get() == handle) return object.get();
+    return nullptr;
+}
+
+// The same for a handle a test is sure of: anything else is a test bug.
+template <typename Object>
+Object& Known(const std::vector<std::unique_ptr<Object>>& objects, const void* handle, const char* kind) {
+    if (Object* object = Lookup(objects, handle)) return *object;
+    std::fprintf(stderr, "headless: no such %s %p\n", kind, handle);
+    std::abort();
+}
+
+}  // namespace headless::internal
