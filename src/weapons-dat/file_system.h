@@ -43,6 +43,10 @@ int KeepMode(int fd, const std::string& target);
 
 unsigned long ProcessId();
 
+// Whether the last failed write to standard output failed because its
+// reader is gone (a pipe closed early).
+bool ReaderGone();
+
 // Whether standard output is a terminal (on Windows a console), as it was
 // when the run started.
 bool StandardOutputIsTerminal();

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "file_system.h"
@@ -101,6 +102,14 @@ int CreateTemporary(const std::string& target, std::string& temp) {
     return fd;
 }
 
+// What a write to standard output that failed leads to: its reader gone,
+// the run ends there without a word, as SIGPIPE ends it on Linux; else
+// `error` says why.
+std::string StandardOutputFailed() {
+    if (file_system::ReaderGone()) std::exit(kReaderGoneStatus);
+    return "cannot write standard output: " + SystemReason();
+}
+
 }  // namespace
 
 std::string InputName(const std::string& path) { return path == "-" ? "standard input" : path; }
@@ -195,12 +204,12 @@ bool WriteStandardOutput(std::string_view bytes, bool binary, std::string& error
         return false;
     }
     if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && std::fflush(stdout) == 0) return true;
-    error = "cannot write standard output: " + SystemReason();
+    error = StandardOutputFailed();
     return false;
 }
 
 bool StandardOutputDone(std::string& error) {
     if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
-    error = "cannot write standard output: " + SystemReason();
+    error = StandardOutputFailed();
     return false;
 }

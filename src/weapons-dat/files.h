@@ -37,8 +37,13 @@ bool ReadSmallFile(const std::string& path, std::string& bytes, std::string& err
 // file holds the new contents and `error` names it.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error);
 
+// The exit status of a run whose standard output was closed by its reader,
+// as a shell reports a process SIGPIPE ended.
+constexpr int kReaderGoneStatus = 141;
+
 // `bytes` on standard output, flushed. A Weapons.dat (`binary`) is refused
-// when standard output is a terminal. On failure `error` says why.
+// when standard output is a terminal. On failure `error` says why; when the
+// reader of a pipe is gone, the run ends quietly with kReaderGoneStatus.
 bool WriteStandardOutput(std::string_view bytes, bool binary, std::string& error);
 
 // At the end of a run: whether everything written to standard output got

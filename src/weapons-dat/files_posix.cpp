@@ -79,6 +79,8 @@ int KeepMode(int fd, const std::string& target) {
 
 unsigned long ProcessId() { return static_cast<unsigned long>(getpid()); }
 
+bool ReaderGone() { return errno == EPIPE; }
+
 bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
 bool MoveOver(const std::string& temp, const std::string& target, const std::string& shown, std::string& error) {
