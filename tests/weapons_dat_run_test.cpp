@@ -10,23 +10,13 @@
 #include <set>
 #include <sstream>
 
+#include "program_run.h"
 #include "table_fixture.h"
 #include "weapons_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string Text(const fs::path& path) {
-    Image bytes = ReadBytes(path);
-    return std::string(bytes.begin(), bytes.end());
-}
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
     return text.replace(text.find(from), from.size(), to);

@@ -18,23 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "program_run.h"
 #include "table_fixture.h"
 #include "weapons_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string Text(const fs::path& path) {
-    Image bytes = ReadBytes(path);
-    return std::string(bytes.begin(), bytes.end());
-}
 
 void WriteText(const fs::path& path, const std::string& text) { WriteBytes(path, Image(text.begin(), text.end())); }
 
