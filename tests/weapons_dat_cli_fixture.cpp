@@ -10,11 +10,6 @@
 
 namespace fs = std::filesystem;
 
-std::string Text(const fs::path& path) {
-    Image bytes = ReadBytes(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
     return text.replace(text.find(from), from.size(), to);
 }

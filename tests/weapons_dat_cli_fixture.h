@@ -7,14 +7,7 @@
 #include <set>
 #include <string>
 
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-// A file's bytes as text.
-std::string Text(const std::filesystem::path& path);
+#include "program_run.h"
 
 // `text` with the first `from` in it replaced by `to`.
 std::string Replaced(std::string text, const std::string& from, const std::string& to);

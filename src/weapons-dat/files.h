@@ -1,5 +1,5 @@
-// Files in and out. Paths are the system's narrow (ANSI) ones; "-" is
-// standard input or output.
+// Files in and out. Paths are UTF-8, on Windows too; "-" is standard input
+// or output.
 #pragma once
 
 #include <cstddef>
@@ -30,6 +30,22 @@ bool ReadSmallFile(const std::string& path, std::string& bytes, std::string& err
 // Writes `bytes` to a new file beside `path` and moves it over `path`, so
 // `path` is either untouched or whole. A symbolic link is followed, so the
 // file it points to is replaced, and an existing file keeps its permission
-// bits (on Windows, its attributes). On failure `error` says why and no
-// temporary file is left.
+// bits (on Windows, its attributes). A device or a pipe is written into, as
+// a shell's redirection does; a folder, a read-only file and a link that
+// leads nowhere are refused. On failure `error` says why and no temporary
+// file is left, unless the replace lost the old file: then the temporary
+// file holds the new contents and `error` names it.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error);
+
+// The exit status of a run whose standard output was closed by its reader,
+// as a shell reports a process SIGPIPE ended.
+constexpr int kReaderGoneStatus = 141;
+
+// `bytes` on standard output, flushed. A Weapons.dat (`binary`) is refused
+// when standard output is a terminal. On failure `error` says why; when the
+// reader of a pipe is gone, the run ends quietly with kReaderGoneStatus.
+bool WriteStandardOutput(std::string_view bytes, bool binary, std::string& error);
+
+// At the end of a run: whether everything written to standard output got
+// there; `error` says why not.
+bool StandardOutputDone(std::string& error);

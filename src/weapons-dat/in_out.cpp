@@ -71,18 +71,16 @@ bool ReadWeaponsHead(const std::string& path, std::string& head, std::uint64_t& 
 }
 
 int WriteTable(const Table& table, const std::string& path, NameCoding coding, TableForm form) {
-    return WriteText(IsCsv(path, form) ? DumpTableCsv(table, coding) : EncodedTable(table), path);
+    const bool csv = IsCsv(path, form);
+    return WriteText(csv ? DumpTableCsv(table, coding) : EncodedTable(table), path, !csv);
 }
 
-int WriteText(const std::string& text, const std::string& path) {
+int WriteText(const std::string& text, const std::string& path, bool weapons_dat) {
     std::string error;
-    if (!path.empty() && path != "-") {
-        if (WriteFileAtomically(path, text, error)) return kExitOk;
-        Say(error);
-        return kExitTrouble;
-    }
-    if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) return kExitOk;
-    Say("cannot write standard output: " + SystemReason());
+    const bool written = !path.empty() && path != "-" ? WriteFileAtomically(path, text, error)
+                                                      : WriteStandardOutput(text, weapons_dat, error);
+    if (written) return kExitOk;
+    Say(error);
     return kExitTrouble;
 }
 

@@ -33,9 +33,9 @@ bool ReadWeaponsHead(const std::string& path, std::string& head, std::uint64_t& 
 // the exit status.
 int WriteTable(const Table& table, const std::string& path, NameCoding coding, TableForm form = TableForm::kByName);
 
-// `text` to `path`, or to standard output when it is empty or "-"; the exit
-// status.
-int WriteText(const std::string& text, const std::string& path);
+// `text` to `path`, or to standard output when it is empty or "-" (not a
+// terminal when `text` is a Weapons.dat); the exit status.
+int WriteText(const std::string& text, const std::string& path, bool weapons_dat = false);
 
 // A finding on standard output: kExitNo when `found` (a difference, a
 // problem) once it is written, as diff and check exit.

@@ -9,7 +9,8 @@
 # accented name with and without --raw-names, and diff --csv, apply and merge,
 # clean and with a conflict, merge's report, and edit's preview, change set,
 # result and mistakes. Started with no arguments from a terminal, it
-# doesn't wait for Enter.
+# doesn't wait for Enter. Names outside the ANSI code page, look-alike
+# folders, refused targets, a closed pipe and a terminal: see "Names".
 # Usage: weapons_dat_matches_native.sh SCRATCH_DIR SAVED_DAT NATIVE_EXE WINDOWS_EXE RUNNER...
 # where RUNNER... runs a Windows program under Wine.
 set -uo pipefail
@@ -74,14 +75,25 @@ echo "an older file" >linked.dat && ln -s linked.dat link.dat
 windows load edited.csv -o link.dat || fail "Windows load through a link exited $?"
 [ -L link.dat ] && cmp -s native.dat linked.dat || fail "load through a link didn't replace the file it points to"
 
-# No arguments in a terminal that stays open: the usage, at once, exit 2.
-printf -v command '%q ' "${runner[@]}" "$windows"
-exec {open}< <(sleep 120)
-waiting=$!
-timeout 120 script -qec "$command" /dev/null >terminal.out <&$open; status=$?
-kill "$waiting" 2>/dev/null
-exec {open}<&-
-text=$(sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' terminal.out | tr -d ' \r\n')
+# In a terminal that stays open, ARGS: what it showed, without the console's
+# escapes, in OUT; its exit status.
+terminal() {  # OUT ARGS...
+  local out=$1 command status waiting
+  shift
+  printf -v command '%q ' "${runner[@]}" "$windows" "$@"
+  exec {open}< <(sleep 120)
+  waiting=$!
+  timeout 120 script -qec "$command" /dev/null >"$out.raw" <&$open; status=$?
+  kill "$waiting" 2>/dev/null
+  exec {open}<&-
+  sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$out.raw" | tr -d '\r' >"$out"
+  rm -f "$out.raw"
+  return $status
+}
+
+# No arguments in a terminal: the usage, at once, exit 2.
+terminal terminal.out; status=$?
+text=$(tr -d ' \n' <terminal.out)
 [ "$status" = 2 ] && [[ $text == weapons-dat:nocommandgiven* ]] ||
   fail "with no arguments in a terminal: exit $status (124: it waited), '$text'"
 
@@ -154,7 +166,50 @@ for raw in "" --raw-names; do
   cmp cases/native-dump.csv cases/windows-dump.csv || fail "the dumps $raw of the accented name differ"
 done
 
-leftovers=$(ls | grep -v -E '^(saved\.dat|native\.(csv|diff|dat)|windows(-o)?\.(csv|diff|dat)|(edited|mod-[bc]|changes)\.csv|(native|windows)-(apply\.dat|merge\.csv|edit\.dat)|link(ed)?\.dat|terminal\.out|[a-z-]+\.(native|windows)\.(out|err)|cases)$')
+# Names outside the ANSI code page: a Cyrillic file written, read and named
+# in messages; of two look-alike folders only the one typed is written. A
+# folder and a read-only file are refused as natively; a pipe its reader
+# closed ends the run quietly with SIGPIPE's status; in a terminal an
+# accented name shows as itself and a Weapons.dat isn't written there.
+mkdir names && cd names || exit 1
+sed '3s/^\([^,]*,[^,]*,\)[^,]*/\1Épée €uro/' ../native.csv >epee.csv
+windows load ../edited.csv -o Оружие.dat || fail "load -o Оружие.dat exited $?"
+cmp -s ../native.dat Оружие.dat || fail "Оружие.dat doesn't hold what the native load writes"
+same cyrillic-dump dump Оружие.dat
+same cyrillic-diff diff Оружие.dat ../native.csv
+same cyrillic-missing dump Нет.dat
+grep -q 'cannot read Нет.dat' cyrillic-missing.windows.err || fail "not named: $(cat cyrillic-missing.windows.err)"
+mkdir Łukasz Lukasz
+cp ../saved.dat Łukasz/Weapons.dat && cp ../saved.dat Lukasz/Weapons.dat
+windows load ../edited.csv -o Łukasz/Weapons.dat || fail "load -o Łukasz/Weapons.dat exited $?"
+cmp -s ../native.dat Łukasz/Weapons.dat || fail "Łukasz/Weapons.dat wasn't written"
+cmp -s ../saved.dat Lukasz/Weapons.dat || fail "the look-alike Lukasz/Weapons.dat was changed"
+same look-alike-diff diff Łukasz/Weapons.dat Lukasz/Weapons.dat
+mkdir folder
+cp ../saved.dat locked.dat && chmod 444 locked.dat
+same read-folder check folder
+same write-folder load ../edited.csv -o folder
+same write-locked load ../edited.csv -o locked.dat
+cmp -s ../saved.dat locked.dat || fail "the read-only locked.dat was changed"
+grep -q 'read-only' write-locked.windows.err || fail "locked.dat: $(cat write-locked.windows.err)"
+for build in native windows; do
+  if [ $build = native ]; then "$native" dump ../saved.dat; else windows dump ../saved.dat; fi 2>"closed.$build.err" |
+    (exec <&-; sleep 2)
+  status=${PIPESTATUS[0]}
+  [ "$status" = 141 ] && [ ! -s "closed.$build.err" ] ||
+    fail "$build dump into a closed pipe: exit $status, $(cat "closed.$build.err")"
+done
+terminal shown.txt diff ../native.csv epee.csv
+grep -qF '"Gun B7" -> "Épée €uro"' shown.txt || fail "the accented name in a terminal: $(cat shown.txt)"
+terminal missing.txt dump Épée.dat
+grep -qF 'cannot read Épée.dat' missing.txt || fail "the accented path in a terminal: $(cat missing.txt)"
+terminal refused.txt load ../edited.csv -o -; status=$?
+[ $status = 2 ] && grep -q 'standard output is a terminal' refused.txt ||
+  fail "a Weapons.dat to a terminal: exit $status, $(cat refused.txt)"
+same epee-diff diff ../native.csv epee.csv  # into a file, UTF-8 as natively
+cd ..
+
+leftovers=$(ls | grep -v -E '^(saved\.dat|native\.(csv|diff|dat)|windows(-o)?\.(csv|diff|dat)|(edited|mod-[bc]|changes)\.csv|(native|windows)-(apply\.dat|merge\.csv|edit\.dat)|link(ed)?\.dat|terminal\.out|[a-z-]+\.(native|windows)\.(out|err)|cases|names)$')
 [ -z "$leftovers" ] || fail "files left behind: $leftovers"
 
 [ $failed = 0 ] && echo "weapons-dat under Wine matches the native build: $(cat native.diff); diff --csv, apply, merge"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Static checks of the shipped weapons-dat.exe: a 32-bit x86 console program
-# that needs only system DLLs and opens and moves files by ANSI path.
+# that needs only system DLLs and opens, replaces and shows files by their
+# Unicode names.
 # Usage: check_console_exe.sh OBJDUMP EXE
 set -uo pipefail
 objdump=$1 exe=$2 subsystem=3 subsystem_name="Windows console"
@@ -14,12 +15,12 @@ done
 
 # Imported function names: the third field of each hint/name row.
 functions=$(awk '/^\t[0-9a-f]+\t +[0-9]+ +[A-Za-z_]/ { print $3 }' <<<"$headers")
-for call in MoveFileExA ReplaceFileA; do
+for call in MoveFileExW ReplaceFileW WriteConsoleW; do
   grep -qx "$call" <<<"$functions" || fail "$call is not imported"
 done
-wide=$(grep -Ex '(CreateFile|MoveFile|MoveFileEx|DeleteFile|GetFileAttributes)W|_w(fopen|open|rename|remove|unlink)' \
+# A narrow file call would turn a name outside the ANSI code page into '?'.
+ansi=$(grep -Ex '(CreateFile|MoveFile|MoveFileEx|ReplaceFile|DeleteFile|GetFileAttributes|GetFullPathName|GetFinalPathNameByHandle)A|_(open|fopen|stati64|rename|unlink)' \
   <<<"$functions")
-[ -z "$wide" ] || fail "wide-character file calls: $wide"
-
-[ $failed = 0 ] && echo "$exe: PE32 console program for Intel 80386, ANSI file calls, system DLLs only"
+[ -z "$ansi" ] || fail "ANSI file calls: $ansi"
+[ $failed = 0 ] && echo "$exe: PE32 console program for Intel 80386, Unicode file calls, system DLLs only"
 exit $failed
