@@ -33,6 +33,8 @@ struct State {
     std::vector<DialogRequest> requests;
     std::vector<Box> boxes;
     std::function<void()> idle;
+    HWND active = nullptr;  // null while another program's window is
+    HWND focus = nullptr;
     // Both halves.
     std::vector<std::string> calls;
     DWORD last_error = 0;
