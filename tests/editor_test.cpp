@@ -250,30 +250,201 @@ TEST_F(Editor, SaveWritesWhatTheGridHolds) {
     OpenFile(loaded);
 
     Type(grid::IdCell(0), "-5");                   // row 0 ID
-    Type(grid::StatCell(0, 0), "abc");             // row 0 range: no number
+    Type(grid::StatCell(0, 0), " 65535 ");         // row 0 range: spaces around it
     Type(grid::StatCell(0, 1), "");                // row 0 unkn0: empty
-    Type(grid::StatCell(0, 2), "-5");              // row 0 ammo
-    Type(grid::StatCell(0, 3), "65536");           // row 0 damage
+    Type(grid::StatCell(0, 2), "-0");              // row 0 ammo
+    Type(grid::StatCell(0, 3), "007");             // row 0 damage
     Type(grid::NameCell(2), "Flamethrower");       // row 2: 12 letters over "Axe" and its tail
     Type(grid::NameCell(1), "ABCDEFGHIJKLMNOPQ");  // row 1: 17 letters, of which 16 fit
-    Type(grid::ByteCell(25, 14), "300");           // last byte cell
+    Type(grid::ByteCell(25, 14), "255");           // last byte cell
     Image file = SaveFile();
 
     Image expected = BlankImage();
     std::memcpy(&expected[dat::IdAt(0)], "\xFB\xFF\xFF\xFF", 4);
-    expected[dat::StatAt(0, 2)] = 0xFB;  // ammo -5 as FB 00
+    expected[dat::StatAt(0, 0)] = expected[dat::StatAt(0, 0) + 1] = 0xFF;  // range 65535
+    expected[dat::StatAt(0, 3)] = 7;                                       // damage
     std::memcpy(&expected[dat::NameAt(1)], "ABCDEFGHIJKLMNOP", 16);
     std::memcpy(&expected[dat::NameAt(2)],
                 "Flamethrower\0"
                 "9AB",
                 16);
-    expected[dat::ByteAt(25, 14)] = 0x2C;
+    expected[dat::ByteAt(25, 14)] = 0xFF;
     EXPECT_TRUE(SameImage(expected, file));
 
-    // The table keeps the values as read; only the file narrows them.
-    EXPECT_EQ(val_ammo[0], -5);
-    EXPECT_EQ(val_damage[0], 65536);
-    EXPECT_EQ(val_val[15 * 25 + 14], 300);
+    EXPECT_EQ(val_range[0], 65535);
+    EXPECT_EQ(val_ammo[0], 0);
+    EXPECT_EQ(val_damage[0], 7);
+    EXPECT_EQ(val_val[15 * 25 + 14], 255);
+}
+
+// Each field's whole range saves, blanks and all; the bytes are typed from
+// the documented record layout.
+TEST_F(Editor, SaveTakesEveryValueEachFieldHolds) {
+    const struct {
+        int cell;
+        const char* typed;
+        std::size_t at;  // in the image
+        std::vector<unsigned char> bytes;
+    } cases[] = {
+        {2001, "-128", 4, {0x80, 0xFF, 0xFF, 0xFF}},
+        {2011, "127", 4 + 51, {0x7F, 0, 0, 0}},
+        {2021, "  -1", 4 + 51 * 2, {0xFF, 0xFF, 0xFF, 0xFF}},
+        {2031, "-0", 4 + 51 * 3, {0, 0, 0, 0}},
+        {2003, "65535", 4 + 20, {0xFF, 0xFF}},
+        {2010, "0000000000000000000000000000000065535", 4 + 34, {0xFF, 0xFF}},
+        {2013, "256 ", 4 + 51 + 20, {0x00, 0x01}},
+        {2014, "   ", 4 + 51 + 22, {0, 0}},
+        {2261, "255", 4 + 36, {0xFF}},
+        {2275, " 0 ", 4 + 50, {0}},
+        {2276, "", 4 + 51 + 36, {0}},
+    };
+    Image loaded = BlankImage();
+    for (const auto& c : cases) std::memset(&loaded[c.at], 0x11, c.bytes.size());
+    OpenFile(loaded);
+    Image expected = loaded;
+    for (const auto& c : cases) {
+        Type(c.cell, c.typed);
+        std::memcpy(&expected[c.at], c.bytes.data(), c.bytes.size());
+    }
+    EXPECT_TRUE(SameImage(expected, SaveFile()));
+    EXPECT_TRUE(headless::Boxes().empty());
+}
+
+// Save's refusal of a value the file can't hold: an Error box owned by the
+// window, naming the weapon by its row and its name as typed, the column by
+// weapons-dat's name and the text as typed; no dialog, nothing written, the
+// table as it was, and the cell focused with its text selected.
+TEST_F(Editor, SaveRefusesAValueTheFileCantHoldAndFocusesItsCell) {
+    GridFixture fixture = VariedFixture();
+    OpenFile(fixture.image);
+    Type(2032, "Gun D21");  // row 3's name
+    const Image table = EncodeTable();
+    const std::string id = R"(row 3 "Gun D21": id: ")";
+    const std::string damage = R"(row 3 "Gun D21": damage: ")";
+    const std::string stats = R"(" is not a whole number from 0 to 65535.)";
+    const std::string bytes = R"(" is not a whole number from 0 to 255.)";
+    const struct {
+        int cell;
+        const char* typed;
+        std::string message;
+    } cases[] = {
+        {2031, "200", id + R"(200" is not a whole number from -128 to 127.)"},
+        {2031, "-129", id + R"(-129" is not a whole number from -128 to 127.)"},
+        {2031, "+5", id + R"(+5" is not a whole number from -128 to 127.)"},
+        {2036, "70000", damage + "70000" + stats},
+        {2036, "65536", damage + "65536" + stats},
+        {2036, "-5", damage + "-5" + stats},
+        {2036, " 70000 ", damage + " 70000 " + stats},
+        {2036, "18446744073709551621", damage + "18446744073709551621" + stats},  // 2^64 + 5
+        {2036, "-", damage + "-" + stats},
+        {2036, "- 5", damage + "- 5" + stats},
+        {2036, "5 5", damage + "5 5" + stats},
+        {2036, "1e2", damage + "1e2" + stats},
+        {2036, "0x10", damage + "0x10" + stats},
+        {2261 + 45, "256", R"(row 3 "Gun D21": val0: "256)" + bytes},
+        {2261 + 45 + 14, "12abc", R"(row 3 "Gun D21": val14: "12abc)" + bytes},
+        {2261 + 45 + 7, "-1", R"(row 3 "Gun D21": val7: "-1)" + bytes},
+    };
+    HWND elsewhere = headless::ChildWithId(window, 2002);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        HWND cell = headless::ChildWithId(window, c.cell);
+        const std::string loaded = Cell(c.cell);
+        Type(c.cell, c.typed);
+        SetFocus(elsewhere);  // typing in another cell before the Save
+        const std::size_t boxes = headless::Boxes().size();
+        Command(9002);
+        ASSERT_EQ(headless::Boxes().size(), boxes + 1);
+        const headless::Box& box = headless::Boxes().back();
+        EXPECT_EQ(box.owner, window);
+        EXPECT_EQ(box.caption, "Error");
+        EXPECT_EQ(box.style, 0x30u);  // MB_ICONWARNING | MB_OK
+        EXPECT_EQ(box.text, c.message);
+        EXPECT_EQ(headless::DialogRequests().size(), 1u);  // the Open's only
+        EXPECT_TRUE(SameImage(table, EncodeTable()));
+        EXPECT_EQ(GetFocus(), cell);
+        const headless::Window& w = headless::WindowOf(cell);
+        EXPECT_EQ(std::vector<int>({w.selection_start, w.selection_end}),
+                  std::vector<int>({0, static_cast<int>(std::strlen(c.typed))}));
+        EXPECT_EQ(Cell(c.cell), c.typed);
+        Type(c.cell, loaded);
+    }
+    EXPECT_FALSE(fs::exists(dir / "out.dat"));
+
+    // Once the value fits, Save goes ahead as ever.
+    Type(2036, "65535");
+    Image expected = fixture.image;
+    expected[1] = expected[3] = 0;
+    for (int i = 0; i < 26; ++i) std::memset(&expected[4 + 51 * i + 1], expected[4 + 51 * i] & 0x80 ? 0xFF : 0, 3);
+    std::memcpy(&expected[4 + 51 * 3 + 4], "Gun D21", 8);
+    expected[4 + 51 * 3 + 26] = expected[4 + 51 * 3 + 27] = 0xFF;
+    const std::size_t boxes = headless::Boxes().size();
+    EXPECT_TRUE(SameImage(expected, SaveFile()));
+    EXPECT_EQ(headless::Boxes().size(), boxes);
+}
+
+// The first bad cell is named, row by row in weapons-dat's column order (id,
+// the stats, val0..val14), whatever else is wrong; each Save after a fix
+// names the next.
+TEST_F(Editor, SaveNamesTheFirstBadCellInWeaponsDatsOrder) {
+    Type(2042, R"(The "Big" One, Mk 2)");  // row 4's name, longer than a name holds
+    Type(2261 + 60, "256");                // row 4 val0
+    Type(2050, "70000");                   // row 4 recover
+    Type(2051, "200");                     // row 5 id
+    Type(2041, "x");                       // row 4 id
+    const struct {
+        int fixed;  // the cell retyped after this Save
+        const char* message;
+    } saves[] = {
+        {2041, R"(row 4 "The "Big" One, Mk 2": id: "x" is not a whole number from -128 to 127.)"},
+        {2050, R"(row 4 "The "Big" One, Mk 2": recover: "70000" is not a whole number from 0 to 65535.)"},
+        {2261 + 60, R"(row 4 "The "Big" One, Mk 2": val0: "256" is not a whole number from 0 to 255.)"},
+        {2051, R"(row 5 "": id: "200" is not a whole number from -128 to 127.)"},
+    };
+    for (const auto& save : saves) {
+        Command(9002);
+        ASSERT_FALSE(headless::Boxes().empty());
+        EXPECT_EQ(headless::Boxes().back().text, save.message);
+        EXPECT_EQ(GetFocus(), headless::ChildWithId(window, save.fixed));
+        Type(save.fixed, "1");
+    }
+    EXPECT_EQ(headless::Boxes().size(), std::size(saves));
+    EXPECT_TRUE(headless::DialogRequests().empty());
+    Command(9002);
+    EXPECT_EQ(headless::Boxes().size(), std::size(saves));
+    EXPECT_EQ(headless::DialogRequests().size(), 1u);
+}
+
+// As in a dialog: the cell that had the focus when another window became
+// active has it again once this one is; until a cell has had it, the
+// window itself takes it.
+TEST_F(Editor, TheFocusedCellHasTheFocusAgainAfterAnotherWindowWasActive) {
+    headless::Activate(window);
+    EXPECT_EQ(GetFocus(), window);
+    HWND cell = headless::ChildWithId(window, 2036);
+    SetFocus(cell);               // a click into it
+    headless::Activate(nullptr);  // another program's window
+    EXPECT_EQ(GetFocus(), nullptr);
+    headless::Activate(window);
+    EXPECT_EQ(GetFocus(), cell);
+
+    // A restore from the taskbar sets the focus to the window itself, which
+    // hands it on.
+    headless::Activate(nullptr);
+    SetFocus(window);
+    EXPECT_EQ(GetFocus(), cell);
+
+    // And once a dialog the window owns has closed.
+    HWND other = headless::ChildWithId(window, 2261);
+    SetFocus(other);
+    headless::QueueDialogAnswer(std::nullopt);
+    Command(9001);
+    EXPECT_EQ(GetFocus(), other);
+
+    // A minimised window takes no focus when activated.
+    SetFocus(nullptr);
+    WndProc(window, WM_ACTIVATE, MAKELONG(WA_ACTIVE, TRUE), 0);
+    EXPECT_EQ(GetFocus(), nullptr);
 }
 
 TEST_F(Editor, SavingWithoutLoadingWritesTheGridAsZeros) {
@@ -350,7 +521,7 @@ TEST_F(Editor, CancelledOpenKeepsWhatWasTyped) {
 }
 
 TEST_F(Editor, CancelledSaveStillReadsTheGridIntoTheTable) {
-    Type(grid::IdCell(0), "x1");
+    Type(grid::IdCell(0), " -0 ");
     Type(grid::StatCell(0, 0), "1234");
     Type(grid::NameCell(0), "ABCDEFGHIJKLMNOPQRS");
     headless::QueueDialogAnswer(std::nullopt);

@@ -122,6 +122,55 @@ TEST_F(Headless, GetDlgItemTextCopiesAtMostCountLessOneAndLeavesTheRest) {
     EXPECT_EQ(std::string(buffer, 16), std::string("Ab\0DEFGHIJKLMNO", 15) + '\0');
 }
 
+// Activation and focus in the system's order: the window losing activation
+// hears first, then the focus leaves it; the window gaining it hears next
+// and, left to DefWindowProcA, takes the focus unless minimised. Setting the
+// focus activates its top-level window; an owned box is active while it is up.
+TEST_F(Headless, ActivationAndFocusFollowTheSystemsOrder) {
+    seen.clear();
+    headless::Activate(window);
+    EXPECT_EQ(seen, (std::vector<UINT>{WM_ACTIVATE, WM_SETFOCUS}));
+    EXPECT_EQ(GetFocus(), window);
+    EXPECT_EQ(SetFocus(cell), window);
+    EXPECT_EQ(GetFocus(), cell);
+    EXPECT_EQ(GetDlgItem(window, 7), cell);
+    EXPECT_TRUE(IsChild(window, cell));
+    EXPECT_FALSE(IsChild(cell, window));
+
+    seen.clear();
+    headless::Activate(nullptr);
+    EXPECT_EQ(GetFocus(), nullptr);
+    MessageBoxA(window, "text", "caption", MB_OK);
+    EXPECT_EQ(seen, (std::vector<UINT>{WM_ACTIVATE, WM_ACTIVATE, WM_SETFOCUS}));
+    EXPECT_EQ(GetFocus(), window);
+
+    seen.clear();
+    headless::Activate(nullptr);
+    SetFocus(cell);
+    EXPECT_EQ(seen, (std::vector<UINT>{WM_ACTIVATE, WM_KILLFOCUS, WM_ACTIVATE, WM_SETFOCUS, WM_KILLFOCUS}));
+    EXPECT_EQ(GetFocus(), cell);
+    SetFocus(nullptr);
+    SendMessageA(window, WM_ACTIVATE, MAKELONG(WA_ACTIVE, TRUE), 0);
+    EXPECT_EQ(GetFocus(), nullptr);
+}
+
+TEST_F(Headless, EditControlsTellTheirLengthAndKeepTheirSelection) {
+    headless::TypeInto(cell, "12345");
+    EXPECT_EQ(SendMessageA(cell, WM_GETTEXTLENGTH, 0, 0), 5);
+    const struct {
+        WPARAM start;
+        LPARAM end;
+        int selection_start, selection_end;
+    } cases[] = {{0, -1, 0, 5}, {1, 3, 1, 3}, {2, 99, 2, 5}};
+    for (const auto& c : cases) {
+        SendMessageA(cell, EM_SETSEL, c.start, c.end);
+        const headless::Window& w = headless::WindowOf(cell);
+        EXPECT_EQ(std::vector<int>({w.selection_start, w.selection_end}),
+                  std::vector<int>({c.selection_start, c.selection_end}))
+            << c.start << ", " << c.end;
+    }
+}
+
 TEST_F(Headless, CreationAndDestructionReachTheProcedureInOrder) {
     EXPECT_EQ(seen, std::vector<UINT>{WM_CREATE});  // delivered before CreateWindowExA returned
     HMENU bar = CreateMenu();

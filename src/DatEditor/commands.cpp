@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include "file_open_save.h"
+#include "grid_check.h"
 #include "grid_transfer.h"
 #include "ids.h"
 #include "texts.h"
@@ -13,7 +14,10 @@ void OnOpen(HWND window) {
     if (DoFileOpenSave(window, kModeOpen) == kFileDone) FillGrid(window);
 }
 
+// A value the file can't hold stops the Save before the dialog, so nothing
+// is written and the table keeps what it had.
 void OnSave(HWND window) {
+    if (!CheckGrid(window)) return;
     ReadGrid(window);
     DoFileOpenSave(window, kModeSave);
 }

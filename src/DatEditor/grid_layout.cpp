@@ -1,11 +1,20 @@
 #include "grid_layout.h"
 
+#include "weapons_dat.h"
+
 const RowColumn kRowColumnLayout[kRowColumns] = {
     {5, 30, "ID", val_id},          {40, 130, "Name", nullptr}, {175, 50, "Rng", val_range},
     {230, 40, "Dmg", val_unkn0},    {275, 40, "Amo", val_ammo}, {320, 40, "", val_damage},
     {365, 40, "", val_unkn1},       {410, 40, "", val_unkn2},   {455, 40, "Ovht", val_overheat},
     {500, 40, "Cool", val_recover},
 };
+
+NumberField RowField(int col) {
+    if (col == kIdColumn) return {id_column_name, kIdMin, kIdMax};
+    return {stat_column_names[col - kFirstStatColumn], 0, kStatMax};
+}
+
+NumberField ByteField(int j) { return {byte_column_names[j], 0, kByteMax}; }
 
 namespace {
 

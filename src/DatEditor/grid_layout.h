@@ -23,6 +23,17 @@ struct RowColumn {
 
 extern const RowColumn kRowColumnLayout[kRowColumns];
 
+// A number cell's field: weapons-dat's name for its column and the values
+// the file holds there.
+struct NumberField {
+    const char* name;
+    int min;
+    int max;
+};
+// Row column `col`'s field, for every column but the name's.
+NumberField RowField(int col);
+NumberField ByteField(int j);
+
 // Byte cells come in groups of three with a gap between groups; each group
 // stands under one blank header cell as wide as the group.
 constexpr int kFirstByteX = 545;

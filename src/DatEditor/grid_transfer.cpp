@@ -1,14 +1,19 @@
 #include "grid_transfer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
-
-#include "grid_layout.h"
 
 namespace {
 
 void SetCellInt(HWND window, int id, int value) { SetDlgItemInt(window, id, static_cast<UINT>(value), TRUE); }
-int GetCellInt(HWND window, int id) { return static_cast<int>(GetDlgItemInt(window, id, nullptr, TRUE)); }
+
+// The check's own reading, not GetDlgItemInt's, which takes "12abc" for 12.
+int GetCellNumber(HWND window, int id, const NumberField& field) {
+    int value = 0;
+    ReadNumber(CellText(window, id), field, value);
+    return value;
+}
 
 // A loaded name may fill all its bytes with no NUL.
 void SetCellName(HWND window, int id, const char (&name)[kNameSize]) {
@@ -28,6 +33,38 @@ void GetCellName(HWND window, int id, char (&name)[kNameSize]) {
 
 }  // namespace
 
+std::string CellText(HWND window, int id) {
+    HWND cell = GetDlgItem(window, id);
+    std::string text(static_cast<std::size_t>(SendMessageA(cell, WM_GETTEXTLENGTH, 0, 0)) + 1, '\0');
+    text.resize(static_cast<std::size_t>(
+        SendMessageA(cell, WM_GETTEXT, static_cast<WPARAM>(text.size()), reinterpret_cast<LPARAM>(text.data()))));
+    return text;
+}
+
+// Digits past the largest int are not added, so the value stays out of
+// every range without overflowing.
+bool ReadNumber(const std::string& text, const NumberField& field, int& value) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        value = 0;
+        return true;
+    }
+    const std::size_t end = text.find_last_not_of(' ') + 1;
+    std::size_t at = first;
+    const bool negative = text[at] == '-';
+    if (negative) ++at;
+    if (at == end) return false;
+    long long number = 0;
+    for (; at < end; ++at) {
+        if (text[at] < '0' || text[at] > '9') return false;
+        if (number <= INT_MAX) number = number * 10 + (text[at] - '0');
+    }
+    if (negative) number = -number;
+    if (number < field.min || number > field.max) return false;
+    value = static_cast<int>(number);
+    return true;
+}
+
 void FillGrid(HWND window) {
     for (int row = 0; row < kWeaponCount; ++row)
         for (int col = 0; col < kRowColumns; ++col) {
@@ -46,10 +83,11 @@ void ReadGrid(HWND window) {
         for (int col = 0; col < kRowColumns; ++col) {
             const int id = RowCellId(row, col);
             if (int* values = kRowColumnLayout[col].values)
-                values[row] = GetCellInt(window, id);
+                values[row] = GetCellNumber(window, id, RowField(col));
             else
                 GetCellName(window, id, val_name[row]);
         }
     for (int row = 0; row < kWeaponCount; ++row)
-        for (int j = 0; j < kByteCount; ++j) WeaponByte(row, j) = GetCellInt(window, ByteCellId(row, j));
+        for (int j = 0; j < kByteCount; ++j)
+            WeaponByte(row, j) = GetCellNumber(window, ByteCellId(row, j), ByteField(j));
 }

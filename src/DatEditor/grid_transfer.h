@@ -1,12 +1,24 @@
-// The two copies between the grid and the weapon table.
+// The two copies between the grid and the weapon table, and the reading of
+// one cell that Save's check shares.
 #pragma once
 
+#include <string>
+
+#include "grid_layout.h"
 #include "platform.h"
 
 // Table to grid: every cell, numbers signed, a name up to its NUL.
 void FillGrid(HWND window);
 
+// A cell's whole text.
+std::string CellText(HWND window, int id);
+
+// A number cell's text as Save takes it: empty (or only spaces) for 0, or a
+// whole number, with an optional leading minus and spaces around it, that
+// the field holds. False, `value` untouched, for anything else.
+bool ReadNumber(const std::string& text, const NumberField& field, int& value);
+
 // Grid to table: every element but the name bytes after a terminator. A
-// name of 16 characters or more keeps its first 16 bytes, with no NUL. Text
-// that isn't a number reads as 0; nothing is range-checked here.
+// name of 16 characters or more keeps its first 16 bytes, with no NUL.
+// Only for a grid that CheckGrid passed: a number it would refuse reads as 0.
 void ReadGrid(HWND window);

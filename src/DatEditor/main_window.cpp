@@ -1,5 +1,6 @@
 #include "main_window.h"
 
+#include "cell_focus.h"
 #include "commands.h"
 #include "grid_layout.h"
 #include "menu.h"
@@ -31,6 +32,17 @@ void OnDestroy() {
     if (window_whole) PostQuitMessage(0);
 }
 
+// As the dialog manager does: the focused cell is kept while another window
+// is active and given back after. A minimised window takes no focus; its
+// restore sets the focus to it, which WM_SETFOCUS hands on.
+LRESULT OnActivate(HWND window, WPARAM wParam, LPARAM lParam) {
+    if (LOWORD(wParam) == WA_INACTIVE)
+        RememberFocusedCell(window);
+    else if (!HIWORD(wParam) && RestoreFocusedCell(window))
+        return 0;
+    return DefWindowProcA(window, WM_ACTIVATE, wParam, lParam);
+}
+
 void OnNcDestroy() {
     DeleteObject(cell_font);
     cell_font = nullptr;
@@ -42,6 +54,8 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     switch (message) {
     case WM_CREATE: window_whole = OnCreate(window); return window_whole ? 0 : -1;
     case WM_COMMAND: OnCommand(window, LOWORD(wParam)); return 0;
+    case WM_ACTIVATE: return OnActivate(window, wParam, lParam);
+    case WM_SETFOCUS: RestoreFocusedCell(window); return 0;
     case WM_CLOSE: DestroyWindow(window); return 0;
     case WM_DESTROY: OnDestroy(); return 0;
     case WM_NCDESTROY: OnNcDestroy(); return DefWindowProcA(window, message, wParam, lParam);

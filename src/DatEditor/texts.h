@@ -24,3 +24,7 @@
     "Vantrell - Weapons.dat - Editor\n\nEdits the weapon table of the game Vantrell.\n\nBy the DatEditor developers"
 #define TEXT_ABBREVIATIONS_CAPTION "Abbreviations"
 #define TEXT_ABBREVIATIONS "Rng\tRange\nDmg\tDamage\nAmo\tAmmunition\nOvht\tOverheat"
+
+// Save's refusal of a number cell: row, weapon name, column, the cell's
+// text, the lowest and highest value the file holds there.
+#define TEXT_VALUE_NOT_HELD "row %d \"%s\": %s: \"%s\" is not a whole number from %d to %d."

@@ -23,10 +23,11 @@ struct Window {
     HWND parent = nullptr;
     HINSTANCE instance = nullptr;
     HMENU menu = nullptr;
-    WNDPROC procedure = nullptr;            // null for the built-in edit class
-    HFONT font = nullptr;                   // from WM_SETFONT
-    int left_margin = 0, right_margin = 0;  // from EM_SETMARGINS
-    int show = -1;                          // last ShowWindow command, -1 before any
+    WNDPROC procedure = nullptr;                 // null for the built-in edit class
+    HFONT font = nullptr;                        // from WM_SETFONT
+    int left_margin = 0, right_margin = 0;       // from EM_SETMARGINS
+    int selection_start = 0, selection_end = 0;  // from EM_SETSEL
+    int show = -1;                               // last ShowWindow command, -1 before any
     bool updated = false;
     bool destroyed = false;
     std::vector<HWND> children;  // in creation order
@@ -96,6 +97,12 @@ HWND ChildWithId(HWND parent, int id);
 
 // What a user typing into a control would leave as its text.
 void TypeInto(HWND control, const std::string& text);
+
+// Makes `window` the active window, or, with null, one of another
+// program's: WM_ACTIVATE goes to the window losing activation, the focus
+// leaves it, then WM_ACTIVATE goes to the one gaining it. A box or dialog
+// with an owner is active while it is up and its owner is again after.
+void Activate(HWND window);
 
 // Each dialog takes the next queued answer: a path in UTF-8, or nullopt for
 // Cancel. With none queued the dialog is cancelled.

@@ -41,6 +41,8 @@ struct State {
     std::optional<DWORD> replace_fault;
     std::optional<DWORD> move_fault;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> held_open;
+    HWND active = nullptr;  // null while another program's window is
+    HWND focus = nullptr;
     // Both halves.
     std::vector<std::string> calls;
     DWORD last_error = 0;

@@ -8,8 +8,12 @@
 // Messages.
 #define WM_CREATE 0x0001
 #define WM_DESTROY 0x0002
+#define WM_ACTIVATE 0x0006
+#define WM_SETFOCUS 0x0007
+#define WM_KILLFOCUS 0x0008
 #define WM_SETTEXT 0x000C
 #define WM_GETTEXT 0x000D
+#define WM_GETTEXTLENGTH 0x000E
 #define WM_CLOSE 0x0010
 #define WM_QUIT 0x0012
 #define WM_SETFONT 0x0030
@@ -19,10 +23,15 @@
 
 // Edit controls.
 #define ES_AUTOHSCROLL 0x0080L
+#define EM_SETSEL 0x00B1
 #define EM_SETMARGINS 0x00D3
 #define EM_GETMARGINS 0x00D4
 #define EC_LEFTMARGIN 0x0001
 #define EC_RIGHTMARGIN 0x0002
+
+// WM_ACTIVATE's low word.
+#define WA_INACTIVE 0
+#define WA_ACTIVE 1
 
 // Fonts.
 #define FW_NORMAL 400
@@ -151,6 +160,9 @@ BOOL UpdateWindow(HWND window);
 LONG_PTR GetWindowLongPtrA(HWND window, int index);
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL IsChild(HWND parent, HWND window);
+HWND SetFocus(HWND window);
+HWND GetFocus();
 
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL GetMessageA(LPMSG msg, HWND window, UINT first, UINT last);
@@ -167,6 +179,7 @@ BOOL SetDlgItemInt(HWND window, int id, UINT value, BOOL is_signed);
 BOOL SetDlgItemTextA(HWND window, int id, LPCSTR text);
 UINT GetDlgItemInt(HWND window, int id, BOOL* translated, BOOL is_signed);
 UINT GetDlgItemTextA(HWND window, int id, LPSTR buffer, int count);
+HWND GetDlgItem(HWND window, int id);
 
 HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
                   DWORD strike_out, DWORD charset, DWORD out_precision, DWORD clip_precision, DWORD quality,

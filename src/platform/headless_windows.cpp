@@ -83,6 +83,21 @@ std::optional<long long> ParseInt(const std::string& text, bool is_signed) {
     return value;
 }
 
+HWND TopLevelOf(HWND window) {
+    while (window && window->parent) window = window->parent;
+    return window;
+}
+
+// The box or dialog takes activation from its owner while it is up.
+template <typename Run>
+auto Modal(HWND owner, Run run) {
+    const bool owned = Live(owner) != nullptr;
+    if (owned) headless::Activate(nullptr);
+    auto result = run();
+    if (owned) headless::Activate(owner);
+    return result;
+}
+
 BOOL RunFileDialog(OPENFILENAMEW* request, bool save) {
     auto& s = Current();
     headless::DialogRequest copy{save, *request, {}, {}, {}};
@@ -144,6 +159,17 @@ void TypeInto(HWND control, const std::string& text) {
 }
 
 void FailCall(const std::string& call, int nth) { Current().failing_calls[call] = nth; }
+
+void Activate(HWND window) {
+    auto& s = Current();
+    HWND previous = s.active;
+    if (window == previous) return;
+    s.active = window;
+    if (previous) SendMessageA(previous, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(window));
+    if (s.focus && TopLevelOf(s.focus) != window) SetFocus(nullptr);
+    if (window) SendMessageA(window, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(previous));
+}
+
 void QueueDialogAnswer(std::optional<std::string> path) { Current().dialog_answers.push_back(std::move(path)); }
 const std::vector<DialogRequest>& DialogRequests() { return Current().requests; }
 const std::vector<Box>& Boxes() { return Current().boxes; }
@@ -249,8 +275,10 @@ LONG_PTR GetWindowLongPtrA(HWND window, int index) {
     return reinterpret_cast<LONG_PTR>(w->instance);
 }
 
-LRESULT DefWindowProcA(HWND window, UINT message, WPARAM, LPARAM) {
+// An activated window takes the focus unless it is minimised.
+LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM) {
     if (message == WM_CLOSE) DestroyWindow(window);
+    if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) SetFocus(window);
     return 0;
 }
 
@@ -271,7 +299,16 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return static_cast<LRESULT>(n);
     }
     case WM_SETFONT: w->font = reinterpret_cast<HFONT>(wParam); return 0;
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
     case WM_GETFONT: return reinterpret_cast<LRESULT>(w->font);
+    case EM_SETSEL: {
+        // A position of -1, or one past the text, is the text's end.
+        const int length = static_cast<int>(w->text.size());
+        auto clamp = [length](LPARAM at) { return at < 0 || at > length ? length : static_cast<int>(at); };
+        w->selection_start = clamp(static_cast<int>(wParam));
+        w->selection_end = clamp(lParam);
+        return 0;
+    }
     case EM_SETMARGINS:
         if (wParam & EC_LEFTMARGIN) w->left_margin = LOWORD(lParam);
         if (wParam & EC_RIGHTMARGIN) w->right_margin = HIWORD(lParam);
@@ -279,6 +316,30 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case EM_GETMARGINS: return MAKELONG(w->left_margin, w->right_margin);
     default: return 0;
     }
+}
+
+// Setting the focus activates the window's top-level window first; WM_KILLFOCUS
+// and WM_SETFOCUS come once the focus has moved.
+HWND SetFocus(HWND window) {
+    Log("SetFocus");
+    auto& s = Current();
+    if (window && !Live(window)) return nullptr;
+    if (window && TopLevelOf(window) != s.active) headless::Activate(TopLevelOf(window));
+    HWND previous = s.focus;
+    if (window == previous) return previous;
+    s.focus = window;
+    if (previous) SendMessageA(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
+    if (window) SendMessageA(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
+    return previous;
+}
+
+HWND GetFocus() { return Live(Current().focus) ? Current().focus : nullptr; }
+
+BOOL IsChild(HWND parent, HWND window) {
+    HWND__* w = Live(window);
+    for (HWND up = w ? w->parent : nullptr; up; up = up->parent)
+        if (up == parent) return TRUE;
+    return FALSE;
 }
 
 // ---- Messages -------------------------------------------------------------
@@ -392,6 +453,8 @@ UINT GetDlgItemInt(HWND window, int id, BOOL* translated, BOOL is_signed) {
     return static_cast<UINT>(*value);
 }
 
+HWND GetDlgItem(HWND window, int id) { return Item(window, id); }
+
 UINT GetDlgItemTextA(HWND window, int id, LPSTR buffer, int count) {
     HWND item = Item(window, id);
     if (!item || count <= 0) return 0;
@@ -425,16 +488,19 @@ BOOL DeleteObject(HGDIOBJ object) {
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
     Log("MessageBoxA");
     auto& s = Current();
-    s.boxes.push_back({owner, text ? text : "", caption ? caption : "Error", style, s.quit_code.has_value()});
-    return IDOK;
+    const bool after_quit = s.quit_code.has_value();
+    return Modal(owner, [&] {
+        Current().boxes.push_back({owner, text ? text : "", caption ? caption : "Error", style, after_quit});
+        return IDOK;
+    });
 }
 
 BOOL GetOpenFileNameW(OPENFILENAMEW* request) {
     Log("GetOpenFileNameW");
-    return RunFileDialog(request, false);
+    return Modal(request->hwndOwner, [&] { return RunFileDialog(request, false); });
 }
 
 BOOL GetSaveFileNameW(OPENFILENAMEW* request) {
     Log("GetSaveFileNameW");
-    return RunFileDialog(request, true);
+    return Modal(request->hwndOwner, [&] { return RunFileDialog(request, true); });
 }

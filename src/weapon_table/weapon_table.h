@@ -25,8 +25,12 @@ extern int val_val[kWeaponCount * kByteCount];  // element 15*row + byte
 // The stat block in its one order, val_range first and val_recover last.
 // The file record and the grid row both walk it.
 extern int* const stat_columns[kStatCount];
-// Their names, in the same order: each array's own name without "val_".
+// The names CSV files and messages give the number columns: the ID's, the
+// stats' in the same order (each array's own name without "val_"), and
+// byte j's ("val0".."val14").
+extern const char* const id_column_name;
 extern const char* const stat_column_names[kStatCount];
+extern const char* const byte_column_names[kByteCount];
 
 // Element j of weapon row's byte values.
 inline int& WeaponByte(int row, int j) { return val_val[kByteCount * row + j]; }

@@ -2,6 +2,7 @@
 // little-endian, and the conversions between such an image and the table.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 
 #include "weapon_table.h"
@@ -24,6 +25,13 @@ constexpr std::size_t kRecordSize = kBytesAt + kByteCount;
 constexpr std::size_t kImageSize = kHeaderSize + kWeaponCount * kRecordSize;
 
 static_assert(kRecordSize == 51 && kImageSize == 1330, "the file's layout is fixed");
+
+// The values each number field holds: the ID's low byte, signed, as the
+// bytes above it follow its sign; a stat's two bytes; a byte.
+constexpr int kIdMin = SCHAR_MIN;
+constexpr int kIdMax = SCHAR_MAX;
+constexpr int kStatMax = (1 << (CHAR_BIT * kStatSize)) - 1;
+constexpr int kByteMax = UCHAR_MAX;
 
 constexpr std::size_t RecordAt(int row) { return kHeaderSize + kRecordSize * row; }
 

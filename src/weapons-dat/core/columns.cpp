@@ -9,9 +9,9 @@ namespace {
 
 std::vector<Column> MakeColumns() {
     std::vector<Column> columns = {
-        {"row", ColumnKind::kRow, 0}, {"id", ColumnKind::kId, 0}, {"name", ColumnKind::kName, 0}};
+        {"row", ColumnKind::kRow, 0}, {id_column_name, ColumnKind::kId, 0}, {"name", ColumnKind::kName, 0}};
     for (int k = 0; k < kStatCount; ++k) columns.push_back({stat_column_names[k], ColumnKind::kStat, k});
-    for (int j = 0; j < kByteCount; ++j) columns.push_back({"val" + std::to_string(j), ColumnKind::kByte, j});
+    for (int j = 0; j < kByteCount; ++j) columns.push_back({byte_column_names[j], ColumnKind::kByte, j});
     columns.push_back({"name_bytes", ColumnKind::kNameBytes, 0});
     return columns;
 }
@@ -39,9 +39,9 @@ const Column& ColumnOfKind(ColumnKind kind) {
 Range NumberRange(ColumnKind kind) {
     switch (kind) {
     case ColumnKind::kRow: return {0, kWeaponCount - 1};
-    case ColumnKind::kId: return {SCHAR_MIN, SCHAR_MAX};  // the ID's low byte, signed
-    case ColumnKind::kStat: return {0, (1 << (CHAR_BIT * kStatSize)) - 1};
-    case ColumnKind::kByte: return {0, UCHAR_MAX};
+    case ColumnKind::kId: return {kIdMin, kIdMax};
+    case ColumnKind::kStat: return {0, kStatMax};
+    case ColumnKind::kByte: return {0, kByteMax};
     default: return {0, 0};
     }
 }
