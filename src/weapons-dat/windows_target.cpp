@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "file_replace.h"
-#include "windows1252.h"
+#include "text_coding.h"
 
 namespace {
 
