@@ -109,7 +109,9 @@ TEST(ReplaceWithWritten, LeavesTheOldContentsOrTheNewWholeAndSaysWhich) {
         if (c.move_fault) headless::FailNextMove(c.move_fault);
 
         EXPECT_EQ(ReplaceWithWritten(Wide(target).c_str(), Wide(written).c_str()), c.outcome);
-        if (c.outcome != kReplaced) EXPECT_EQ(GetLastError(), c.error);
+        if (c.outcome != kReplaced) {
+            EXPECT_EQ(GetLastError(), c.error);
+        }
         EXPECT_EQ(Listing(dir), c.after);
         if (fs::exists(target)) fs::permissions(target, fs::perms::owner_all);
         fs::remove_all(dir);
