@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdarg>
 #include <cstring>
 
 #include "headless_state.h"
@@ -473,6 +474,15 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
         Current().boxes.push_back({owner, text ? text : "", caption ? caption : "Error", style});
         return IDOK;
     });
+}
+
+int wsprintfA(LPSTR buffer, LPCSTR format, ...) {
+    constexpr int kMax = 1024;
+    va_list args;
+    va_start(args, format);
+    const int length = std::vsnprintf(buffer, kMax + 1, format, args);
+    va_end(args);
+    return std::min(length, kMax);
 }
 
 BOOL GetOpenFileNameA(OPENFILENAMEA* request) {
