@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              .problems.empty())
         return 0;
     // Any table will do for the fields no change names.
-    Table a = CurrentTable();
-    for (const Change& change : changes) a.At(change.row, change.field) = change.from;
+    Table a{};
+    for (const Change& change : changes) SetFieldValue(a, change.row, change.field, change.from);
     const Combined applied = Apply(a, {{"fuzz.csv", changes}});
     if (!applied.conflicts.empty()) std::abort();
 

@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "table_codec.h"
 #include "table_csv.h"
-#include "weapons_dat.h"
-#include "windows1252.h"
+#include "text_coding.h"
 
 namespace {
 
@@ -103,23 +103,21 @@ bool IsDumpForm(std::string_view csv) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const bool dump_form = IsDumpForm(text);
-    if (!LoadTableCsv(text, "fuzz.csv").problems.empty()) {
+    Table table;
+    if (!LoadTableCsv(text, "fuzz.csv", table).problems.empty()) {
         Require(!dump_form);
         return 0;
     }
-    unsigned char image[kImageSize];
-    EncodeWeapons(image);
-    const std::string csv = DumpTableCsv();
+    const std::string image = EncodedTable(table);
+    const std::string csv = DumpTableCsv(table);
     Require(IsDumpForm(csv));
     Require(!dump_form || csv == text);
 
     // Every loaded value fits its field: the image decodes to the same dump.
-    DecodeWeapons(image);
-    Require(DumpTableCsv() == csv);
+    Require(DumpTableCsv(DecodedTable(reinterpret_cast<const unsigned char*>(image.data()))) == csv);
 
-    Require(LoadTableCsv(csv, "dump.csv").problems.empty());
-    unsigned char again[kImageSize];
-    EncodeWeapons(again);
-    Require(std::memcmp(image, again, kImageSize) == 0);
+    Table again;
+    Require(LoadTableCsv(csv, "dump.csv", again).problems.empty());
+    Require(EncodedTable(again) == image);
     return 0;
 }

@@ -2,13 +2,23 @@
 // apply and merge, and the reader's problems with their exact messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <random>
 #include <set>
 
 #include "change_set_csv.h"
+#include "table_codec.h"
 #include "table_fixture.h"
 
 namespace {
+
+// 16 bytes, from a literal of 16 characters.
+Value NameOf(const char (&bytes)[kNameSize + 1]) {
+    Value value;
+    std::memcpy(value.name, bytes, kNameSize);
+    return value;
+}
 
 std::size_t FieldNamed(const std::string& name) {
     for (std::size_t i = 0; i < Fields().size(); ++i)
@@ -26,20 +36,21 @@ public:
         const Column& column = Fields()[field];
         if (column.kind != ColumnKind::kName) {
             Range range = NumberRange(column.kind);
-            return std::to_string(std::uniform_int_distribution<int>(range.min, range.max)(random_));
+            return NumberValue(std::uniform_int_distribution<int>(range.min, range.max)(random_));
         }
         // Bytes CSV must quote, NULs and bytes past ASCII, in any place.
         const char bytes[] = {'a', 'Z', ',', '"', '\n', ' ', '\0', '\0', '\0', '\xFF', '\xE9'};
-        Value name(kNameSize, '\0');
-        for (char& c : name) c = bytes[Below(sizeof bytes)];
-        if (Below(2)) name.replace(Below(kNameSize), std::string::npos, kNameSize, '\0').resize(kNameSize);
+        Value name;
+        for (char& c : name.name) c = bytes[Below(sizeof bytes)];
+        if (Below(2)) std::fill(name.name + Below(kNameSize), name.name + kNameSize, '\0');
         return name;
     }
 
     Table AnyTable() {
         Table table;
         for (int row = 0; row < kWeaponCount; ++row)
-            for (std::size_t field = 0; field < Fields().size(); ++field) table.values.push_back(AnyValue(field));
+            for (std::size_t field = 0; field < Fields().size(); ++field)
+                SetFieldValue(table, row, field, AnyValue(field));
         return table;
     }
 
@@ -47,7 +58,7 @@ public:
     Table Changed(Table table, int one_in) {
         for (int row = 0; row < kWeaponCount; ++row)
             for (std::size_t field = 0; field < Fields().size(); ++field)
-                if (Below(one_in) == 0) table.At(row, field) = Other(table.At(row, field), field);
+                if (Below(one_in) == 0) SetFieldValue(table, row, field, Other(FieldValue(table, row, field), field));
         return table;
     }
 
@@ -76,7 +87,7 @@ TEST(ChangeSet, TablesGoThroughTheProgramsTableUnchanged) {
     for (int round = 0; round < 50; ++round) {
         const Table table = random.AnyTable();
         StoreTable(table);
-        ASSERT_EQ(table.values, CurrentTable().values);
+        ASSERT_EQ(table, CurrentTable());
     }
 }
 
@@ -88,10 +99,10 @@ TEST(ChangeSet, ApplyingThePublishedDiffGivesTheOtherTableOnceAndTwice) {
         const std::vector<NamedChangeSet> sets = {{"changes.csv", Published(a, b)}};
         const Combined once = Apply(a, sets);
         ASSERT_TRUE(once.conflicts.empty()) << "round " << round;
-        ASSERT_EQ(b.values, once.table.values) << "round " << round;
+        ASSERT_EQ(b, once.table) << "round " << round;
         const Combined twice = Apply(once.table, sets);
         ASSERT_TRUE(twice.conflicts.empty()) << "round " << round;
-        ASSERT_EQ(b.values, twice.table.values) << "round " << round;
+        ASSERT_EQ(b, twice.table) << "round " << round;
     }
 }
 
@@ -104,7 +115,7 @@ TEST(ChangeSet, MergingAModWithTheBaseGivesTheMod) {
                                  std::vector<NamedTable>{{"mod", mod}, {"base", base}}}) {
             const Combined merged = Merge(base, mods, Prefer::kNone);
             ASSERT_TRUE(merged.conflicts.empty());
-            ASSERT_EQ(mod.values, merged.table.values);
+            ASSERT_EQ(mod, merged.table);
         }
     }
 }
@@ -119,115 +130,125 @@ TEST(ChangeSet, ModsMergeToTheirUnionWithEachDifferingFieldListedOnce) {
         std::set<std::pair<int, std::size_t>> differing;
         for (int row = 0; row < kWeaponCount; ++row)
             for (std::size_t field = 0; field < Fields().size(); ++field) {
-                const Value value = random.Other(base.At(row, field), field);
+                const Value was = FieldValue(base, row, field);
+                const Value value = random.Other(was, field);
+                auto set = [&](std::initializer_list<Table*> tables, const Value& to) {
+                    for (Table* table : tables) SetFieldValue(*table, row, field, to);
+                };
                 switch (random.Below(8)) {
-                case 0: expected.At(row, field) = a.At(row, field) = value; break;
-                case 1: expected.At(row, field) = b.At(row, field) = value; break;
-                case 2: expected.At(row, field) = a.At(row, field) = b.At(row, field) = value; break;
-                case 3:
-                    a.At(row, field) = value;
-                    b.At(row, field) = random.Other(value, field);
-                    if (b.At(row, field) == base.At(row, field)) b.At(row, field) = random.Other(value, field);
-                    if (b.At(row, field) != base.At(row, field)) differing.insert({row, field});
+                case 0: set({&expected, &a}, value); break;
+                case 1: set({&expected, &b}, value); break;
+                case 2: set({&expected, &a, &b}, value); break;
+                case 3: {
+                    set({&a}, value);
+                    Value other = random.Other(value, field);
+                    if (other == was) other = random.Other(value, field);
+                    set({&b}, other);
+                    if (other != was) differing.insert({row, field});
                     break;
+                }
                 }
             }
         const Combined merged = Merge(base, {{"a", a}, {"b", b}}, Prefer::kNone);
         std::set<std::pair<int, std::size_t>> listed;
         for (const Conflict& conflict : merged.conflicts) {
             EXPECT_TRUE(listed.insert({conflict.row, conflict.field}).second) << "listed twice";
-            expected.At(conflict.row, conflict.field) = base.At(conflict.row, conflict.field);
+            SetFieldValue(expected, conflict.row, conflict.field, FieldValue(base, conflict.row, conflict.field));
         }
         ASSERT_EQ(differing, listed) << "round " << round;
-        ASSERT_EQ(expected.values, merged.table.values) << "round " << round;
+        ASSERT_EQ(expected, merged.table) << "round " << round;
     }
 }
+
+constexpr int kConflict = -1;
 
 // Row 3's damage in FILE and the change sets' wants for it.
 struct ApplyCase {
     const char* what;
-    const char* has;
-    std::vector<std::pair<const char*, const char*>> wants;  // from, to; one change set each
-    const char* gives;                                       // or nullptr for a conflict
+    int has;
+    std::vector<std::pair<int, int>> wants;  // from, to; one change set each
+    int gives;                               // or kConflict
 };
 
 TEST(ChangeSet, ApplyConflictRules) {
     const ApplyCase cases[] = {
-        {"from becomes to", "100", {{"100", "200"}}, "200"},
-        {"already to is left", "200", {{"100", "200"}}, "200"},
-        {"anything else conflicts", "150", {{"100", "200"}}, nullptr},
-        {"two sets, the same change", "100", {{"100", "200"}, {"100", "200"}}, "200"},
-        {"two sets, the same to from different froms, already to", "200", {{"100", "200"}, {"50", "200"}}, "200"},
-        {"two sets, different tos", "100", {{"100", "200"}, {"100", "300"}}, nullptr},
-        {"one set fits, the other doesn't", "100", {{"100", "200"}, {"70", "200"}}, nullptr},
-        {"a chain is two different tos", "100", {{"100", "200"}, {"200", "300"}}, nullptr},
-        {"no change set touches it", "100", {}, "100"},
+        {"from becomes to", 100, {{100, 200}}, 200},
+        {"already to is left", 200, {{100, 200}}, 200},
+        {"anything else conflicts", 150, {{100, 200}}, kConflict},
+        {"two sets, the same change", 100, {{100, 200}, {100, 200}}, 200},
+        {"two sets, the same to from different froms, already to", 200, {{100, 200}, {50, 200}}, 200},
+        {"two sets, different tos", 100, {{100, 200}, {100, 300}}, kConflict},
+        {"one set fits, the other doesn't", 100, {{100, 200}, {70, 200}}, kConflict},
+        {"a chain is two different tos", 100, {{100, 200}, {200, 300}}, kConflict},
+        {"no change set touches it", 100, {}, 100},
     };
     const std::size_t damage = FieldNamed("damage");
     Table file = RandomTables(4).AnyTable();
     for (const ApplyCase& c : cases) {
         SCOPED_TRACE(c.what);
-        file.At(3, damage) = c.has;
+        SetFieldValue(file, 3, damage, NumberValue(c.has));
         std::vector<NamedChangeSet> sets;
         for (const auto& [from, to] : c.wants)
-            sets.push_back({"set" + std::to_string(sets.size() + 1) + ".csv", {{3, damage, from, to}}});
+            sets.push_back(
+                {"set" + std::to_string(sets.size() + 1) + ".csv", {{3, damage, NumberValue(from), NumberValue(to)}}});
         const Combined applied = Apply(file, sets);
-        EXPECT_EQ(c.gives ? c.gives : c.has, applied.table.At(3, damage));
-        EXPECT_EQ(c.gives ? 0u : 1u, applied.conflicts.size());
-        for (std::size_t i = 0; i < applied.table.values.size(); ++i)
-            if (i != 3 * Fields().size() + damage) {
-                EXPECT_EQ(file.values[i], applied.table.values[i]);
-            }
+        EXPECT_EQ(NumberValue(c.gives != kConflict ? c.gives : c.has), FieldValue(applied.table, 3, damage));
+        EXPECT_EQ(c.gives != kConflict ? 0u : 1u, applied.conflicts.size());
+        for (int row = 0; row < kWeaponCount; ++row)
+            for (std::size_t field = 0; field < Fields().size(); ++field)
+                if (row != 3 || field != damage) {
+                    EXPECT_EQ(FieldValue(file, row, field), FieldValue(applied.table, row, field));
+                }
     }
 }
 
 TEST(ChangeSet, MergeConflictRulesAndPreference) {
     const struct {
         const char* what;
-        std::vector<const char*> mods;  // row 3's damage in each; the base has 100
-        const char* none;               // the result, nullptr for a conflict
-        const char* earlier;
-        const char* later;
+        std::vector<int> mods;  // row 3's damage in each; the base has 100
+        int none;               // the result, or kConflict
+        int earlier;
+        int later;
     } cases[] = {
-        {"no mod changes it", {"100", "100"}, "100", "100", "100"},
-        {"one mod changes it", {"100", "200"}, "200", "200", "200"},
-        {"both the same", {"200", "200"}, "200", "200", "200"},
-        {"both differently", {"200", "300"}, nullptr, "200", "300"},
-        {"three, one unchanged between", {"200", "100", "300"}, nullptr, "200", "300"},
-        {"three, the last unchanged", {"200", "300", "100"}, nullptr, "200", "300"},
+        {"no mod changes it", {100, 100}, 100, 100, 100},
+        {"one mod changes it", {100, 200}, 200, 200, 200},
+        {"both the same", {200, 200}, 200, 200, 200},
+        {"both differently", {200, 300}, kConflict, 200, 300},
+        {"three, one unchanged between", {200, 100, 300}, kConflict, 200, 300},
+        {"three, the last unchanged", {200, 300, 100}, kConflict, 200, 300},
     };
     const std::size_t damage = FieldNamed("damage");
     const Table base = [&] {
         Table table = RandomTables(5).AnyTable();
-        table.At(3, damage) = "100";
+        SetFieldValue(table, 3, damage, NumberValue(100));
         return table;
     }();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<NamedTable> mods;
-        for (const char* value : c.mods) {
+        for (int value : c.mods) {
             mods.push_back({"mod" + std::to_string(mods.size() + 1) + ".dat", base});
-            mods.back().table.At(3, damage) = value;
+            SetFieldValue(mods.back().table, 3, damage, NumberValue(value));
         }
-        const std::pair<Prefer, const char*> outcomes[] = {
+        const std::pair<Prefer, int> outcomes[] = {
             {Prefer::kNone, c.none}, {Prefer::kEarlier, c.earlier}, {Prefer::kLater, c.later}};
         for (const auto& [prefer, gives] : outcomes) {
             const Combined merged = Merge(base, mods, prefer);
-            EXPECT_EQ(gives ? gives : "100", merged.table.At(3, damage));
-            EXPECT_EQ(c.none ? 0u : 1u, merged.conflicts.size());
+            EXPECT_EQ(NumberValue(gives != kConflict ? gives : 100), FieldValue(merged.table, 3, damage));
+            EXPECT_EQ(c.none != kConflict ? 0u : 1u, merged.conflicts.size());
         }
     }
 }
 
 TEST(ChangeSet, ConflictLinesNameTheFieldAndEveryValue) {
     Table base = RandomTables(6).AnyTable();
-    base.At(3, NameField()) = std::string("Gun D21\0ddddddd\0", kNameSize);
-    base.At(3, FieldNamed("damage")) = "100";
+    SetFieldValue(base, 3, NameField(), NameOf("Gun D21\0ddddddd\0"));
+    SetFieldValue(base, 3, FieldNamed("damage"), NumberValue(100));
     Table a = base, b = base;
-    a.At(3, FieldNamed("damage")) = "200";
-    b.At(3, FieldNamed("damage")) = "300";
-    a.At(3, NameField()) = std::string("Gun D22\0\0\0\0\0\0\0\0\0", kNameSize);
-    b.At(3, NameField()) = std::string("Gun\0D21\0ddddddd\0", kNameSize);
+    SetFieldValue(a, 3, FieldNamed("damage"), NumberValue(200));
+    SetFieldValue(b, 3, FieldNamed("damage"), NumberValue(300));
+    SetFieldValue(a, 3, NameField(), NameOf("Gun D22\0\0\0\0\0\0\0\0\0"));
+    SetFieldValue(b, 3, NameField(), NameOf("Gun\0D21\0ddddddd\0"));
     const Combined merged = Merge(base, {{"a.dat", a}, {"b.dat", b}}, Prefer::kLater);
     ASSERT_EQ(2u, merged.conflicts.size());
     EXPECT_EQ(
@@ -236,7 +257,7 @@ TEST(ChangeSet, ConflictLinesNameTheFieldAndEveryValue) {
         ConflictLine(merged.conflicts[0], base, "base.dat", false));
     EXPECT_EQ("row 3 \"Gun D21\": damage: base.dat has 100, a.dat 200, b.dat 300; took b.dat",
               ConflictLine(merged.conflicts[1], base, "base.dat", false));
-    const Combined applied = Apply(base, {{"x.csv", {{3, FieldNamed("damage"), "90", "200"}}}});
+    const Combined applied = Apply(base, {{"x.csv", {{3, FieldNamed("damage"), NumberValue(90), NumberValue(200)}}}});
     ASSERT_EQ(1u, applied.conflicts.size());
     EXPECT_EQ("row 3 \"Gun D21\": damage: FILE has 100, x.csv 90 -> 200",
               ConflictLine(applied.conflicts[0], base, "FILE", true));
@@ -244,16 +265,17 @@ TEST(ChangeSet, ConflictLinesNameTheFieldAndEveryValue) {
 
 TEST(ChangeSet, CsvFormOfEachKindOfField) {
     Table a = RandomTables(7).AnyTable(), b = a;
-    const Value plain("Gun D21\0\0\0\0\0\0\0\0\0", kNameSize);
-    a.At(3, NameField()) = plain;
-    b.At(3, NameField()) = std::string("Gun, \"D\"\0\0\0\0\0\0\0\0", kNameSize);
-    a.At(4, NameField()) = plain;
-    b.At(4, NameField()) = std::string("Gun D21\0x\0\0\0\0\0\0\0", kNameSize);
-    a.At(5, NameField()) = b.At(5, NameField()) = std::string("SixteenCharsLong");
-    a.At(5, FieldNamed("id")) = "-3";
-    b.At(5, FieldNamed("id")) = "127";
-    a.At(5, FieldNamed("val14")) = "0";
-    b.At(5, FieldNamed("val14")) = "255";
+    const Value plain = NameOf("Gun D21\0\0\0\0\0\0\0\0\0");
+    SetFieldValue(a, 3, NameField(), plain);
+    SetFieldValue(b, 3, NameField(), NameOf("Gun, \"D\"\0\0\0\0\0\0\0\0"));
+    SetFieldValue(a, 4, NameField(), plain);
+    SetFieldValue(b, 4, NameField(), NameOf("Gun D21\0x\0\0\0\0\0\0\0"));
+    SetFieldValue(a, 5, NameField(), NameOf("SixteenCharsLong"));
+    SetFieldValue(b, 5, NameField(), NameOf("SixteenCharsLong"));
+    SetFieldValue(a, 5, FieldNamed("id"), NumberValue(-3));
+    SetFieldValue(b, 5, FieldNamed("id"), NumberValue(127));
+    SetFieldValue(a, 5, FieldNamed("val14"), NumberValue(0));
+    SetFieldValue(b, 5, FieldNamed("val14"), NumberValue(255));
     EXPECT_EQ(
         "row,weapon,column,from,to\n"
         "3,Gun D21,name,Gun D21,\"Gun, \"\"D\"\"\"\n"
@@ -341,8 +363,8 @@ TEST(ChangeSet, ReaderTakesWhatASpreadsheetMayDo) {
     ASSERT_EQ(1u, changes.size());
     EXPECT_EQ(3, changes[0].row);
     EXPECT_EQ(FieldNamed("damage"), changes[0].field);
-    EXPECT_EQ("1", changes[0].from);
-    EXPECT_EQ("2", changes[0].to);
+    EXPECT_EQ(NumberValue(1), changes[0].from);
+    EXPECT_EQ(NumberValue(2), changes[0].to);
     EXPECT_TRUE(ReadChangeSetCsv("row,weapon,column,from,to\n", "c.csv", changes).problems.empty());
     EXPECT_TRUE(changes.empty());
 
@@ -353,7 +375,7 @@ TEST(ChangeSet, ReaderTakesWhatASpreadsheetMayDo) {
     ASSERT_EQ(1u, load.notes.size());
     EXPECT_EQ("c.csv:2: not UTF-8, so the file is read as Windows-1252", load.notes[0]);
     ASSERT_EQ(1u, changes.size());
-    EXPECT_EQ(std::string("\xC9p\xE9\x65\0\0\0\0\0\0\0\0\0\0\0\0", kNameSize), changes[0].to);
+    EXPECT_EQ(NameOf("\xC9p\xE9\x65\0\0\0\0\0\0\0\0\0\0\0\0"), changes[0].to);
 }
 
 }  // namespace

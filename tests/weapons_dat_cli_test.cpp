@@ -1,736 +1,480 @@
-// The command-line tool's library: CSV both ways against a golden file of the
-// end-to-end fixture, the round trip over random images, every kind of bad
-// input with its exact message, the diff and the check.
+// Runs of the built weapons-dat: exit statuses, what goes to standard output
+// and to standard error, and what is left in the folder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
-#include <algorithm>
-#include <cctype>
+#include <cstdlib>
 #include <cstring>
-#include <functional>
-#include <random>
+#include <filesystem>
+#include <set>
 #include <sstream>
 
-#include "double_click.h"
-#include "image_check.h"
-#include "table_csv.h"
-#include "table_diff.h"
 #include "table_fixture.h"
 #include "weapons_file.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
-std::string Golden() {
-    Image bytes = ReadBytes(GOLDEN_CSV);
+struct Result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string Text(const fs::path& path) {
+    Image bytes = ReadBytes(path);
     return std::string(bytes.begin(), bytes.end());
 }
 
-// What the codec keeps of an image: decode, then encode.
-Image CodecImage(const Image& image) {
-    DecodeWeapons(image.data());
-    return EncodeTable();
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    return text.replace(text.find(from), from.size(), to);
 }
 
-std::string DumpOf(const Image& image) {
-    DecodeWeapons(image.data());
-    return DumpTableCsv();
-}
-
-std::vector<std::string> Split(const std::string& text, char end) {
-    std::vector<std::string> parts;
-    std::istringstream in(text);
-    for (std::string part; std::getline(in, part, end);) parts.push_back(part);
-    return parts;
-}
-
-std::string Joined(const std::vector<std::string>& parts, const char* end = "\n") {
-    std::string text;
-    for (const std::string& part : parts) text += part + end;
-    return text;
-}
-
-// The golden file with each cell passed through `change`. Its cells hold no
-// commas or quotes, so plain splitting finds them.
-std::string MapCells(const std::function<std::string(int line, const std::string& column, std::string cell)>& change) {
-    std::vector<std::string> lines = Split(Golden(), '\n');
-    const std::vector<std::string> header = Split(lines[0], ',');
-    for (std::size_t line = 0; line < lines.size(); ++line) {
-        std::vector<std::string> cells = Split(lines[line], ',');
-        for (std::size_t i = 0; i < cells.size(); ++i)
-            cells[i] = change(static_cast<int>(line + 1), header[i], cells[i]);
-        lines[line] = Joined(cells, ",");
-        lines[line].pop_back();
-    }
-    return Joined(lines);
-}
-
-struct Edit {
-    int line;  // from 1
-    const char* column;
-    std::string text;
-};
-
-std::string Edited(std::initializer_list<Edit> edits) {
-    return MapCells([&](int line, const std::string& column, std::string cell) {
-        for (const Edit& edit : edits)
-            if (edit.line == line && edit.column == column) cell = edit.text;
-        return cell;
-    });
-}
-
-// The golden file with line `line` (from 1) replaced.
-std::string WithLine(int line, const std::string& text) {
-    std::vector<std::string> lines = Split(Golden(), '\n');
-    lines[line - 1] = text;
-    return Joined(lines);
-}
-
-class WeaponsDatCli : public ::testing::Test {
+class WeaponsDatRun : public ::testing::Test {
 protected:
-    void SetUp() override { ClearTable(); }
-
-    Image Loaded(const std::string& csv) {
-        const CsvLoad load = LoadTableCsv(csv, "in.csv");
-        EXPECT_TRUE(load.problems.empty()) << Joined(load.problems);
-        EXPECT_TRUE(load.notes.empty()) << Joined(load.notes);
-        return EncodeTable();
+    void SetUp() override {
+        root = ScratchDir();
+        dir = root / "work";
+        fs::create_directory(dir);
+        const Image sample = SampleImage();
+        WriteBytes(dir / "Weapons.dat", sample);
+        WriteBytes(dir / "short.dat", Image(sample.begin(), sample.begin() + 100));
+        fs::copy_file(GOLDEN_CSV, dir / "weapons.csv");
+        // Row 3's damage edited; then two bad cells.
+        const std::string edited = Replaced(Text(GOLDEN_CSV), ",10524,", ",1000,");
+        WriteBytes(dir / "edited.csv", Image(edited.begin(), edited.end()));
+        const std::string bad = Replaced(Replaced(edited, ",1000,", ",70000,"), "Gun Z175", "Gun \"Z\"");
+        WriteBytes(dir / "bad.csv", Image(bad.begin(), bad.end()));
+        fs::copy_file(dir / "edited.csv", dir / "EDITED.CSV");
+        fs::create_directory(dir / "folder");
+        mkfifo((dir / "fifo").c_str(), 0600);
+        // Sparse: a valid image, then past 4 GiB, where a 32-bit length would
+        // come out as 100 bytes; and a CSV a byte over the limit.
+        WriteBytes(dir / "huge.dat", sample);
+        fs::resize_file(dir / "huge.dat", (std::uintmax_t{1} << 32) + 100);
+        WriteBytes(dir / "huge.csv", Image());
+        fs::resize_file(dir / "huge.csv", (1u << 20) + 1);
+        before = Files();
     }
+    void TearDown() override { fs::remove_all(root); }
+
+    // Runs the program in `dir` with `args` as a shell would split them.
+    Result Run(const std::string& args) {
+        const std::string command = "cd '" + dir.string() + "' && '" WEAPONS_DAT_EXE "' " + args + " >'" +
+                                    (root / "out").string() + "' 2>'" + (root / "err").string() + "'";
+        const int status = std::system(command.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Text(root / "out"), Text(root / "err")};
+    }
+
+    std::set<std::string> Files() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    fs::path root, dir;
+    std::set<std::string> before;
 };
 
-TEST_F(WeaponsDatCli, GoldenCsvOfTheFixtureBothWays) {
-    const Image sample = SampleImage();
-    EXPECT_EQ(Golden(), DumpOf(sample));
-    const Image expected = CodecImage(sample);
-    ClearTable();
-    EXPECT_TRUE(SameImage(expected, Loaded(Golden())));
+std::string UsageOf(const std::string& problem, const std::string& command, const std::string& usage) {
+    return "weapons-dat: " + problem + "\nusage: weapons-dat " + usage + "\nMore: weapons-dat help " + command + "\n";
 }
 
-// What a spreadsheet may do to the file on saving it, each still loading to
-// the same image.
-TEST_F(WeaponsDatCli, SpreadsheetVariantsOfTheGoldenFileLoadTheSame) {
-    const Image expected = CodecImage(SampleImage());
-    const std::string golden = Golden();
-    const std::vector<std::string> lines = Split(golden, '\n');
+constexpr char kNoChanges[] = "row,weapon,column,from,to\n";
+
+const std::string kBadCsvProblems =
+    "bad.csv:5: row 3: column damage: expected a whole number in 0..65535, got \"70000\"\n"
+    "bad.csv:27: row 25: column name: a quote inside a field that isn't quoted\n";
+
+TEST_F(WeaponsDatRun, ExitStatusAndBothStreams) {
+    const std::string golden = Text(GOLDEN_CSV);
     const struct {
-        const char* what;
-        std::string csv;
+        std::string args;
+        int status;
+        std::string out;
+        std::string err;
     } cases[] = {
-        {"CRLF line ends", Joined(lines, "\r\n")},
-        {"no newline at the end", golden.substr(0, golden.size() - 1)},
-        {"a UTF-8 byte-order mark", "\xEF\xBB\xBF" + golden},
-        {"blank lines", "\n" + Joined(lines, "\n\n") + "\r\n"},
-        {"emptied rows: only separators and spaces", golden + std::string(26, ',') + "\n ,\t,\"\",\r\n"},
-        {"every field quoted", MapCells([](int, const std::string&, std::string cell) { return '"' + cell + '"'; })},
-        {"hex in lower case", MapCells([](int line, const std::string& column, std::string cell) {
-             if (line > 1 && column == "name_bytes")
-                 for (char& c : cell) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-             return cell;
-         })},
-        {"spaces around numbers", Edited({{5, "damage", " 10524"}, {6, "id", "-16 "}, {7, "row", "\t5 "}})},
-        {"hex without spaces", MapCells([](int line, const std::string& column, std::string cell) {
-             if (line > 1 && column == "name_bytes") cell.erase(std::remove(cell.begin(), cell.end(), ' '), cell.end());
-             return cell;
-         })},
+        {"--version", 0, "weapons-dat " PROJECT_VERSION "\n", ""},
+        {"dump Weapons.dat", 0, golden, ""},
+        {"check Weapons.dat", 0, "valid\n", ""},
+        {"check short.dat", 1, "too short: 100 bytes, expected at least 1330\n", ""},
+        {"diff Weapons.dat weapons.csv", 0, "", ""},
+        {"diff Weapons.dat edited.csv", 1, "row 3 \"Gun D21\": damage 10524 -> 1000\n", ""},
+        {"diff edited.csv Weapons.dat", 1, "row 3 \"Gun D21\": damage 1000 -> 10524\n", ""},
+        {"diff edited.csv bad.csv", 2, "", kBadCsvProblems},
+        {"load bad.csv -o Weapons.dat", 2, "", kBadCsvProblems},
+        {"dump missing.dat", 2, "", "weapons-dat: cannot read missing.dat: No such file or directory\n"},
+        {"check .", 2, "", "weapons-dat: cannot read .: Is a directory\n"},
+        {"dump short.dat", 2, "",
+         "weapons-dat: short.dat: not a Weapons.dat: too short: 100 bytes, expected at least 1330\n"},
+        {"diff Weapons.dat missing.csv", 2, "", "weapons-dat: cannot read missing.csv: No such file or directory\n"},
+        {"load weapons.csv -o no-such-folder/Weapons.dat", 2, "",
+         "weapons-dat: cannot write no-such-folder/Weapons.dat: No such file or directory\n"},
+        {"", 2, "", "weapons-dat: no command given\nusage: weapons-dat COMMAND ...\nMore: weapons-dat --help\n"},
+        {"frob", 2, "",
+         "weapons-dat: no such command: frob\nusage: weapons-dat COMMAND ...\nMore: weapons-dat --help\n"},
+        {"help frob", 2, "",
+         "weapons-dat: no such command: frob\nusage: weapons-dat COMMAND ...\nMore: weapons-dat --help\n"},
+        {"load weapons.csv", 2, "",
+         "weapons-dat: -o FILE is required\nusage: weapons-dat load IN.csv -o FILE.dat\nMore: weapons-dat help load\n"},
+        {"dump", 2, "",
+         "weapons-dat: expected 1 file name, got 0\nusage: weapons-dat dump FILE.dat [-o OUT.csv]\n"
+         "More: weapons-dat help dump\n"},
+        {"diff Weapons.dat", 2, "",
+         "weapons-dat: expected 2 file names, got 1\nusage: weapons-dat diff [--csv] A B\nMore: weapons-dat help "
+         "diff\n"},
+        {"dump Weapons.dat -x", 2, "",
+         "weapons-dat: unknown option -x\nusage: weapons-dat dump FILE.dat [-o OUT.csv]\n"
+         "More: weapons-dat help dump\n"},
+        {"dump Weapons.dat -o", 2, "",
+         "weapons-dat: -o needs a file name\nusage: weapons-dat dump FILE.dat [-o OUT.csv]\n"
+         "More: weapons-dat help dump\n"},
+        {"check -o x.dat Weapons.dat", 2, "",
+         "weapons-dat: unknown option -o\nusage: weapons-dat check FILE.dat\nMore: weapons-dat help check\n"},
+        {"diff Weapons.dat EDITED.CSV", 1, "row 3 \"Gun D21\": damage 10524 -> 1000\n", ""},
+        {"help dump load", 2, "",
+         "weapons-dat: help takes one command\nusage: weapons-dat COMMAND ...\n"
+         "More: weapons-dat --help\n"},
+        {"diff Weapons.dat edited.csv -o x.dat", 2, "", UsageOf("unknown option -o", "diff", "diff [--csv] A B")},
+        {"dump Weapons.dat -o a.csv -o b.csv", 2, "", UsageOf("-o given twice", "dump", "dump FILE.dat [-o OUT.csv]")},
+        // The output's name without -o.
+        {"load weapons.csv Weapons.dat", 2, "",
+         UsageOf("expected 1 file name, got 2; to write Weapons.dat, type: weapons-dat load weapons.csv -o Weapons.dat",
+                 "load", "load IN.csv -o FILE.dat")},
+        {"dump 'my file.dat' out.csv", 2, "",
+         UsageOf("expected 1 file name, got 2; to write out.csv, type: weapons-dat dump \"my file.dat\" -o out.csv",
+                 "dump", "dump FILE.dat [-o OUT.csv]")},
+        // Standard input and output.
+        {"dump - <Weapons.dat", 0, golden, ""},
+        {"dump Weapons.dat -o -", 0, golden, ""},
+        {"check - <short.dat", 1, "too short: 100 bytes, expected at least 1330\n", ""},
+        {"diff - edited.csv <Weapons.dat", 1, "row 3 \"Gun D21\": damage 10524 -> 1000\n", ""},
+        {"load - -o x.dat <bad.csv", 2, "",
+         Replaced(Replaced(kBadCsvProblems, "bad.csv", "standard input"), "bad.csv", "standard input")},
+        {"dump - <short.dat", 2, "",
+         "weapons-dat: standard input: not a Weapons.dat: too short: 100 bytes, expected at least 1330\n"},
+        {"diff - - <Weapons.dat", 2, "",
+         UsageOf("- given twice: standard input can be read once", "diff", "diff [--csv] A B")},
+        // Big and endless inputs: refused, or read no further than needed.
+        {"check huge.dat", 0, "valid\n", ""},
+        {"check - </dev/zero", 2, "",
+         "weapons-dat: cannot read standard input: more than 1048576 bytes, more than a Weapons.dat or a CSV of it "
+         "needs (give a bigger file by its name)\n"},
+        {"load - -o x.dat </dev/zero", 2, "",
+         "weapons-dat: cannot read standard input: more than 1048576 bytes, more than a Weapons.dat or a CSV of it "
+         "needs (give a bigger file by its name)\n"},
+        {"check /dev/zero", 2, "",
+         "weapons-dat: cannot read /dev/zero: a device or a pipe, not a file (send it to standard input as - "
+         "instead)\n"},
+        {"dump fifo", 2, "",
+         "weapons-dat: cannot read fifo: a device or a pipe, not a file (send it to standard input as - instead)\n"},
+        {"load huge.csv -o x.dat", 2, "",
+         "weapons-dat: cannot read huge.csv: 1048577 bytes, more than the 1048576 a CSV of the weapon table needs\n"},
+        // A failed write leaves no temporary file.
+        {"load weapons.csv -o folder", 2, "", "weapons-dat: cannot write folder: Is a directory\n"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        ClearTable();
-        EXPECT_TRUE(SameImage(expected, Loaded(c.csv)));
+        SCOPED_TRACE("weapons-dat " + c.args);
+        Result result = Run(c.args);
+        EXPECT_EQ(c.status, result.status);
+        EXPECT_EQ(c.out, result.out);
+        EXPECT_EQ(c.err, result.err);
     }
+    // None of them wrote anything.
+    EXPECT_EQ(before, Files());
+    EXPECT_EQ(Image(SampleImage()), ReadBytes(dir / "Weapons.dat"));
+    EXPECT_TRUE(fs::is_empty(dir / "folder"));
 }
 
-// As the editor's grid read: the text and its NUL go over the stored bytes,
-// which come from name_bytes or are zero.
-TEST_F(WeaponsDatCli, NameTextGoesOverTheStoredBytes) {
+TEST_F(WeaponsDatRun, LoadToStandardOutputGivesTheFilesBytes) {
+    DecodeWeapons(SampleImage().data());
+    Result load = Run("load - -o - <weapons.csv");
+    EXPECT_EQ(0, load.status) << load.err;
+    EXPECT_TRUE(SameImage(EncodeTable(), Image(load.out.begin(), load.out.end())));
+    EXPECT_EQ(before, Files());
+}
+
+// dump always writes its CSV and load a Weapons.dat, whatever the name;
+// apply and merge write the form their output's name says.
+TEST_F(WeaponsDatRun, EachCommandWritesItsFormWhateverTheName) {
+    DecodeWeapons(SampleImage().data());
+    const Image dat = EncodeTable(), csv = ReadBytes(GOLDEN_CSV);
+    WriteBytes(dir / "none.csv", Image(kNoChanges, kNoChanges + sizeof kNoChanges - 1));
     const struct {
-        const char* name;
-        const char* name_bytes;
-        const char stored[kNameSize + 1];  // + the literal's own NUL
+        const char* args;
+        const char* writes;
+        const Image& bytes;
     } cases[] = {
-        {"Gun A0", "47 75 6E 20 41 30 00 61 61 61 61 61 61 61 61 61", "Gun A0\0aaaaaaaaa"},
-        {"Blaster", "47 75 6E 20 41 30 00 61 61 61 61 61 61 61 61 61", "Blaster\0aaaaaaaa"},
-        {"Gun", "47 75 6E 20 41 30 00 61 61 61 61 61 61 61 61 61", "Gun\0A0\0aaaaaaaaa"},
-        {"Gun", "", "Gun\0\0\0\0\0\0\0\0\0\0\0\0"},
-        {"", "41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F 50", "\0BCDEFGHIJKLMNOP"},
-        {"SixteenCharsLong", "", "SixteenCharsLong"},
-        {"SixteenCharsLong", "41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F 50", "SixteenCharsLong"},
-        {"\"a, b\"\"\n\xC3\xBF\"", "", "a, b\"\n\xFF\0\0\0\0\0\0\0\0\0"},
+        {"dump Weapons.dat -o dumped.dat", "dumped.dat", csv},
+        {"load weapons.csv -o loaded.csv", "loaded.csv", dat},
+        {"apply Weapons.dat none.csv -o applied.CSV", "applied.CSV", csv},
+        {"apply weapons.csv none.csv -o applied.dat", "applied.dat", dat},
+        {"merge weapons.csv Weapons.dat -o merged.Csv", "merged.Csv", csv},
+        {"merge Weapons.dat weapons.csv -o merged", "merged", dat},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        ClearTable();
-        Loaded(Edited({{2, "name", c.name}, {2, "name_bytes", c.name_bytes}}));
-        EXPECT_EQ(0, std::memcmp(val_name[0], c.stored, kNameSize));
+        SCOPED_TRACE(c.args);
+        const Result result = Run(c.args);
+        EXPECT_EQ(0, result.status) << result.err;
+        EXPECT_TRUE(SameImage(c.bytes, ReadBytes(dir / c.writes)));
     }
 }
 
-// Random valid images, with names full of what CSV must quote, come back
-// from their dump as the codec keeps them.
-TEST_F(WeaponsDatCli, DumpThenLoadGivesTheCodecsImage) {
-    std::mt19937 random(9);
-    const unsigned char name_bytes[] = {'a', 'Z', ' ', ',', '"', '\n', '\r', 0, 0, 0xFF, 0xEF, 0xBB, 0xBF};
-    std::uniform_int_distribution<int> any_byte(0, 255), pick(0, sizeof name_bytes - 1);
-    for (int round = 0; round < 300; ++round) {
-        Image image(kImageSize + round % 3);
-        for (unsigned char& b : image) b = static_cast<unsigned char>(any_byte(random));
-        image[kHeaderTagAt] = kHeaderTag;
-        image[kHeaderCountAt] = kWeaponCount;
-        for (int row = 0; row < kWeaponCount; ++row)
-            for (std::size_t i = 0; i < kNameSize; ++i) image[RecordAt(row) + kNameAt + i] = name_bytes[pick(random)];
-        const Image expected = CodecImage(image);
-        const NameCoding coding = round % 2 ? NameCoding::kRaw : NameCoding::kWindows1252;
-        const std::string csv = DumpTableCsv(coding);
-        ClearTable();
-        const CsvLoad load = LoadTableCsv(csv, "in.csv", coding);
-        ASSERT_EQ("", Joined(load.problems) + Joined(load.notes)) << "round " << round;
-        ASSERT_TRUE(SameImage(expected, EncodeTable())) << "round " << round << ":\n" << csv;
+// The target is replaced, not written in place: through a link, the file it
+// points to; a hard link to the old file keeps the old bytes; the mode stays.
+TEST_F(WeaponsDatRun, WritingReplacesTheFileALinkPointsToAndKeepsItsMode) {
+    const fs::path elsewhere = root / "elsewhere";
+    fs::create_directory(elsewhere);
+    fs::copy_file(dir / "Weapons.dat", elsewhere / "game.dat");
+    fs::create_symlink("../elsewhere/game.dat", dir / "link.dat");
+    fs::create_hard_link(elsewhere / "game.dat", elsewhere / "old.dat");
+    fs::permissions(elsewhere / "game.dat", fs::perms::owner_read | fs::perms::owner_write);
+    fs::copy_file(dir / "Weapons.dat", dir / "group.dat");
+    fs::permissions(dir / "group.dat", fs::perms(0640));
+    before.insert({"link.dat", "group.dat"});
+
+    Result load = Run("load edited.csv -o link.dat");
+    EXPECT_EQ(0, load.status) << load.err;
+    Result dump = Run("dump group.dat -o group.dat");  // a CSV over it, only to see its mode kept
+    EXPECT_EQ(0, dump.status) << dump.err;
+
+    EXPECT_TRUE(fs::is_symlink(dir / "link.dat"));
+    Run("load edited.csv -o edited.dat");
+    EXPECT_EQ(ReadBytes(dir / "edited.dat"), ReadBytes(elsewhere / "game.dat"));
+    EXPECT_EQ(Image(SampleImage()), ReadBytes(elsewhere / "old.dat"));
+    EXPECT_EQ(fs::perms(0600), fs::status(elsewhere / "game.dat").permissions() & fs::perms::mask);
+    EXPECT_EQ(fs::perms(0640), fs::status(dir / "group.dat").permissions() & fs::perms::mask);
+    before.insert("edited.dat");
+    EXPECT_EQ(before, Files());
+    EXPECT_EQ(2, std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()));  // no temporary file
+}
+
+TEST_F(WeaponsDatRun, LoadAndDumpReplaceTheirTargetAndLeaveNoTemporaryFile) {
+    DecodeWeapons(SampleImage().data());
+    const Image saved = EncodeTable();
+    Result load = Run("load weapons.csv -o Weapons.dat");
+    EXPECT_EQ(0, load.status) << load.err;
+    EXPECT_EQ("", load.out + load.err);
+    EXPECT_TRUE(SameImage(saved, ReadBytes(dir / "Weapons.dat")));
+
+    for (int run = 0; run < 2; ++run) {  // the second over the first's file
+        Result dump = Run("dump Weapons.dat -o out.csv");
+        EXPECT_EQ(0, dump.status) << dump.err;
+        EXPECT_EQ("", dump.out + dump.err);
+        EXPECT_EQ(Text(GOLDEN_CSV), Text(dir / "out.csv"));
     }
+    before.insert("out.csv");
+    EXPECT_EQ(before, Files());
 }
 
-struct BadInput {
-    const char* what;
-    std::string csv;
-    std::vector<std::string> problems;
-};
+// Names in Windows-1252 by default, as bytes with --raw-names, for each of
+// the commands that read or write them; a note leaves the exit status be.
+TEST_F(WeaponsDatRun, RawNamesAndNotes) {
+    Image epee = SampleImage();
+    const std::size_t name_at = RecordAt(2) + kNameAt;
+    const char bytes[] =
+        "\xC9p\xE9"
+        "e";
+    std::copy(bytes, bytes + sizeof bytes, epee.begin() + static_cast<std::ptrdiff_t>(name_at));
+    WriteBytes(dir / "epee.dat", epee);
+    const Result dump = Run("dump epee.dat -o epee.csv");
+    EXPECT_EQ(0, dump.status) << dump.err;
+    EXPECT_NE(std::string::npos, Text(dir / "epee.csv")
+                                     .find("2,-28,\xC3\x89p\xC3\xA9"
+                                           "e,"));
+    EXPECT_NE(std::string::npos, Run("dump epee.dat --raw-names")
+                                     .out.find("2,-28,\xC9p\xE9"
+                                               "e,"));
 
-TEST_F(WeaponsDatCli, EveryProblemIsReportedExactly) {
-    const std::vector<std::string> lines = Split(Golden(), '\n');
-    const std::string hex_long = "47756E204130006161616161616161616161";
-    const std::string hex_bad = "47 75 6E 20 41 30 00 61 61 61 61 61 61 61 61 6G";
-    const BadInput cases[] = {
-        {"id above",
-         Edited({{2, "id", "128"}}),
-         {"in.csv:2: row 0: column id: expected a whole number in -128..127, got \"128\""}},
-        {"id below",
-         Edited({{27, "id", "-129"}}),
-         {"in.csv:27: row 25: column id: expected a whole number in -128..127, got \"-129\""}},
-        {"stat above",
-         Edited({{3, "damage", "65536"}}),
-         {"in.csv:3: row 1: column damage: expected a whole number in 0..65535, got \"65536\""}},
-        {"stat negative",
-         Edited({{3, "range", "-1"}}),
-         {"in.csv:3: row 1: column range: expected a whole number in 0..65535, got \"-1\""}},
-        {"stat far too big",
-         Edited({{3, "recover", "99999999999999999999999"}}),
-         {"in.csv:3: row 1: column recover: expected a whole number in 0..65535, got \"99999999999999999999999\""}},
-        {"byte above",
-         Edited({{4, "val14", "256"}}),
-         {"in.csv:4: row 2: column val14: expected a whole number in 0..255, got \"256\""}},
-        {"not a number",
-         Edited({{5, "val0", "12a"}}),
-         {"in.csv:5: row 3: column val0: expected a whole number in 0..255, got \"12a\""}},
-        {"a fraction",
-         Edited({{5, "ammo", "1.0"}}),
-         {"in.csv:5: row 3: column ammo: expected a whole number in 0..65535, got \"1.0\""}},
-        {"empty number",
-         Edited({{5, "unkn2", ""}}),
-         {"in.csv:5: row 3: column unkn2: the cell is empty, expected a whole number in 0..65535"}},
-        {"only spaces",
-         Edited({{5, "val2", "  "}}),
-         {"in.csv:5: row 3: column val2: the cell is empty, expected a whole number in 0..255"}},
-        {"a sign alone",
-         Edited({{5, "id", "-"}}),
-         {"in.csv:5: row 3: column id: expected a whole number in -128..127, got \"-\""}},
-        {"a space inside a number",
-         Edited({{5, "overheat", "7 0"}}),
-         {"in.csv:5: row 3: column overheat: expected a whole number in 0..65535, got \"7 0\""}},
-        {"name too long",
-         Edited({{6, "name", "SeventeenCharLong"}}),
-         {"in.csv:6: row 4: column name: a name has at most 16 characters, got 17: \"SeventeenCharLong\""}},
-        {"name with a NUL",
-         Edited({{6, "name", std::string("Gun\0X", 5)}}),
-         {"in.csv:6: row 4: column name: a name can't hold a NUL byte: \"Gun\\x00X\""}},
-        {"stored bytes short",
-         Edited({{7, "name_bytes", "47 75 6E"}}),
-         {"in.csv:7: row 5: column name_bytes: expected 16 bytes in hex or nothing, got \"47 75 6E\""}},
-        {"stored bytes long",
-         Edited({{7, "name_bytes", hex_long}}),
-         {"in.csv:7: row 5: column name_bytes: expected 16 bytes in hex or nothing, got \"" + hex_long + "\""}},
-        {"stored bytes not hex",
-         Edited({{7, "name_bytes", hex_bad}}),
-         {"in.csv:7: row 5: column name_bytes: expected 16 bytes in hex or nothing, got \"" + hex_bad + "\""}},
-        {"all problems, in file order",
-         Edited({{21, "val3", "-5"}, {8, "name_bytes", "zz"}, {8, "id", "500"}, {9, "ammo", "x"}}),
-         {"in.csv:8: row 6: column id: expected a whole number in -128..127, got \"500\"",
-          "in.csv:8: row 6: column name_bytes: expected 16 bytes in hex or nothing, got \"zz\"",
-          "in.csv:9: row 7: column ammo: expected a whole number in 0..65535, got \"x\"",
-          "in.csv:21: row 19: column val3: expected a whole number in 0..255, got \"-5\""}},
-        {"line numbers past a name of two lines",
-         Edited({{4, "name", "\"Gun\nD21\""}, {4, "damage", "x"}, {5, "id", "-200"}}),
-         {"in.csv:5: row 2: column damage: expected a whole number in 0..65535, got \"x\"",
-          "in.csv:6: row 3: column id: expected a whole number in -128..127, got \"-200\""}},
-        {"a field missing",
-         WithLine(10, lines[9].substr(0, lines[9].rfind(','))),
-         {"in.csv:10: row 8: expected 27 fields, as in the header, got 26"}},
-        {"a field too many",
-         WithLine(10, lines[9] + ","),
-         {"in.csv:10: row 8: expected 27 fields, as in the header, got 28"}},
-        {"a bad field past the last column",
-         WithLine(10, lines[9] + ",x\"y"),
-         {"in.csv:10: row 8: column #28: a quote inside a field that isn't quoted"}},
-        {"an empty file", "", {"in.csv: no header line: the file is empty"}},
-        {"only blank lines", "\r\n\n", {"in.csv: no header line: the file is empty"}},
-        {"a quote inside a field",
-         Edited({{11, "name", "Gun \"K\""}}),
-         {"in.csv:11: row 9: column name: a quote inside a field that isn't quoted"}},
-        {"text after the closing quote",
-         Edited({{11, "name", "\"Gun\" K70"}}),
-         {"in.csv:11: row 9: column name: text after the closing quote"}},
-        {"a quote never closed",
-         Edited({{27, "name", "\"Gun Z175"}}),
-         {"in.csv:27: row 25: column name: the quote opened here is never closed"}},
-        {"a quote never closed in the row cell",
-         Edited({{27, "row", "\"25"}}),
-         {"in.csv:27: column row: the quote opened here is never closed", "in.csv: no line for row 25"}},
-    };
-    for (const BadInput& c : cases) {
-        SCOPED_TRACE(c.what);
-        const CsvLoad load = LoadTableCsv(c.csv, "in.csv");
-        EXPECT_EQ(Joined(c.problems), Joined(load.problems));
-        EXPECT_EQ("", Joined(load.notes));
-    }
-}
-
-// The golden file's lines split into fields, each line passed through
-// `change` (line 0 is the header), joined by `separator` with each field
-// between `quote`s.
-using FieldChange = std::function<void(std::size_t line, std::vector<std::string>& fields)>;
-std::string Reshaped(const FieldChange& change, const std::string& separator = ",", const std::string& quote = "") {
-    std::string csv;
-    std::size_t line = 0;
-    for (const std::string& text : Split(Golden(), '\n')) {
-        std::vector<std::string> fields = Split(text, ',');
-        change(line++, fields);
-        for (std::size_t i = 0; i < fields.size(); ++i) csv += (i ? separator : "") + quote + fields[i] + quote;
-        csv += '\n';
-    }
-    return csv;
-}
-
-const FieldChange kAsItIs = [](std::size_t, std::vector<std::string>&) {};
-
-std::size_t GoldenField(const std::string& column) {
-    const std::vector<std::string> header = Split(Split(Golden(), '\n')[0], ',');
-    return static_cast<std::size_t>(std::find(header.begin(), header.end(), column) - header.begin());
-}
-
-FieldChange Without(const std::string& column) {
-    const std::size_t at = GoldenField(column);
-    return [at](std::size_t, std::vector<std::string>& fields) { fields.erase(fields.begin() + at); };
-}
-
-FieldChange WithColumn(std::size_t at, const std::string& header, const std::string& cell) {
-    return [=](std::size_t line, std::vector<std::string>& fields) {
-        fields.insert(fields.begin() + at, line == 0 ? header : cell);
-    };
-}
-
-FieldChange HeaderRenamed(const std::string& column, const std::string& to) {
-    const std::size_t at = GoldenField(column);
-    return [=](std::size_t line, std::vector<std::string>& fields) {
-        if (line == 0) fields[at] = to;
-    };
-}
-
-struct LoadCase {
-    const char* what;
-    std::string csv;
-    std::vector<std::string> problems;  // none: loads `expected`
-    std::vector<std::string> notes;
-};
-
-void ExpectLoad(const LoadCase& c, const Image& expected) {
-    SCOPED_TRACE(c.what);
-    ClearTable();
-    const CsvLoad load = LoadTableCsv(c.csv, "in.csv");
-    EXPECT_EQ(Joined(c.problems), Joined(load.problems));
-    EXPECT_EQ(Joined(c.notes), Joined(load.notes));
-    if (c.problems.empty()) {
-        EXPECT_TRUE(SameImage(expected, EncodeTable()));
-    }
-}
-
-TEST_F(WeaponsDatCli, HeaderIsMatchedByNameInAnyOrderCaseAndSeparator) {
-    const Image expected = CodecImage(SampleImage());
-    const LoadCase cases[] = {
-        {"columns in reverse order",
-         Reshaped([](std::size_t, std::vector<std::string>& f) { std::reverse(f.begin(), f.end()); }),
-         {},
-         {}},
-        {"names in capitals",
-         Reshaped([](std::size_t line, std::vector<std::string>& f) {
-             for (std::string& name : f)
-                 if (line == 0) std::transform(name.begin(), name.end(), name.begin(), ::toupper);
-         }),
-         {},
-         {}},
-        {"an extra column",
-         Reshaped(WithColumn(3, "notes", "fine")),
-         {},
-         {"in.csv:1: column #4 \"notes\" is not one of the weapon table's: ignored"}},
-        {"an extra column without a name",
-         Reshaped(WithColumn(27, "", "")),
-         {},
-         {"in.csv:1: column #28 \"\" is not one of the weapon table's: ignored"}},
-        {"semicolons", Reshaped(kAsItIs, ";"), {}, {}},
-        {"semicolons, every field quoted", Reshaped(kAsItIs, ";", "\""), {}, {}},
-        {"tabs", Reshaped(kAsItIs, "\t"), {}, {}},
-        {"no row column, as 1.0.0 wrote it", Reshaped(Without("row")), {}, {}},
-        {"a column missing", Reshaped(Without("damage")), {"in.csv:1: the column damage is missing"}, {}},
-        {"two missing",
-         Reshaped([](std::size_t, std::vector<std::string>& f) { f.resize(f.size() - 2); }),
-         {"in.csv:1: the column val14 is missing", "in.csv:1: the column name_bytes is missing"},
-         {}},
-        {"a column renamed",
-         Reshaped(HeaderRenamed("damage", "dmg")),
-         {"in.csv:1: the column damage is missing"},
-         {"in.csv:1: column #7 \"dmg\" is not one of the weapon table's: ignored"}},
-        {"a column twice",
-         Reshaped(WithColumn(27, "Damage", "1")),
-         {"in.csv:1: column damage is there twice: #7 and #28"},
-         {}},
-        {"a separator of another kind",
-         Reshaped(kAsItIs, "|"),
-         {"in.csv:1: the header line names no column of the weapon table (" + Split(Golden(), '\n')[0] +
-          "), separated by ',', ';' or tab"},
-         {}},
-        {"a malformed header",
-         Reshaped(HeaderRenamed("ammo", "am\"mo")),
-         {"in.csv:1: column #6: a quote inside a field that isn't quoted", "in.csv:1: the column ammo is missing"},
-         {}},
-    };
-    for (const LoadCase& c : cases) ExpectLoad(c, expected);
-}
-
-// The golden file's weapon lines (2..27) rearranged by `change`.
-std::string WithLines(const std::function<void(std::vector<std::string>& lines)>& change,
-                      const std::string& csv = Golden()) {
-    std::vector<std::string> lines = Split(csv, '\n');
-    std::vector<std::string> weapons(lines.begin() + 1, lines.end());
-    change(weapons);
-    weapons.insert(weapons.begin(), lines[0]);
-    return Joined(weapons);
-}
-
-TEST_F(WeaponsDatCli, LinesGoToTheRowTheyName) {
-    const Image expected = CodecImage(SampleImage());
-    const std::size_t damage = GoldenField("damage");
-    auto by_damage = [&](std::vector<std::string>& lines) {
-        std::sort(lines.begin(), lines.end(), [&](const std::string& a, const std::string& b) {
-            return std::stoi(Split(a, ',')[damage]) > std::stoi(Split(b, ',')[damage]);
-        });
-    };
-    auto reversed = [](std::vector<std::string>& lines) { std::reverse(lines.begin(), lines.end()); };
-    const std::string without_row = Reshaped(Without("row"));
-    const LoadCase cases[] = {
-        {"sorted by damage", WithLines(by_damage), {}, {}},
-        {"in reverse", WithLines(reversed), {}, {}},
-        {"a line deleted",
-         WithLines([](std::vector<std::string>& l) { l.erase(l.begin() + 7); }),
-         {"in.csv: no line for row 7"},
-         {}},
-        {"a line twice",
-         WithLines([](std::vector<std::string>& l) { l.push_back(l[3]); }),
-         {"in.csv:28: row 3 again: line 5 has it too"},
-         {}},
-        {"a row renumbered onto another",
-         Edited({{5, "row", "7"}}),
-         {"in.csv:9: row 7 again: line 5 has it too", "in.csv: no line for row 3"},
-         {}},
-        {"a row past the last",
-         Edited({{5, "row", "26"}}),
-         {"in.csv:5: column row: expected a whole number in 0..25, got \"26\"", "in.csv: no line for row 3"},
-         {}},
-        {"a row cell empty",
-         Edited({{5, "row", ""}}),
-         {"in.csv:5: column row: the cell is empty, expected a whole number in 0..25", "in.csv: no line for row 3"},
-         {}},
-        {"no row column: a line missing",
-         WithLines([](std::vector<std::string>& l) { l.pop_back(); }, without_row),
-         {"in.csv: expected 26 weapon lines, got 25"},
-         {}},
-        {"no row column: a line too many",
-         WithLines([](std::vector<std::string>& l) { l.push_back(l[0]); }, without_row),
-         {"in.csv:28: more than 26 weapon lines"},
-         {}},
-    };
-    for (const LoadCase& c : cases) ExpectLoad(c, expected);
-    // Without a row column, line order is row order.
-    ClearTable();
-    EXPECT_TRUE(LoadTableCsv(WithLines(reversed, without_row), "in.csv").problems.empty());
-    EXPECT_STREQ("Gun Z175", val_name[0]);
-}
-
-std::string StoredName(int row) { return std::string(val_name[row], strnlen(val_name[row], kNameSize)); }
-
-// A name's bytes are Windows-1252 characters in the UTF-8 CSV, all 256 of
-// them, back and forth; --raw-names keeps the bytes as they are.
-TEST_F(WeaponsDatCli, NamesAreWindows1252InUtf8BothWays) {
-    const struct {
-        const char* what;
-        std::string bytes;  // stored
-        std::string cell;   // in the CSV
-        NameCoding coding;
-    } both_ways[] = {
-        {"accents",
-         "\xC9p\xE9"
-         "e",
-         "\xC3\x89p\xC3\xA9"
-         "e",
-         NameCoding::kWindows1252},
-        {"the five bytes without a letter", "\x81\x8D\x8F\x90\x9D", "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D",
-         NameCoding::kWindows1252},
-        {"0x80..0x9F with letters", "\x80\x8A\x9F", "\xE2\x82\xAC\xC5\xA0\xC5\xB8", NameCoding::kWindows1252},
-        {"16 characters, 20 bytes of UTF-8",
-         "\xC9p\xE9"
-         "e longue \xE0 l\xE0",
-         "\xC3\x89p\xC3\xA9"
-         "e longue \xC3\xA0 l\xC3\xA0",
-         NameCoding::kWindows1252},
-        {"raw: bytes that aren't UTF-8",
-         "\xC9p\xE9"
-         "e",
-         "\xC9p\xE9"
-         "e",
-         NameCoding::kRaw},
-        {"raw: UTF-8 bytes",
-         "\xC3\x89p\xC3\xA9"
-         "e",
-         "\xC3\x89p\xC3\xA9"
-         "e",
-         NameCoding::kRaw},
-    };
-    for (const auto& c : both_ways) {
-        SCOPED_TRACE(c.what);
-        ClearTable();
-        std::memcpy(val_name[0], c.bytes.data(), c.bytes.size());
-        EXPECT_EQ(c.cell, CellText(Columns()[2], 0, c.coding));
-        ClearTable();
-        const CsvLoad load = LoadTableCsv(Edited({{2, "name", c.cell}}), "in.csv", c.coding);
-        EXPECT_EQ("", Joined(load.problems) + Joined(load.notes));
-        EXPECT_EQ(c.bytes, StoredName(0));
-    }
-
-    const std::string bom = "\xEF\xBB\xBF";
-    const struct {
-        const char* what;
-        std::string csv;
-        NameCoding coding;
-        std::string bytes;                  // stored when it loads
-        std::vector<std::string> messages;  // the notes, then the problems
-    } reads[] = {
-        {"UTF-8 with a byte-order mark",
-         bom + Edited({{2, "name",
-                        "\xC3\x89p\xC3\xA9"
-                        "e"}}),
-         NameCoding::kWindows1252,
-         "\xC9p\xE9"
-         "e",
-         {}},
-        {"a file that isn't UTF-8",
-         Edited({{2, "name",
-                  "\xC9p\xE9"
-                  "e"}}),
-         NameCoding::kWindows1252,
-         "\xC9p\xE9"
-         "e",
-         {"in.csv:2: not UTF-8, so the file is read as Windows-1252"}},
-        {"not UTF-8, with the five bytes",
-         Edited({{9, "name", "\x81\x8D\x8F\x90\x9D"}, {2, "name", "\xC9"}}),
-         NameCoding::kWindows1252,
-         "\xC9",
-         {"in.csv:2: not UTF-8, so the file is read as Windows-1252"}},
-        {"a byte-order mark, then not UTF-8",
-         bom + Edited({{2, "name",
-                        "\xC9p\xE9"
-                        "e"}}),
-         NameCoding::kWindows1252,
-         "\xC9p\xE9"
-         "e",
-         {"in.csv:2: not UTF-8, so the file is read as Windows-1252"}},
-        {"U+FFFD",
-         Edited({{2, "name",
-                  "\xEF\xBF\xBDp\xEF\xBF\xBD"
-                  "e"}}),
-         NameCoding::kWindows1252,
-         "",
-         {"in.csv:2: row 0: column name: \"\xEF\xBF\xBDp\xEF\xBF\xBD"
-          "e\" holds U+FFFD, the mark a program leaves "
-          "where it couldn't read a character: type the name again"}},
-        {"a character Windows-1252 lacks",
-         Edited({{2, "name", "Gun \xC4\x80"}}),
-         NameCoding::kWindows1252,
-         "",
-         {"in.csv:2: row 0: column name: U+0100 \"\xC4\x80\" is not in Windows-1252, the names' encoding: "
-          "\"Gun \xC4\x80\""}},
-        {"17 characters",
-         Edited({{2, "name",
-                  "\xC3\x89p\xC3\xA9"
-                  "e longue \xC3\xA0 l\xC3\xA0!"}}),
-         NameCoding::kWindows1252,
-         "",
-         {"in.csv:2: row 0: column name: a name has at most 16 characters, got 17: "
-          "\"\xC3\x89p\xC3\xA9"
-          "e longue \xC3\xA0 l\xC3\xA0!\""}},
-        {"raw: too long only as UTF-8",
-         Edited({{2, "name",
-                  "\xC3\x89p\xC3\xA9"
-                  "e longue \xC3\xA0 l\xC3\xA0"}}),
-         NameCoding::kRaw,
-         "",
-         {"in.csv:2: row 0: column name: a name has at most 16 bytes, got 20 in UTF-8 for its 16 characters, which "
-          "fit without --raw-names: \"\xC3\x89p\xC3\xA9"
-          "e longue \xC3\xA0 l\xC3\xA0\""}},
-        {"raw: a file that isn't UTF-8 needs no note",
-         Edited({{2, "name",
-                  "\xC9p\xE9"
-                  "e"}}),
-         NameCoding::kRaw,
-         "\xC9p\xE9"
-         "e",
-         {}},
-    };
-    for (const auto& c : reads) {
-        SCOPED_TRACE(c.what);
-        ClearTable();
-        const CsvLoad load = LoadTableCsv(c.csv, "in.csv", c.coding);
-        EXPECT_EQ(Joined(c.messages), Joined(load.notes) + Joined(load.problems));
-        if (load.problems.empty()) {
-            EXPECT_EQ(c.bytes, StoredName(0));
-        }
-    }
-}
-
-// Names in messages: UTF-8 as it is, what would disturb a terminal escaped.
-TEST_F(WeaponsDatCli, QuotedShowsTextAndEscapesTheRest) {
+    const Result raw_load = Run("load --raw-names epee.csv -o raw.dat");
+    EXPECT_EQ(0, raw_load.status) << raw_load.err;
+    EXPECT_EQ(0, std::memcmp("\xC3\x89p\xC3\xA9"
+                             "e",
+                             &ReadBytes(dir / "raw.dat")[name_at], 7));
+    const Result diff = Run("diff epee.dat raw.dat --raw-names");
+    EXPECT_EQ(1, diff.status);
     EXPECT_EQ(
-        "\"\xC3\x89p\xC3\xA9"
-        "e \\\"x\\\" \\\\\"",
-        Quoted("\xC3\x89p\xC3\xA9"
-               "e \"x\" \\"));
-    EXPECT_EQ("\"\\x00\\x1B\\x7F\\u0081\\u009D\"", Quoted(std::string("\0\x1B\x7F\xC2\x81\xC2\x9D", 7)));
-    EXPECT_EQ("\"\\xC9p\\xE9e \\xC0\\x80 \\xED\\xA0\\x80\"", Quoted("\xC9p\xE9"
-                                                                    "e \xC0\x80 \xED\xA0\x80"));
+        "row 2 \"\\xC9p\\xE9"
+        "e\": name \"\\xC9p\\xE9"
+        "e\" -> \"\xC3\x89p\xC3\xA9"
+        "e\"\n",
+        diff.out);
+
+    std::string notes;  // the golden file with an empty notes column
+    std::istringstream golden(Text(GOLDEN_CSV));
+    for (std::string line; std::getline(golden, line);) notes += line + (notes.empty() ? ",notes\n" : ",\n");
+    WriteBytes(dir / "notes.csv", Image(notes.begin(), notes.end()));
+    const Result noted = Run("diff Weapons.dat notes.csv");
+    EXPECT_EQ(0, noted.status);
+    EXPECT_EQ("", noted.out);
+    EXPECT_EQ("notes.csv:1: column #28 \"notes\" is not one of the weapon table's: ignored\n", noted.err);
 }
 
-TEST_F(WeaponsDatCli, DiffNamesEachChangedField) {
-    const Image sample = CodecImage(SampleImage());
-    auto edited = [&](std::size_t at, std::initializer_list<unsigned char> bytes) {
-        Image image = sample;
-        std::copy(bytes.begin(), bytes.end(), image.begin() + static_cast<std::ptrdiff_t>(at));
-        return image;
+TEST_F(WeaponsDatRun, HelpOnStandardOutput) {
+    const Result summary = Run("--help");
+    EXPECT_EQ(0, summary.status);
+    EXPECT_EQ("", summary.err);
+    for (const char* usage :
+         {"dump FILE.dat [-o OUT.csv]", "load IN.csv -o FILE.dat", "diff [--csv] A B", "check FILE.dat",
+          "apply FILE CHANGES.csv... -o OUT", "merge BASE MOD... -o OUT [--prefer earlier|later]",
+          "merge-driver BASE OURS THEIRS [PATH]"})
+        EXPECT_NE(std::string::npos, summary.out.find(usage)) << usage;
+    for (const char* args : {"help", "-h", "/?"})
+        EXPECT_EQ(summary.out, Run(std::string("'") + args + "'").out) << args;
+
+    const std::string header = Text(GOLDEN_CSV).substr(0, Text(GOLDEN_CSV).find('\n'));
+    for (const char* args : {"help dump", "dump --help", "dump -h", "dump '/?'"}) {
+        const Result dump = Run(args);
+        EXPECT_EQ(0, dump.status) << args;
+        EXPECT_EQ(0u, dump.out.find("usage: weapons-dat dump FILE.dat [-o OUT.csv]\n")) << args;
+        EXPECT_NE(std::string::npos, dump.out.find(header)) << args;
+    }
+    EXPECT_NE(std::string::npos, Run("help load").out.find("id -128..127, stats 0..65535, val0.. 0..255"));
+}
+
+// diff --csv, apply, merge and the git driver on the sample: mod A sets row
+// 3's damage to 1000, mod B row 5's ammo to 7, mod C row 3's damage to 1200.
+TEST_F(WeaponsDatRun, ChangeSetsAppliedAndModsMerged) {
+    const std::string golden = Text(GOLDEN_CSV);
+    auto write = [&](const char* name, const std::string& text) {
+        WriteBytes(dir / name, Image(text.begin(), text.end()));
     };
-    const std::size_t row3 = RecordAt(3), row25 = RecordAt(25);
+    write("b.csv", Replaced(golden, ",14609,", ",7,"));
+    write("c.csv", Replaced(golden, ",10524,", ",1200,"));
+    write("a-changes.csv", "row,weapon,column,from,to\n3,Gun D21,damage,10524,1000\n");
+    write("b-changes.csv", "row,weapon,column,from,to\n5,Gun F35,ammo,14609,7\n");
+    write("c-changes.csv", "row,weapon,column,from,to\n3,Gun D21,damage,10524,1200\n");
+    write("bad-changes.csv", "row,weapon,column,from,to\n3,Gun D21,dmg,10524,1000\n40,x,ammo,1,x\n");
+    ASSERT_EQ(0, Run("load edited.csv -o a.dat").status);
+    ASSERT_EQ(0, Run("load b.csv -o b.dat").status);
+    ASSERT_EQ(0, Run("load c.csv -o c.dat").status);
+    before = Files();
+    const std::string conflict = "row 3 \"Gun D21\": damage: Weapons.dat has 10524, a.dat 1000, c.dat 1200";
     const struct {
-        const char* what;
-        Image b;
-        std::vector<std::string> lines;
+        std::string args;
+        int status;
+        std::string out;
+        std::string err;
+        const char* writes;  // the file written, or nullptr
     } cases[] = {
-        {"nothing", sample, {}},
-        {"a stat", edited(row3 + kStatAt + 3 * kStatSize, {0xE8, 0x03}), {"row 3 \"Gun D21\": damage 10524 -> 1000"}},
-        {"the ID, signed", edited(row25 + kIdAt, {0x80, 0xFF, 0xFF, 0xFF}), {"row 25 \"Gun Z175\": id 110 -> -128"}},
-        {"a byte value and a stat of one row",
-         [&] {
-             Image image = edited(row3 + kBytesAt + 14, {255});
-             image[row3 + kStatAt] = 0;
-             return image;
-         }(),
-         {"row 3 \"Gun D21\": range 7593 -> 7424", "row 3 \"Gun D21\": val14 135 -> 255"}},
-        {"a longer name over the stored bytes",
-         edited(row3 + kNameAt + 7, {'!', 0}),
-         {"row 3 \"Gun D21\": name \"Gun D21\" -> \"Gun D21!\""}},
-        {"a stored byte after the name",
-         edited(row3 + kNameAt + 15, {'x'}),
-         {"row 3 \"Gun D21\": name_bytes 47 75 6E 20 44 32 31 00 64 64 64 64 64 64 64 64 -> "
-          "47 75 6E 20 44 32 31 00 64 64 64 64 64 64 64 78"}},
-        {"a name and a stored byte after both",
-         edited(row3 + kNameAt + 3, {0, 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'}),
-         {"row 3 \"Gun D21\": name \"Gun D21\" -> \"Gun\"",
-          "row 3 \"Gun D21\": name_bytes 47 75 6E 20 44 32 31 00 64 64 64 64 64 64 64 64 -> "
-          "47 75 6E 00 78 78 78 78 78 78 78 78 64 64 64 64"}},
-        {"a stored byte and a byte value of one row, then the next row",
-         [&] {
-             Image image = edited(row3 + kNameAt + 15, {'x'});
-             image[row3 + kBytesAt] = 0;
-             image[RecordAt(4) + kIdAt] = 0;
-             return image;
-         }(),
-         {"row 3 \"Gun D21\": val0 129 -> 0",
-          "row 3 \"Gun D21\": name_bytes 47 75 6E 20 44 32 31 00 64 64 64 64 64 64 64 64 -> "
-          "47 75 6E 20 44 32 31 00 64 64 64 64 64 64 64 78",
-          "row 4 \"SixteenCharsLong\": id -16 -> 0"}},
+        {"diff --csv Weapons.dat edited.csv", 1, "row,weapon,column,from,to\n3,Gun D21,damage,10524,1000\n", "",
+         nullptr},
+        {"diff --csv Weapons.dat weapons.csv", 0, "row,weapon,column,from,to\n", "", nullptr},
+        {"diff --csv a.dat b.dat", 1,
+         "row,weapon,column,from,to\n3,Gun D21,damage,1000,10524\n5,Gun F35,ammo,14609,7\n", "", nullptr},
+        {"apply Weapons.dat a-changes.csv b-changes.csv -o out.dat", 0, "", "", "out.dat"},
+        {"apply a.dat a-changes.csv -o out.dat", 0, "", "", "out.dat"},
+        {"apply Weapons.dat a-changes.csv c-changes.csv -o out.dat", 1, "",
+         "row 3 \"Gun D21\": damage: Weapons.dat has 10524, a-changes.csv 10524 -> 1000, c-changes.csv 10524 -> "
+         "1200\nweapons-dat: 1 conflict, nothing written\n",
+         nullptr},
+        {"apply c.dat a-changes.csv -o out.dat", 1, "",
+         "row 3 \"Gun D21\": damage: c.dat has 1200, a-changes.csv 10524 -> 1000\n"
+         "weapons-dat: 1 conflict, nothing written\n",
+         nullptr},
+        {"apply Weapons.dat a-changes.csv bad-changes.csv missing.csv -o out.dat", 2, "",
+         "bad-changes.csv:2: row 3: column column: no such column: \"dmg\"\n"
+         "bad-changes.csv:3: column row: expected a whole number in 0..25, got \"40\"\n"
+         "bad-changes.csv:3: column to: expected a whole number in 0..65535, got \"x\"\n"
+         "weapons-dat: cannot read missing.csv: No such file or directory\n",
+         nullptr},
+        {"apply Weapons.dat a-changes.csv", 2, "",
+         "weapons-dat: -o FILE is required\nusage: weapons-dat apply FILE CHANGES.csv... -o OUT\n"
+         "More: weapons-dat help apply\n",
+         nullptr},
+        {"merge Weapons.dat a.dat b.dat -o out.csv", 0, "", "", "out.csv"},
+        {"merge Weapons.dat a.dat b.dat c.dat -o out.dat", 1, "",
+         "row 3 \"Gun D21\": damage: Weapons.dat has 10524, a.dat 1000, b.dat 10524, c.dat 1200\n"
+         "weapons-dat: 1 conflict, nothing written\n",
+         nullptr},
+        {"merge Weapons.dat a.dat c.dat -o out.dat --prefer later", 0, "", conflict + "; took c.dat\n", "out.dat"},
+        {"merge Weapons.dat a.dat c.dat -o out.dat --prefer=earlier", 0, "", conflict + "; took a.dat\n", "out.dat"},
+        {"merge Weapons.dat a.dat c.dat -o out.dat --prefer last", 2, "",
+         "weapons-dat: --prefer takes earlier or later, got \"last\"\n", nullptr},
+        {"merge Weapons.dat short.dat -o out.dat", 2, "",
+         "weapons-dat: short.dat: not a Weapons.dat: too short: 100 bytes, expected at least 1330\n", nullptr},
+        {"dump --textconv short.dat", 0,
+         "(weapons-dat: not a Weapons.dat: too short: 100 bytes, expected at least 1330; FNV-1a of its bytes: "
+         "f11e447d19cdca64)\n",
+         "", nullptr},
+        {"dump --textconv Weapons.dat", 0, golden, "", nullptr},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(Joined(c.lines), Joined(DiffImages(sample.data(), c.b.data())));
+        SCOPED_TRACE("weapons-dat " + c.args);
+        fs::remove(dir / "out.dat");
+        fs::remove(dir / "out.csv");
+        Result result = Run(c.args);
+        EXPECT_EQ(c.status, result.status);
+        EXPECT_EQ(c.out, result.out);
+        EXPECT_EQ(c.err, result.err);
+        std::set<std::string> expected = before;
+        if (c.writes) expected.insert(c.writes);
+        EXPECT_EQ(expected, Files());
     }
+    // What the written ones hold.
+    auto diff_csv = [&](const std::string& a, const std::string& b) { return Run("diff --csv " + a + " " + b).out; };
+    EXPECT_EQ(0, Run("apply Weapons.dat a-changes.csv b-changes.csv -o out.dat").status);
+    EXPECT_EQ("row,weapon,column,from,to\n3,Gun D21,damage,10524,1000\n5,Gun F35,ammo,14609,7\n",
+              diff_csv("Weapons.dat", "out.dat"));
+    EXPECT_EQ(0, Run("merge Weapons.dat a.dat b.dat -o out.csv").status);
+    EXPECT_EQ(diff_csv("Weapons.dat", "out.dat"), diff_csv("Weapons.dat", "out.csv"));
+    EXPECT_EQ(0, Run("merge Weapons.dat a.dat c.dat -o out.dat --prefer later").status);
+    EXPECT_EQ(ReadBytes(dir / "c.dat"), ReadBytes(dir / "out.dat"));
 }
 
-// Any change the codec keeps shows in the diff, and nothing else does.
-TEST_F(WeaponsDatCli, DiffIsEmptyExactlyWhenTheCodecKeepsTheSameImage) {
-    std::mt19937 random(90);
-    std::uniform_int_distribution<int> any_byte(0, 255);
-    std::uniform_int_distribution<std::size_t> any_offset(0, kImageSize - 1);
-    for (int round = 0; round < 500; ++round) {
-        Image a(kImageSize);
-        for (unsigned char& b : a) b = static_cast<unsigned char>(any_byte(random));
-        a[kHeaderTagAt] = kHeaderTag;
-        a[kHeaderCountAt] = kWeaponCount;
-        Image b = a;
-        for (int flips = round % 3; flips >= 0; --flips) b[any_offset(random)] ^= 1 << (round % 8);
-        b[kHeaderTagAt] = kHeaderTag;
-        b[kHeaderCountAt] = kWeaponCount;
-        const bool same = CodecImage(a) == CodecImage(b);
-        EXPECT_EQ(same, DiffImages(a.data(), b.data()).empty()) << "round " << round;
-    }
-}
+// git's contract: the merge into OURS, 0 clean, 1 conflicts, 2 trouble with
+// OURS untouched.
+TEST_F(WeaponsDatRun, MergeDriverWritesIntoOurs) {
+    const std::string golden = Text(GOLDEN_CSV);
+    auto load = [&](const char* name, const std::string& csv) {
+        WriteBytes(dir / "in.csv", Image(csv.begin(), csv.end()));
+        ASSERT_EQ(0, Run(std::string("load in.csv -o ") + name).status);
+    };
+    load("ours.dat", Replaced(golden, ",10524,", ",1000,"));
+    load("theirs.dat", Replaced(golden, ",14609,", ",7,"));
+    load("both.dat", Replaced(Replaced(golden, ",10524,", ",1000,"), ",14609,", ",7,"));
+    load("conflicting.dat", Replaced(Replaced(golden, ",10524,", ",1200,"), ",14609,", ",7,"));
 
-TEST_F(WeaponsDatCli, CheckGivesEveryReasonAndAgreesWithTheCodec) {
-    Image blank = BlankImage();
-    auto with = [&](std::size_t length, std::size_t at, unsigned char value) {
-        Image image = blank;
-        image.resize(length);
-        if (at < length) image[at] = value;
-        return image;
-    };
-    const struct {
-        Image image;
-        std::vector<std::string> reasons;
-    } cases[] = {
-        {blank, {}},
-        {with(kImageSize + 70, kImageSize, 0xAB), {}},
-        {with(kImageSize, kHeaderSize - 1, 9), {}},
-        {with(kImageSize - 1, 0, kHeaderTag), {"too short: 1329 bytes, expected at least 1330"}},
-        {{}, {"too short: 0 bytes, expected at least 1330"}},
-        {with(1, 0, 7), {"too short: 1 byte, expected at least 1330", "header byte 0 is 7, expected 4"}},
-        {with(kImageSize, 0, 0), {"header byte 0 is 0, expected 4"}},
-        {with(kImageSize, 2, 25), {"header byte 2 is 25, expected 26"}},
-        {with(3, 2, 255), {"too short: 3 bytes, expected at least 1330", "header byte 2 is 255, expected 26"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(Joined(c.reasons));
-        EXPECT_EQ(Joined(c.reasons), Joined(ImageProblems(c.image.data(), c.image.size())));
-        EXPECT_EQ(c.reasons.empty(), IsValidWeaponsImage(c.image.data(), c.image.size()));
-    }
-}
+    Result clean = Run("merge-driver Weapons.dat ours.dat theirs.dat");
+    EXPECT_EQ(0, clean.status);
+    EXPECT_EQ("", clean.out + clean.err);
+    EXPECT_EQ(ReadBytes(dir / "both.dat"), ReadBytes(dir / "ours.dat"));
 
-// Only a console of its own, both streams on it and no arguments: a
-// double-click in Explorer. Each other case changes one of those.
-TEST(WeaponsDatDoubleClick, WaitsForEnterOnlyWhenStartedFromExplorer) {
-    const struct {
-        const char* where;
-        ConsoleFacts facts;
-        bool waits;
-    } cases[] = {
-        {"Explorer", {1, true, true, true, false}, true},
-        {"a Command Prompt", {2, true, true, true, false}, false},
-        {"a batch file in a Command Prompt", {3, true, true, true, false}, false},
-        {"Explorer, a file dropped on it", {1, true, true, false, false}, false},
-        {"a pipe into it", {1, false, true, true, false}, false},
-        {"its output to a pipe", {1, true, false, true, false}, false},
-        {"no console (a service, a GUI's child)", {0, false, false, true, false}, false},
-        {"Wine from a terminal", {1, true, true, true, true}, false},
-    };
-    for (const auto& c : cases) EXPECT_EQ(c.waits, WaitsForEnter(c.facts)) << c.where;
+    load("ours.dat", Replaced(golden, ",10524,", ",1000,"));
+    Result conflicted = Run("merge-driver Weapons.dat ours.dat conflicting.dat");
+    EXPECT_EQ(1, conflicted.status);
+    EXPECT_EQ("", conflicted.out);
+    EXPECT_EQ(
+        "row 3 \"Gun D21\": damage: base has 10524, ours 1000, theirs 1200; took ours\n"
+        "weapons-dat: 1 conflict, each left as in ours\n",
+        conflicted.err);
+    EXPECT_EQ(ReadBytes(dir / "both.dat"), ReadBytes(dir / "ours.dat"));
+
+    // git's %P names the file in the work tree, as its own three names don't.
+    load("ours.dat", Replaced(golden, ",10524,", ",1000,"));
+    Result named = Run("merge-driver Weapons.dat ours.dat conflicting.dat data/Weapons.dat");
+    EXPECT_EQ(1, named.status);
+    EXPECT_EQ(
+        "data/Weapons.dat: row 3 \"Gun D21\": damage: base has 10524, ours 1000, theirs 1200; took ours\n"
+        "weapons-dat: data/Weapons.dat: 1 conflict, each left as in ours\n",
+        named.err);
+    EXPECT_EQ(ReadBytes(dir / "both.dat"), ReadBytes(dir / "ours.dat"));
+
+    for (const char* args :
+         {"merge-driver short.dat ours.dat theirs.dat", "merge-driver Weapons.dat ours.dat short.dat",
+          "merge-driver Weapons.dat short.dat theirs.dat"}) {
+        SCOPED_TRACE(args);
+        const Image ours = ReadBytes(dir / "ours.dat"), maybe_ours = ReadBytes(dir / "short.dat");
+        EXPECT_EQ(2, Run(args).status);
+        EXPECT_EQ(ours, ReadBytes(dir / "ours.dat"));
+        EXPECT_EQ(maybe_ours, ReadBytes(dir / "short.dat"));
+    }
+    EXPECT_EQ(
+        "weapons-dat: short.dat: not a Weapons.dat: too short: 100 bytes, expected at least 1330\n"
+        "weapons-dat: data/Weapons.dat: not merged, left as in ours\n",
+        Run("merge-driver short.dat ours.dat theirs.dat data/Weapons.dat").err);
 }
 
 }  // namespace

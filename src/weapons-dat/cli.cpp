@@ -7,7 +7,6 @@
 #include "command.h"
 #include "files.h"
 #include "table_csv.h"
-#include "weapon_table.h"
 #include "weapons_dat.h"
 
 namespace {
@@ -201,6 +200,10 @@ std::string OptionValue(const Args& args, const char* name) {
     for (const auto& [given, value] : args.options)
         if (given == name) last = value;
     return last;
+}
+
+NameCoding NameCodingOf(const Args& args) {
+    return HasOption(args, kRawNamesOption.name) ? NameCoding::kRaw : NameCoding::kWindows1252;
 }
 
 int RunCommandLine(const std::vector<std::string>& args) {

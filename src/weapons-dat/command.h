@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "text_coding.h"
+
 // Exit statuses.
 constexpr int kExitOk = 0;       // done; equal; valid
 constexpr int kExitNo = 1;       // diff: different; check: not valid
@@ -29,6 +31,12 @@ struct Args {
 // Whether `name` was given, and the value it was last given.
 bool HasOption(const Args& args, const char* name);
 std::string OptionValue(const Args& args, const char* name);
+
+// dump's, load's, diff's, apply's and merge's option for names' bytes as
+// they are, as 1.0.0 wrote and read them, and the coding the arguments ask
+// for.
+constexpr Option kRawNamesOption = {"--raw-names", false};
+NameCoding NameCodingOf(const Args& args);
 
 constexpr int kAnyNumber = -1;
 

@@ -1,10 +1,7 @@
-#include <cstdio>
-
-#include "change_set_csv.h"
 #include "command.h"
 #include "files.h"
-#include "table_files.h"
-#include "table_io.h"
+#include "in_out.h"
+#include "messages.h"
 
 namespace {
 
@@ -12,17 +9,8 @@ namespace {
 bool ReadChangeSets(const std::vector<std::string>& paths, NameCoding coding, std::vector<NamedChangeSet>& sets) {
     bool good = true;
     for (const std::string& path : paths) {
-        std::string text, error;
-        if (!ReadSmallFile(path, text, error)) {
-            Say(error);
-            good = false;
-            continue;
-        }
-        sets.push_back({InputName(path), {}});
-        const CsvLoad read = ReadChangeSetCsv(text, sets.back().source, sets.back().changes, coding);
-        for (const std::string& note : read.notes) std::fprintf(stderr, "%s\n", note.c_str());
-        for (const std::string& problem : read.problems) std::fprintf(stderr, "%s\n", problem.c_str());
-        good = good && read.problems.empty();
+        sets.emplace_back();
+        good = ReadChangeSet(path, coding, sets.back()) && good;
     }
     return good;
 }

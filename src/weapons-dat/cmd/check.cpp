@@ -1,6 +1,6 @@
 #include "command.h"
 #include "image_check.h"
-#include "table_io.h"
+#include "in_out.h"
 
 namespace {
 

@@ -1,26 +1,20 @@
 #include "change_set_csv.h"
 #include "command.h"
+#include "in_out.h"
 #include "table_diff.h"
-#include "table_files.h"
-#include "table_io.h"
 
 namespace {
 
-int DiffAsCsv(const Args& args, NameCoding coding) {
-    Table a, b;
-    if (!ReadTable(args.operands[0], a, coding) || !ReadTable(args.operands[1], b, coding)) return kExitTrouble;
-    const ChangeSet changes = Changes(a, b);
-    return Report(ChangeSetCsv(changes, a, coding), !changes.empty());
-}
-
 int Diff(const Args& args) {
     const NameCoding coding = NameCodingOf(args);
-    if (HasOption(args, "--csv")) return DiffAsCsv(args, coding);
-    Image before, after;
-    if (!ReadTableFile(args.operands[0], before, coding) || !ReadTableFile(args.operands[1], after, coding))
-        return kExitTrouble;
+    Table a, b;
+    if (!ReadTable(args.operands[0], a, coding) || !ReadTable(args.operands[1], b, coding)) return kExitTrouble;
+    if (HasOption(args, "--csv")) {
+        const ChangeSet changes = Changes(a, b);
+        return Report(ChangeSetCsv(changes, a, coding), !changes.empty());
+    }
     std::string text;
-    for (const std::string& line : DiffImages(before.data(), after.data(), coding)) text += line + '\n';
+    for (const std::string& line : DiffLines(a, b, coding)) text += line + '\n';
     return Report(text, !text.empty());
 }
 

@@ -3,9 +3,8 @@
 #include "command.h"
 #include "files.h"
 #include "image_check.h"
-#include "table_csv.h"
-#include "table_io.h"
-#include "weapons_dat.h"
+#include "in_out.h"
+#include "table_codec.h"
 
 namespace {
 
@@ -27,24 +26,21 @@ int Textconv(const std::string& path, NameCoding coding) {
     if (ReadFileHead(path, kReadLimit, head, length, note)) {
         const auto* data = reinterpret_cast<const unsigned char*>(head.data());
         const std::vector<std::string> problems = ImageProblems(data, length);
-        if (problems.empty()) {
-            DecodeWeapons(data);
-            return Emit(DumpTableCsv(coding), "");
-        }
+        if (problems.empty()) return WriteTable(DecodedTable(data), "", coding, TableForm::kCsv);
         note = NotAWeaponsDat(problems) + "; FNV-1a of its " +
                (length > head.size() ? "first " + std::to_string(head.size()) + " " : "") +
                "bytes: " + Fingerprint(head);
     }
-    Emit("(weapons-dat: " + note + ")\n", "");
+    WriteText("(weapons-dat: " + note + ")\n", "");
     return kExitOk;
 }
 
 int Dump(const Args& args) {
-    if (HasOption(args, "--textconv")) return Textconv(args.operands[0], NameCodingOf(args));
-    Image image;
-    if (!ReadWeaponsFile(args.operands[0], image)) return kExitTrouble;
-    DecodeWeapons(image.data());
-    return Emit(DumpTableCsv(NameCodingOf(args)), args.output);
+    const NameCoding coding = NameCodingOf(args);
+    if (HasOption(args, "--textconv")) return Textconv(args.operands[0], coding);
+    Table table;
+    if (!ReadTable(args.operands[0], table, coding, TableForm::kWeaponsDat)) return kExitTrouble;
+    return WriteTable(table, args.output, coding, TableForm::kCsv);
 }
 
 }  // namespace

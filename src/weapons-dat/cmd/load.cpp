@@ -1,14 +1,13 @@
 #include "command.h"
-#include "table_io.h"
-#include "weapons_dat.h"
+#include "in_out.h"
 
 namespace {
 
 int Load(const Args& args) {
-    if (!ReadCsvFile(args.operands[0], NameCodingOf(args))) return kExitTrouble;
-    Image image(kImageSize);
-    EncodeWeapons(image.data());
-    return Emit(std::string(image.begin(), image.end()), args.output);
+    const NameCoding coding = NameCodingOf(args);
+    Table table;
+    if (!ReadTable(args.operands[0], table, coding, TableForm::kCsv)) return kExitTrouble;
+    return WriteTable(table, args.output, coding, TableForm::kWeaponsDat);
 }
 
 }  // namespace

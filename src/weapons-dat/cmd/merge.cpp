@@ -1,8 +1,7 @@
-#include "change_set.h"
 #include "command.h"
 #include "files.h"
-#include "table_files.h"
-#include "table_io.h"
+#include "in_out.h"
+#include "messages.h"
 
 namespace {
 

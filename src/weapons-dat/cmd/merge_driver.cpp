@@ -1,7 +1,6 @@
-#include "change_set.h"
 #include "command.h"
-#include "table_files.h"
-#include "table_io.h"
+#include "in_out.h"
+#include "messages.h"
 
 namespace {
 

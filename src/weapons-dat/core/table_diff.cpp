@@ -3,15 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cells.h"
 #include "change_set.h"
-#include "weapons_dat.h"
 
 namespace {
-
-Table Decoded(const unsigned char* image) {
-    DecodeWeapons(image);
-    return CurrentTable();
-}
 
 // True when the stored bytes differ after both names and their NULs.
 bool StoredBytesDiffer(const char (&a)[kNameSize], const char (&b)[kNameSize]) {
@@ -21,9 +16,7 @@ bool StoredBytesDiffer(const char (&a)[kNameSize], const char (&b)[kNameSize]) {
 
 }  // namespace
 
-std::vector<std::string> DiffImages(const unsigned char* a, const unsigned char* b, NameCoding coding) {
-    const Table before = Decoded(a);
-    const Table after = Decoded(b);
+std::vector<std::string> DiffLines(const Table& before, const Table& after, NameCoding coding) {
     std::vector<std::string> lines;
     std::string stored_bytes;  // the row's name_bytes line, which comes last as its column does
     int row = -1;
@@ -36,11 +29,12 @@ std::vector<std::string> DiffImages(const unsigned char* a, const unsigned char*
         const std::string weapon = WeaponLabel(before, row, coding) + ": ";
         const Column& field = Fields()[change.field];
         if (field.kind != ColumnKind::kName) {
-            lines.push_back(weapon + field.name + " " + change.from + " -> " + change.to);
+            lines.push_back(weapon + field.name + " " + ValueText(field, change.from) + " -> " +
+                            ValueText(field, change.to));
             continue;
         }
-        const char(&from)[kNameSize] = StoredName(change.from);
-        const char(&to)[kNameSize] = StoredName(change.to);
+        const char(&from)[kNameSize] = change.from.name;
+        const char(&to)[kNameSize] = change.to.name;
         if (NameText(from, coding) != NameText(to, coding))
             lines.push_back(weapon + field.name + " " + Quoted(NameText(from, coding)) + " -> " +
                             Quoted(NameText(to, coding)));

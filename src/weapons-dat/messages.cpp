@@ -1,24 +1,13 @@
-#include "table_files.h"
+#include "messages.h"
 
 #include <cstdio>
 
-#include "table_io.h"
-#include "weapons_dat.h"
+void Say(const std::string& message) { std::fprintf(stderr, "weapons-dat: %s\n", message.c_str()); }
 
-bool ReadTable(const std::string& path, Table& table, NameCoding coding) {
-    Image image;
-    if (!ReadTableFile(path, image, coding)) return false;
-    DecodeWeapons(image.data());
-    table = CurrentTable();
-    return true;
-}
-
-int WriteTable(const Table& table, const std::string& output, NameCoding coding) {
-    StoreTable(table);
-    if (IsCsvName(output)) return Emit(DumpTableCsv(coding), output);
-    Image image(kImageSize);
-    EncodeWeapons(image.data());
-    return Emit(std::string(image.begin(), image.end()), output);
+bool SayRead(const CsvLoad& read) {
+    for (const std::string& note : read.notes) std::fprintf(stderr, "%s\n", note.c_str());
+    for (const std::string& problem : read.problems) std::fprintf(stderr, "%s\n", problem.c_str());
+    return read.problems.empty();
 }
 
 bool ReportConflicts(const Combined& combined, const Table& named, const std::string& has_source, bool show_from,

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "change_set.h"
+#include "csv_problems.h"
+#include "text_coding.h"
 
 // The CSV of `changes` made against `a`, LF line ends, names in `coding`.
 std::string ChangeSetCsv(const ChangeSet& changes, const Table& a, NameCoding coding = NameCoding::kWindows1252);

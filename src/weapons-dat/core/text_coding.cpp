@@ -1,4 +1,7 @@
-#include "windows1252.h"
+#include "text_coding.h"
+
+#include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -80,4 +83,43 @@ std::size_t Utf8ErrorAt(std::string_view text) {
     for (std::size_t at = 0; at < text.size();)
         if (!NextUtf8(text, at, c)) return at;
     return std::string_view::npos;
+}
+
+std::string CodePoint(char32_t c) {
+    char text[12];
+    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
+    return text;
+}
+
+std::string Quoted(std::string_view text) {
+    std::string out = "\"";
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t start = at;
+        char32_t c = 0;
+        char escape[12] = "";
+        if (!NextUtf8(text, at, c))
+            std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(text[at++]));
+        else if (c < 0x20 || c == 0x7F)
+            std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned>(c));
+        else if (c >= 0x80 && c < 0xA0)
+            std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(c));
+        else if (c == '"' || c == '\\')
+            std::snprintf(escape, sizeof escape, "\\%c", static_cast<char>(c));
+        if (*escape)
+            out += escape;
+        else
+            out.append(text.substr(start, at - start));
+    }
+    return out + '"';
+}
+
+std::string_view TextInUtf8(std::string_view text, NameCoding coding, std::string& decoded, int& note_line) {
+    if (coding != NameCoding::kWindows1252) return text;
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
+    const std::size_t bad = Utf8ErrorAt(text);
+    if (bad == std::string_view::npos) return text;
+    note_line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + bad, '\n'));
+    decoded = Windows1252ToUtf8(text);
+    return decoded;
 }

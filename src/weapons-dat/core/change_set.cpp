@@ -1,11 +1,13 @@
 #include "change_set.h"
 
+#include "cells.h"
+
 ChangeSet Changes(const Table& a, const Table& b) {
     ChangeSet changes;
     for (int row = 0; row < kWeaponCount; ++row)
         for (std::size_t field = 0; field < Fields().size(); ++field)
-            if (a.At(row, field) != b.At(row, field))
-                changes.push_back({row, field, a.At(row, field), b.At(row, field)});
+            if (const Value from = FieldValue(a, row, field), to = FieldValue(b, row, field); from != to)
+                changes.push_back({row, field, from, to});
     return changes;
 }
 
@@ -29,12 +31,12 @@ Combined Apply(const Table& file, const std::vector<NamedChangeSet>& sets) {
         for (std::size_t field = 0; field < Fields().size(); ++field) {
             const std::vector<Want>& wants = by_field[row * Fields().size() + field];
             if (wants.empty()) continue;
-            const Value& has = file.At(row, field);
+            const Value has = FieldValue(file, row, field);
             bool fits = true;
             for (const Want& want : wants)
                 fits = fits && (has == want.from || has == want.to) && want.to == wants[0].to;
             if (fits)
-                result.table.At(row, field) = wants[0].to;
+                SetFieldValue(result.table, row, field, wants[0].to);
             else
                 result.conflicts.push_back({row, field, has, wants});
         }
@@ -45,12 +47,12 @@ Combined Merge(const Table& base, const std::vector<NamedTable>& mods, Prefer pr
     Combined result{base, {}};
     for (int row = 0; row < kWeaponCount; ++row)
         for (std::size_t field = 0; field < Fields().size(); ++field) {
-            const Value& was = base.At(row, field);
+            const Value was = FieldValue(base, row, field);
             Conflict conflict{row, field, was, {}};
             int first = -1, last = -1;
             bool differ = false;
             for (const NamedTable& mod : mods) {
-                const Value& value = mod.table.At(row, field);
+                const Value value = FieldValue(mod.table, row, field);
                 conflict.wants.push_back({mod.source, was, value});
                 if (value == was) continue;
                 const int at = static_cast<int>(conflict.wants.size()) - 1;
@@ -64,7 +66,7 @@ Combined Merge(const Table& base, const std::vector<NamedTable>& mods, Prefer pr
                 result.conflicts.push_back(conflict);
                 if (conflict.taken < 0) continue;
             }
-            result.table.At(row, field) = conflict.wants[differ ? conflict.taken : first].to;
+            SetFieldValue(result.table, row, field, conflict.wants[differ ? conflict.taken : first].to);
         }
     return result;
 }

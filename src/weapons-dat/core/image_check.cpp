@@ -22,3 +22,9 @@ std::vector<std::string> ImageProblems(const unsigned char* image, std::uint64_t
     CheckHeaderByte(image, length, kHeaderCountAt, kWeaponCount, problems);
     return problems;
 }
+
+std::string NotAWeaponsDat(const std::vector<std::string>& problems) {
+    std::string text = "not a Weapons.dat";
+    for (std::size_t i = 0; i < problems.size(); ++i) text += (i ? "; " : ": ") + problems[i];
+    return text;
+}

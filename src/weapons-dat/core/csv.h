@@ -25,3 +25,6 @@ std::vector<CsvRecord> ParseCsv(std::string_view text, char separator = ',', std
 
 // Appends one field for a comma-separated line, quoted when it has to be.
 void AppendCsvField(std::string& out, std::string_view field);
+
+// Appends `fields` as one comma-separated line, ended by LF.
+void AppendCsvLine(std::string& out, const std::vector<std::string>& fields);

@@ -128,3 +128,11 @@ void AppendCsvField(std::string& out, std::string_view field) {
     }
     out += '"';
 }
+
+void AppendCsvLine(std::string& out, const std::vector<std::string>& fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) out += ',';
+        AppendCsvField(out, fields[i]);
+    }
+    out += '\n';
+}

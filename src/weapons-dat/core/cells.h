@@ -1,0 +1,31 @@
+// One cell of the table's CSV, both ways: a weapon's value as dump writes it,
+// and a cell's text read as load reads it; and values as messages show them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "table.h"
+#include "text_coding.h"
+
+// 16 bytes as two hex digits each, a space between bytes: name_bytes's cell.
+std::string HexBytes(const char (&bytes)[kNameSize]);
+
+// A stored name's text: its bytes up to the first NUL, all 16 if none, in
+// the CSV's coding.
+std::string NameText(const char (&name)[kNameSize], NameCoding coding);
+
+// Weapon row's cell in `column`, as dump writes it but unquoted.
+std::string CellText(const Column& column, const Table& table, int row, NameCoding coding);
+
+// Reads one cell as load does: a number column's (row's too) into
+// `value.number`, a name's text (in `coding`) or name_bytes's bytes into
+// `value.name` (the text then zeros). Returns what is wrong, or "".
+std::string ReadCell(const Column& column, std::string_view text, NameCoding coding, Value& value);
+
+// A field's value for messages: a number as it is, a plain name quoted as
+// dump writes it, any other name as its 16 bytes in hex.
+std::string ValueText(const Column& field, const Value& value);
+
+// `row 3 "Gun D21"`: the row and its name in `table`, for messages.
+std::string WeaponLabel(const Table& table, int row, NameCoding coding = NameCoding::kWindows1252);

@@ -1,0 +1,62 @@
+#include "table.h"
+
+#include <cstring>
+
+bool operator==(const Table& a, const Table& b) {
+    for (int row = 0; row < kWeaponCount; ++row)
+        for (std::size_t field = 0; field < Fields().size(); ++field)
+            if (FieldValue(a, row, field) != FieldValue(b, row, field)) return false;
+    return true;
+}
+
+namespace {
+
+template <typename SomeWeapon>
+auto& NumberIn(SomeWeapon& weapon, const Column& column) {
+    if (column.kind == ColumnKind::kStat) return weapon.stats[column.index];
+    if (column.kind == ColumnKind::kByte) return weapon.bytes[column.index];
+    return weapon.id;
+}
+
+}  // namespace
+
+int& NumberCell(Weapon& weapon, const Column& column) { return NumberIn(weapon, column); }
+
+int NumberCell(const Weapon& weapon, const Column& column) { return NumberIn(weapon, column); }
+
+bool operator==(const Value& a, const Value& b) {
+    return a.number == b.number && std::memcmp(a.name, b.name, kNameSize) == 0;
+}
+
+Value NumberValue(int number) {
+    Value value;
+    value.number = number;
+    return value;
+}
+
+Value NameValue(const char (&name)[kNameSize]) {
+    Value value;
+    std::memcpy(value.name, name, kNameSize);
+    return value;
+}
+
+Value FieldValue(const Table& table, int row, std::size_t field) {
+    const Column& column = Fields()[field];
+    const Weapon& weapon = table.weapons[row];
+    return column.kind == ColumnKind::kName ? NameValue(weapon.name) : NumberValue(NumberCell(weapon, column));
+}
+
+void SetFieldValue(Table& table, int row, std::size_t field, const Value& value) {
+    const Column& column = Fields()[field];
+    Weapon& weapon = table.weapons[row];
+    if (column.kind == ColumnKind::kName)
+        std::memcpy(weapon.name, value.name, kNameSize);
+    else
+        NumberCell(weapon, column) = value.number;
+}
+
+bool IsPlainName(const char (&name)[kNameSize]) {
+    for (std::size_t at = strnlen(name, kNameSize); at < kNameSize; ++at)
+        if (name[at] != '\0') return false;
+    return true;
+}

@@ -1,0 +1,45 @@
+// The weapon table as the tool holds it: one value that every command reads,
+// compares and writes, each weapon's fields typed as its record has them.
+#pragma once
+
+#include <cstddef>
+
+#include "columns.h"
+#include "weapon_table.h"
+
+struct Weapon {
+    int id;
+    char name[kNameSize];   // the stored bytes, NUL-terminated when shorter
+    int stats[kStatCount];  // in the stat block's order, range first
+    int bytes[kByteCount];
+};
+
+struct Table {
+    Weapon weapons[kWeaponCount];  // by row, the weapon's slot in the file
+};
+
+bool operator==(const Table& a, const Table& b);
+inline bool operator!=(const Table& a, const Table& b) { return !(a == b); }
+
+// The number behind a number column's cell (id, a stat, a byte value).
+int& NumberCell(Weapon& weapon, const Column& column);
+int NumberCell(const Weapon& weapon, const Column& column);
+
+// One field's value, a field of Fields(): a number, or the name's 16 bytes.
+struct Value {
+    int number = 0;             // any field but the name
+    char name[kNameSize] = {};  // the name field
+};
+
+bool operator==(const Value& a, const Value& b);
+inline bool operator!=(const Value& a, const Value& b) { return !(a == b); }
+
+Value NumberValue(int number);
+Value NameValue(const char (&name)[kNameSize]);
+
+Value FieldValue(const Table& table, int row, std::size_t field);
+void SetFieldValue(Table& table, int row, std::size_t field, const Value& value);
+
+// Whether a name's 16 bytes are all that load makes of its text alone: the
+// text, then zeros.
+bool IsPlainName(const char (&name)[kNameSize]);

@@ -1,0 +1,26 @@
+// The weapon table as CSV: a header line, then one line per weapon with its
+// row, a column for every table column and one for the name's 16 stored
+// bytes. Reading matches the header by name.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "csv_problems.h"
+#include "table.h"
+#include "text_coding.h"
+
+// The CSV's first line: the column names, without its line end.
+std::string CsvHeaderLine();
+
+// The whole table as CSV, LF line ends, without a byte-order mark.
+std::string DumpTableCsv(const Table& table, NameCoding coding = NameCoding::kWindows1252);
+
+// Reads `table` from CSV `text` read from `file`: the separator is ',', ';'
+// or tab, whichever the header line's names are split by; the columns are
+// found by name in any order and case; each line goes to the row its row
+// column names, or in line order when there is no row column. With
+// kWindows1252 the text is UTF-8, or read as Windows-1252 when it isn't
+// (with a note). When there are problems, `table` is only partly read.
+CsvLoad LoadTableCsv(std::string_view text, const std::string& file, Table& table,
+                     NameCoding coding = NameCoding::kWindows1252);

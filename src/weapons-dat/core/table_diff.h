@@ -1,0 +1,14 @@
+// What differs between two weapon tables, field by field, for people.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "table.h"
+#include "text_coding.h"
+
+// One line per field in which `b` differs from `a`, in file order:
+// `row 3 "Gun D21": damage 977 -> 1000`, the weapon named as in `a`. The
+// stored name bytes are listed only where neither name covers them. Names
+// are shown in `coding`, as dump writes them.
+std::vector<std::string> DiffLines(const Table& a, const Table& b, NameCoding coding = NameCoding::kWindows1252);

@@ -1,0 +1,42 @@
+// The text codings of the tool. Names are stored as Windows-1252 bytes; the
+// CSV is UTF-8. Windows-1252 is as the WHATWG Encoding Standard defines it:
+// every byte is one character (the five bytes without a letter, 81 8D 8F 90
+// 9D, are U+0081 and so on), so any name converts to UTF-8 and back
+// unchanged.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// How a name's bytes stand in the CSV: as Windows-1252 characters in UTF-8,
+// or (--raw-names, as 1.0.0 did) as the bytes themselves.
+enum class NameCoding { kWindows1252, kRaw };
+
+// Each byte of `bytes` read as its Windows-1252 character, in UTF-8.
+std::string Windows1252ToUtf8(std::string_view bytes);
+
+// The Windows-1252 byte of character `c`, or -1 when it has none.
+int Windows1252Byte(char32_t c);
+
+// Reads one well-formed UTF-8 character at `at` into `c` and moves past it;
+// false, with `at` unchanged, when the bytes there aren't one.
+bool NextUtf8(std::string_view text, std::size_t& at, char32_t& c);
+
+// Where `text` stops being well-formed UTF-8, or npos when it doesn't.
+std::size_t Utf8ErrorAt(std::string_view text);
+
+// `c` in UTF-8.
+std::string Utf8(char32_t c);
+
+// "U+00E9", for messages.
+std::string CodePoint(char32_t c);
+
+// `text` in double quotes for messages: '"' and '\' escaped, and control
+// characters and bytes that aren't UTF-8, as \xNN or \uNNNN.
+std::string Quoted(std::string_view text);
+
+// A CSV's `text` as the readers take it: with kWindows1252, a byte-order
+// mark dropped and a text that isn't UTF-8 read as Windows-1252 into
+// `decoded`, `note_line` then saying where the first byte that isn't is.
+std::string_view TextInUtf8(std::string_view text, NameCoding coding, std::string& decoded, int& note_line);

@@ -1,0 +1,92 @@
+#include "in_out.h"
+
+#include <cstdio>
+
+#include "change_set_csv.h"
+#include "command.h"
+#include "files.h"
+#include "image_check.h"
+#include "messages.h"
+#include "table_codec.h"
+#include "table_csv.h"
+#include "weapons_dat.h"
+
+namespace {
+
+bool IsCsv(const std::string& path, TableForm form) {
+    return form == TableForm::kCsv || (form == TableForm::kByName && IsCsvName(path));
+}
+
+bool ReadWeaponsDat(const std::string& path, Table& table) {
+    std::string head;
+    std::uint64_t length = 0;
+    if (!ReadWeaponsHead(path, head, length)) return false;
+    const auto* image = reinterpret_cast<const unsigned char*>(head.data());
+    const std::vector<std::string> problems = ImageProblems(image, length);
+    if (!problems.empty()) {
+        Say(InputName(path) + ": " + NotAWeaponsDat(problems));
+        return false;
+    }
+    table = DecodedTable(image);
+    return true;
+}
+
+// A CSV's text, or false once the reason is said.
+bool ReadCsvText(const std::string& path, std::string& text) {
+    std::string error;
+    if (ReadSmallFile(path, text, error)) return true;
+    Say(error);
+    return false;
+}
+
+bool ReadTableCsv(const std::string& path, Table& table, NameCoding coding) {
+    std::string text;
+    return ReadCsvText(path, text) && SayRead(LoadTableCsv(text, InputName(path), table, coding));
+}
+
+}  // namespace
+
+bool IsCsvName(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string end = path.substr(path.size() - 4);
+    for (char& c : end) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return end == ".csv";
+}
+
+bool ReadTable(const std::string& path, Table& table, NameCoding coding, TableForm form) {
+    return IsCsv(path, form) ? ReadTableCsv(path, table, coding) : ReadWeaponsDat(path, table);
+}
+
+bool ReadChangeSet(const std::string& path, NameCoding coding, NamedChangeSet& set) {
+    std::string text;
+    set.source = InputName(path);
+    return ReadCsvText(path, text) && SayRead(ReadChangeSetCsv(text, set.source, set.changes, coding));
+}
+
+bool ReadWeaponsHead(const std::string& path, std::string& head, std::uint64_t& length) {
+    std::string error;
+    if (ReadFileHead(path, kImageSize, head, length, error)) return true;
+    Say(error);
+    return false;
+}
+
+int WriteTable(const Table& table, const std::string& path, NameCoding coding, TableForm form) {
+    return WriteText(IsCsv(path, form) ? DumpTableCsv(table, coding) : EncodedTable(table), path);
+}
+
+int WriteText(const std::string& text, const std::string& path) {
+    std::string error;
+    if (!path.empty() && path != "-") {
+        if (WriteFileAtomically(path, text, error)) return kExitOk;
+        Say(error);
+        return kExitTrouble;
+    }
+    if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) return kExitOk;
+    Say("cannot write standard output: " + SystemReason());
+    return kExitTrouble;
+}
+
+int Report(const std::string& text, bool found) {
+    const int status = WriteText(text, "");
+    return status == kExitOk && found ? kExitNo : status;
+}

@@ -1,0 +1,42 @@
+// The one way in and out: a path to a Table or a change set, and a Table or
+// a text to a path. "-" is standard input or output; what is read is
+// bounded as files.h bounds it; writes are atomic through
+// WriteFileAtomically. Each failure is said on standard error.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "change_set.h"
+#include "text_coding.h"
+
+// Whether a name ends in .csv, in any case.
+bool IsCsvName(const std::string& path);
+
+// How a table is in a file: by its name (dump's CSV when it ends in .csv,
+// else a Weapons.dat), or the one form a command takes whatever the name.
+enum class TableForm { kByName, kCsv, kWeaponsDat };
+
+// The table in `path`, a Weapons.dat or a CSV read as load reads it (names
+// in `coding`, its notes said); false once each reason is said.
+bool ReadTable(const std::string& path, Table& table, NameCoding coding, TableForm form = TableForm::kByName);
+
+// The change set in CSV `path`, its notes said, named by the path; false
+// once each problem is said.
+bool ReadChangeSet(const std::string& path, NameCoding coding, NamedChangeSet& set);
+
+// The first bytes of a Weapons.dat, as many as an image has, and its whole
+// length; or false once the reason is said.
+bool ReadWeaponsHead(const std::string& path, std::string& head, std::uint64_t& length);
+
+// `table` to `path` as dump's CSV or a Weapons.dat as the editor saves it;
+// the exit status.
+int WriteTable(const Table& table, const std::string& path, NameCoding coding, TableForm form = TableForm::kByName);
+
+// `text` to `path`, or to standard output when it is empty or "-"; the exit
+// status.
+int WriteText(const std::string& text, const std::string& path);
+
+// A finding on standard output: kExitNo when `found` (a difference, a
+// problem) once it is written, as diff and check exit.
+int Report(const std::string& text, bool found);
