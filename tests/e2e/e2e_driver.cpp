@@ -617,14 +617,14 @@ void NoDialogLibrary(const Context& ctx) {
     // Commands are handled in turn, so the About box shows that the Open and
     // Save before it have returned; the second round goes through the stubs
     // the first left in place.
-    editor.Type(grid::IdCell(0), L"typed");
+    editor.Type(grid::IdCell(0), L"77");  // a value Save takes
     for (int round = 0; round < 2; ++round) {
         editor.Command(kOpen);
         editor.Command(kSave);
         editor.Command(kAbout);
         HWND box = editor.WaitDialog(nullptr, L"About...", "the About box after Open and Save");
         Require(editor.Dialogs(editor.main(), nullptr).empty(), "a dialog came up without the dialog library");
-        Expect(editor.CellText(grid::IdCell(0)) == L"typed", "Open without the dialog library changed the grid");
+        Expect(editor.CellText(grid::IdCell(0)) == L"77", "Open without the dialog library changed the grid");
         PressButton(box, IDOK);
         WaitUntil([&] { return !IsWindow(box); }, "the About box to close");
     }
