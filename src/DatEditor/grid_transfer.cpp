@@ -38,7 +38,9 @@ CellText::CellText(HWND window, int id) {
     HWND cell = GetDlgItem(window, id);
     const LRESULT length = SendMessageA(cell, WM_GETTEXTLENGTH, 0, 0);
     text_ = static_cast<char*>(std::malloc(static_cast<std::size_t>(length) + 1));
-    if (text_) SendMessageA(cell, WM_GETTEXT, static_cast<WPARAM>(length) + 1, reinterpret_cast<LPARAM>(text_));
+    if (!text_) return;
+    text_[0] = '\0';
+    SendMessageA(cell, WM_GETTEXT, static_cast<WPARAM>(length) + 1, reinterpret_cast<LPARAM>(text_));
 }
 
 CellText::~CellText() { std::free(text_); }
