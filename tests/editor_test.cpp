@@ -415,6 +415,17 @@ TEST_F(Editor, SaveNamesTheFirstBadCellInWeaponsDatsOrder) {
     EXPECT_EQ(headless::DialogRequests().size(), 1u);
 }
 
+// A text too long for a box's message is cut at 1024 characters, the cell
+// named first.
+TEST_F(Editor, SaveCutsTheRefusalOfAVeryLongTextShort) {
+    const std::string typed(5000, '9');
+    Type(2003, typed);
+    Command(9002);
+    ASSERT_EQ(headless::Boxes().size(), 1u);
+    EXPECT_EQ(headless::Boxes()[0].text, (R"(row 0 "": range: ")" + typed).substr(0, 1024));
+    EXPECT_EQ(GetFocus(), headless::ChildWithId(window, 2003));
+}
+
 // As in a dialog: the cell that had the focus when another window became
 // active has it again once this one is; until a cell has had it, the
 // window itself takes it.
@@ -440,6 +451,13 @@ TEST_F(Editor, TheFocusedCellHasTheFocusAgainAfterAnotherWindowWasActive) {
     headless::QueueDialogAnswer(std::nullopt);
     Command(9001);
     EXPECT_EQ(GetFocus(), other);
+
+    // Wine minimises a window and leaves it active: the cell is kept then.
+    HWND third = headless::ChildWithId(window, 2100);
+    SetFocus(third);
+    WndProc(window, WM_SIZE, SIZE_MINIMIZED, 0);
+    SetFocus(window);
+    EXPECT_EQ(GetFocus(), third);
 
     // A minimised window takes no focus when activated.
     SetFocus(nullptr);

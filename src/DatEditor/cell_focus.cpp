@@ -2,7 +2,7 @@
 
 namespace {
 
-// Null until a cell has had the focus at a deactivation.
+// Null until a cell is remembered.
 HWND focused_cell = nullptr;
 
 }  // namespace

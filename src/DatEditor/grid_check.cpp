@@ -1,8 +1,5 @@
 #include "grid_check.h"
 
-#include <cstdio>
-#include <string>
-
 #include "cell_focus.h"
 #include "file_texts.h"  // the caption the file routine's errors have
 #include "grid_transfer.h"
@@ -11,23 +8,23 @@
 namespace {
 
 // Labelled as weapons-dat labels a weapon: its row and its name as typed.
-void Refuse(HWND window, int row, int id, const NumberField& field, const std::string& text) {
-    const std::string name = CellText(window, RowCellId(row, kNameColumn));
-    auto format = [&](char* out, std::size_t size) {
-        return std::snprintf(out, size, TEXT_VALUE_NOT_HELD, row, name.c_str(), field.name, text.c_str(), field.min,
-                             field.max);
-    };
-    std::string message(static_cast<std::size_t>(format(nullptr, 0)), '\0');
-    format(message.data(), message.size() + 1);
-    MessageBoxA(window, message.c_str(), TEXT_ERROR_CAPTION, MB_ICONWARNING | MB_OK);
+// wsprintfA, not snprintf, which would double the exe's size; it writes at
+// most kWsprintfMax characters, so a very long text is cut short.
+void Refuse(HWND window, int row, int id, const NumberField& field, const char* text) {
+    constexpr int kWsprintfMax = 1024;
+    const CellText name(window, RowCellId(row, kNameColumn));
+    char message[kWsprintfMax + 1];
+    wsprintfA(message, TEXT_VALUE_NOT_HELD, row, name.text() ? name.text() : "", field.name, text ? text : "",
+              field.min, field.max);
+    MessageBoxA(window, message, TEXT_ERROR_CAPTION, MB_ICONWARNING | MB_OK);
     FocusCell(window, id);
 }
 
 bool Holds(HWND window, int row, int id, const NumberField& field) {
-    const std::string text = CellText(window, id);
+    const CellText text(window, id);
     int value;
-    if (ReadNumber(text, field, value)) return true;
-    Refuse(window, row, id, field, text);
+    if (ReadNumber(text.text(), field, value)) return true;
+    Refuse(window, row, id, field, text.text());
     return false;
 }
 

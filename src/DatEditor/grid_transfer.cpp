@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -11,7 +12,7 @@ void SetCellInt(HWND window, int id, int value) { SetDlgItemInt(window, id, stat
 // The check's own reading, not GetDlgItemInt's, which takes "12abc" for 12.
 int GetCellNumber(HWND window, int id, const NumberField& field) {
     int value = 0;
-    ReadNumber(CellText(window, id), field, value);
+    ReadNumber(CellText(window, id).text(), field, value);
     return value;
 }
 
@@ -33,31 +34,36 @@ void GetCellName(HWND window, int id, char (&name)[kNameSize]) {
 
 }  // namespace
 
-std::string CellText(HWND window, int id) {
+CellText::CellText(HWND window, int id) {
     HWND cell = GetDlgItem(window, id);
-    std::string text(static_cast<std::size_t>(SendMessageA(cell, WM_GETTEXTLENGTH, 0, 0)) + 1, '\0');
-    text.resize(static_cast<std::size_t>(
-        SendMessageA(cell, WM_GETTEXT, static_cast<WPARAM>(text.size()), reinterpret_cast<LPARAM>(text.data()))));
-    return text;
+    const LRESULT length = SendMessageA(cell, WM_GETTEXTLENGTH, 0, 0);
+    text_ = static_cast<char*>(std::malloc(static_cast<std::size_t>(length) + 1));
+    if (!text_) return;
+    text_[0] = '\0';
+    SendMessageA(cell, WM_GETTEXT, static_cast<WPARAM>(length) + 1, reinterpret_cast<LPARAM>(text_));
 }
+
+CellText::~CellText() { std::free(text_); }
 
 // Digits past the largest int are not added, so the value stays out of
 // every range without overflowing.
-bool ReadNumber(const std::string& text, const NumberField& field, int& value) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) {
+bool ReadNumber(const char* text, const NumberField& field, int& value) {
+    if (!text) return false;
+    const char* at = text;
+    while (*at == ' ') ++at;
+    const char* end = at + std::strlen(at);
+    while (end > at && end[-1] == ' ') --end;
+    if (at == end) {
         value = 0;
         return true;
     }
-    const std::size_t end = text.find_last_not_of(' ') + 1;
-    std::size_t at = first;
-    const bool negative = text[at] == '-';
+    const bool negative = *at == '-';
     if (negative) ++at;
     if (at == end) return false;
     long long number = 0;
     for (; at < end; ++at) {
-        if (text[at] < '0' || text[at] > '9') return false;
-        if (number <= INT_MAX) number = number * 10 + (text[at] - '0');
+        if (*at < '0' || *at > '9') return false;
+        if (number <= INT_MAX) number = number * 10 + (*at - '0');
     }
     if (negative) number = -number;
     if (number < field.min || number > field.max) return false;

@@ -2,21 +2,30 @@
 // one cell that Save's check shares.
 #pragma once
 
-#include <string>
-
 #include "grid_layout.h"
 #include "platform.h"
 
 // Table to grid: every cell, numbers signed, a name up to its NUL.
 void FillGrid(HWND window);
 
-// A cell's whole text.
-std::string CellText(HWND window, int id);
+// A cell's whole text, for as long as this lives; null when there was no
+// memory for it. In C's memory, as the exe links no C++ library.
+class CellText {
+public:
+    CellText(HWND window, int id);
+    ~CellText();
+    CellText(const CellText&) = delete;
+    CellText& operator=(const CellText&) = delete;
+    const char* text() const { return text_; }
+
+private:
+    char* text_;
+};
 
 // A number cell's text as Save takes it: empty (or only spaces) for 0, or a
 // whole number, with an optional leading minus and spaces around it, that
-// the field holds. False, `value` untouched, for anything else.
-bool ReadNumber(const std::string& text, const NumberField& field, int& value);
+// the field holds. False, `value` untouched, for anything else, null too.
+bool ReadNumber(const char* text, const NumberField& field, int& value);
 
 // Grid to table: every element but the name bytes after a terminator. A
 // name of 16 characters or more keeps its first 16 bytes, with no NUL.

@@ -43,6 +43,11 @@ LRESULT OnActivate(HWND window, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(window, WM_ACTIVATE, wParam, lParam);
 }
 
+// Wine leaves a window it minimises active, so the cell is kept then too.
+void OnSize(HWND window, WPARAM kind) {
+    if (kind == SIZE_MINIMIZED) RememberFocusedCell(window);
+}
+
 void OnNcDestroy() {
     DeleteObject(cell_font);
     cell_font = nullptr;
@@ -56,6 +61,7 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case WM_COMMAND: OnCommand(window, LOWORD(wParam)); return 0;
     case WM_ACTIVATE: return OnActivate(window, wParam, lParam);
     case WM_SETFOCUS: RestoreFocusedCell(window); return 0;
+    case WM_SIZE: OnSize(window, wParam); return 0;
     case WM_CLOSE: DestroyWindow(window); return 0;
     case WM_DESTROY: OnDestroy(); return 0;
     case WM_NCDESTROY: OnNcDestroy(); return DefWindowProcA(window, message, wParam, lParam);

@@ -11,6 +11,8 @@
 #define WM_ACTIVATE 0x0006
 #define WM_SETFOCUS 0x0007
 #define WM_KILLFOCUS 0x0008
+#define WM_SIZE 0x0005
+#define SIZE_MINIMIZED 1
 #define WM_SETTEXT 0x000C
 #define WM_GETTEXT 0x000D
 #define WM_GETTEXTLENGTH 0x000E
@@ -187,5 +189,7 @@ HFONT CreateFontA(int height, int width, int escapement, int orientation, int we
 BOOL DeleteObject(HGDIOBJ object);
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT style);
+// At most 1024 characters and the NUL.
+int wsprintfA(LPSTR buffer, LPCSTR format, ...);
 BOOL GetOpenFileNameW(OPENFILENAMEW* request);
 BOOL GetSaveFileNameW(OPENFILENAMEW* request);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdarg>
 #include <cstring>
 #include <cwchar>
 
@@ -493,6 +494,15 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
         Current().boxes.push_back({owner, text ? text : "", caption ? caption : "Error", style, after_quit});
         return IDOK;
     });
+}
+
+int wsprintfA(LPSTR buffer, LPCSTR format, ...) {
+    constexpr int kMax = 1024;
+    va_list args;
+    va_start(args, format);
+    const int length = std::vsnprintf(buffer, kMax + 1, format, args);
+    va_end(args);
+    return std::min(length, kMax);
 }
 
 BOOL GetOpenFileNameW(OPENFILENAMEW* request) {

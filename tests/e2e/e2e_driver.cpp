@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -221,10 +222,11 @@ struct TypedEdit {
     std::vector<unsigned char> bytes;
 };
 
+// Values only: the ones the file can't hold stop the Save (value_refused).
 const TypedEdit kTypedEdits[] = {
     {grid::IdCell(0), L"-1", dat::IdAt(0), {0xFF, 0xFF, 0xFF, 0xFF}},
-    {grid::IdCell(1), L"300", dat::IdAt(1), {0x2C, 0, 0, 0}},
-    {grid::IdCell(2), L"-200", dat::IdAt(2), {0x38, 0xFF, 0xFF, 0xFF}},
+    {grid::IdCell(1), L"127", dat::IdAt(1), {0x7F, 0, 0, 0}},
+    {grid::IdCell(2), L" -128 ", dat::IdAt(2), {0x80, 0xFF, 0xFF, 0xFF}},
     // Names keep 16 characters, then with no NUL; a shorter one its NUL, and
     // the bytes past it stay as loaded.
     {grid::NameCell(7),
@@ -233,14 +235,14 @@ const TypedEdit kTypedEdits[] = {
      {'P', 'l', 'a', 's', 'm', 'a', ' ', 'R', 'i', 'f', 'l', 'e', ' ', 'M', 'k', '2'}},
     {grid::NameCell(8), L"", dat::NameAt(8), {0}},
     {grid::NameCell(9), L"Ab", dat::NameAt(9), {'A', 'b', 0}},
-    {grid::StatCell(10, 0), L"-5", dat::StatAt(10, 0), {0xFB, 0}},
-    {grid::StatCell(10, 3), L"65536", dat::StatAt(10, 3), {0, 0}},
-    {grid::StatCell(11, 2), L"70000", dat::StatAt(11, 2), {0x70, 0x11}},
-    {grid::StatCell(11, 7), L"abc", dat::StatAt(11, 7), {0, 0}},
-    {grid::StatCell(12, 1), L"-257", dat::StatAt(12, 1), {0xFF, 0xFF}},
+    {grid::StatCell(10, 0), L"-0", dat::StatAt(10, 0), {0, 0}},
+    {grid::StatCell(10, 3), L"65535", dat::StatAt(10, 3), {0xFF, 0xFF}},
+    {grid::StatCell(11, 2), L"4464", dat::StatAt(11, 2), {0x70, 0x11}},
+    {grid::StatCell(11, 7), L"   ", dat::StatAt(11, 7), {0, 0}},
+    {grid::StatCell(12, 1), L"007", dat::StatAt(12, 1), {7, 0}},
     {grid::StatCell(12, 4), L"", dat::StatAt(12, 4), {0, 0}},
-    {grid::ByteCell(13, 0), L"300", dat::ByteAt(13, 0), {0x2C}},
-    {grid::ByteCell(14, 14), L"-1", dat::ByteAt(14, 14), {0xFF}},
+    {grid::ByteCell(13, 0), L"44", dat::ByteAt(13, 0), {0x2C}},
+    {grid::ByteCell(14, 14), L"255", dat::ByteAt(14, 14), {0xFF}},
     {grid::ByteCell(15, 7), L"", dat::ByteAt(15, 7), {0}},
 };
 
@@ -351,8 +353,8 @@ void SaveCancelled(const Context& ctx) {
         int cell;
         const wchar_t* typed;
     } cases[] = {
-        {grid::StatCell(2, 0), L"abc"}, {grid::IdCell(2), L"300"},   {grid::NameCell(2), L"Plasma Rifle Mk2X"},
-        {grid::ByteCell(2, 0), L"-1"},  {grid::ByteCell(2, 1), L""},
+        {grid::StatCell(2, 0), L" 007 "}, {grid::IdCell(2), L"-0"},    {grid::NameCell(2), L"Plasma Rifle Mk2X"},
+        {grid::ByteCell(2, 0), L"255"},   {grid::ByteCell(2, 1), L""},
     };
     for (const auto& c : cases) editor.Type(c.cell, c.typed);
     CancelFileDialog(editor, kSave);
@@ -630,14 +632,14 @@ void NoDialogLibrary(const Context& ctx) {
     // Commands are handled in turn, so the About box shows that the Open and
     // Save before it have returned; the second round goes through the stubs
     // the first left in place.
-    editor.Type(grid::IdCell(0), L"typed");
+    editor.Type(grid::IdCell(0), L"77");  // a value Save takes
     for (int round = 0; round < 2; ++round) {
         editor.Command(kOpen);
         editor.Command(kSave);
         editor.Command(kAbout);
         HWND box = editor.WaitDialog(nullptr, L"About...", "the About box after Open and Save");
         Require(editor.Dialogs(editor.main(), nullptr).empty(), "a dialog came up without the dialog library");
-        Expect(editor.CellText(grid::IdCell(0)) == L"typed", "Open without the dialog library changed the grid");
+        Expect(editor.CellText(grid::IdCell(0)) == L"77", "Open without the dialog library changed the grid");
         PressButton(box, IDOK);
         WaitUntil([&] { return !IsWindow(box); }, "the About box to close");
     }
@@ -655,6 +657,99 @@ void ExitUnsaved(const Context& ctx) {
     editor.Command(kExit);
     DWORD code = editor.WaitExit(kWaitMs);
     Expect(code == 0, Format("exit code %lu, expected 0", code));
+}
+
+// For each field kind, values the file can't hold, typed key by key: Save
+// says which in an Error box instead of opening its dialog, writes nothing,
+// and leaves the focus in the cell with its text selected, so that what is
+// typed next replaces it; a value that fits then saves.
+void ValueRefused(const Context& ctx) {
+    Editor editor(ctx.exe, kClass);
+    Image image = SampleImage();
+    WriteImage(ctx.Path(L"Weapons.dat"), image);
+    OpenFile(editor, ctx.Path(L"Weapons.dat"));
+    constexpr int kRow = 3;
+    editor.Type(grid::NameCell(kRow), L"Gun D21");
+    const std::wstring weapon = L"row 3 \"Gun D21\": ";
+    const std::wstring id = L"\" is not a whole number from -128 to 127.";
+    const std::wstring stat = L"\" is not a whole number from 0 to 65535.";
+    const std::wstring byte = L"\" is not a whole number from 0 to 255.";
+    struct Case {
+        int cell;
+        const wchar_t* typed;
+        std::wstring message;
+        const wchar_t* fixed;  // typed over the selection after the box
+        int at;
+        std::vector<unsigned char> bytes;
+    };
+    const Case cases[] = {
+        {grid::IdCell(kRow), L"200", weapon + L"id: \"200" + id, L"99", dat::IdAt(kRow), {99, 0, 0, 0}},
+        {grid::IdCell(kRow), L"-129", weapon + L"id: \"-129" + id, L"-99", dat::IdAt(kRow), {0x9D, 0xFF, 0xFF, 0xFF}},
+        {grid::StatCell(kRow, 3),
+         L"70000",
+         weapon + L"damage: \"70000" + stat,
+         L"7000",
+         dat::StatAt(kRow, 3),
+         {0x58, 0x1B}},
+        {grid::StatCell(kRow, 0), L"-5", weapon + L"range: \"-5" + stat, L"5", dat::StatAt(kRow, 0), {5, 0}},
+        {grid::ByteCell(kRow, 0), L"256", weapon + L"val0: \"256" + byte, L"25", dat::ByteAt(kRow, 0), {25}},
+        {grid::ByteCell(kRow, 14), L"12abc", weapon + L"val14: \"12abc" + byte, L"12", dat::ByteAt(kRow, 14), {12}},
+    };
+    Image expected = Normalized(image);
+    std::memcpy(&expected[dat::NameAt(kRow)], "Gun D21", 8);
+    for (const auto& c : cases) {
+        const std::string name = Format("cell %d, \"%s\"", c.cell, Narrow(c.typed).c_str());
+        editor.Type(c.cell, c.typed);
+        editor.Command(kSave);
+        HWND box = editor.WaitDialog(editor.main(), nullptr, name + ": the Error box");
+        Require(!IsFileDialog(box), name + ": the file dialog opened");
+        ExpectErrorBox(editor, c.message.c_str());
+        ExpectFile(ctx.Path(L"Weapons.dat"), image, (name + ": Weapons.dat after the refused Save").c_str());
+        ExpectOnlyFiles(ctx.scratch, {L"Weapons.dat"}, (name + ": after the refused Save").c_str());
+        Expect(editor.Focus() == editor.Cell(c.cell), name + ": the cell has not the focus after the box");
+        editor.TypeKeys(c.fixed);
+        WaitUntil([&] { return editor.CellText(c.cell) == c.fixed; },
+                  Format("%s: \"%s\" typed over the selection", name.c_str(), Narrow(c.fixed).c_str()));
+        std::memcpy(&expected[c.at], c.bytes.data(), c.bytes.size());
+    }
+    ChooseFile(editor, kSave, ctx.Path(L"saved.dat"));
+    editor.RequireNoBox("after saving the values that fit");
+    ExpectFile(ctx.Path(L"saved.dat"), expected, "saved.dat");
+}
+
+// After another program was active, or the editor was minimised and
+// restored with the caption's button and the taskbar, what is typed lands
+// in the cell that had the focus.
+void FocusReturns(const Context& ctx) {
+    Editor editor(ctx.exe, kClass);
+    HWND main = editor.main();
+    // A cell of its own for each, clicked into first.
+    const struct {
+        const char* away;
+        int cell;
+        std::function<void()> leave, come_back;
+    } cases[] = {
+        // As Wine does when another program takes the keyboard (Alt+Tab),
+        // and when it gives it back.
+        {"another program was active", grid::StatCell(4, 2), [&] { SetForegroundWindow(GetDesktopWindow()); },
+         [&] { SetForegroundWindow(main); }},
+        {"a minimise and restore", grid::ByteCell(5, 3), [&] { PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0); },
+         [&] { PostMessageW(main, WM_SYSCOMMAND, SC_RESTORE, 0); }},
+    };
+    for (const auto& c : cases) {
+        editor.Type(c.cell, L"1");
+        c.leave();
+        WaitUntil([&] { return editor.Active() != main || IsIconic(main); },
+                  Format("%s: the editor to be left", c.away));
+        c.come_back();
+        WaitUntil([&] { return !IsIconic(main) && editor.Active() == main && GetForegroundWindow() == main; },
+                  Format("%s: the editor to be active again", c.away));
+        editor.Sync();
+        Expect(editor.Focus() == editor.Cell(c.cell), Format("after %s the cell has not the focus", c.away));
+        editor.TypeKeys(L"23");
+        WaitUntil([&] { return editor.CellText(c.cell) == L"123"; },
+                  Format("after %s, \"23\" typed to land in the cell", c.away));
+    }
 }
 
 struct Scenario {
@@ -681,6 +776,8 @@ const Scenario kScenarios[] = {
     {"no_dialog_library", NoDialogLibrary},
     {"info_boxes", InfoBoxes},
     {"exit_unsaved", ExitUnsaved},
+    {"value_refused", ValueRefused},
+    {"focus_returns", FocusReturns},
 };
 
 void Show(const std::string& exe, const std::string& fixture, const std::string& dir) {

@@ -225,15 +225,35 @@ HWND Editor::Cell(int id) const {
     return it->second;
 }
 
+static GUITHREADINFO InputOf(DWORD thread) {
+    GUITHREADINFO input{};
+    input.cbSize = sizeof input;
+    if (!GetGUIThreadInfo(thread, &input)) input = GUITHREADINFO{};
+    return input;
+}
+
+HWND Editor::Focus() const { return InputOf(pi_.dwThreadId).hwndFocus; }
+HWND Editor::Active() const { return InputOf(pi_.dwThreadId).hwndActive; }
+
+void Editor::TypeKeys(const std::wstring& text) const {
+    for (wchar_t c : text) {
+        INPUT keys[2] = {};
+        for (INPUT& key : keys) {
+            key.type = INPUT_KEYBOARD;
+            key.ki.wScan = c;
+            key.ki.dwFlags = KEYEVENTF_UNICODE;
+        }
+        keys[1].ki.dwFlags |= KEYEVENTF_KEYUP;
+        Require(SendInput(2, keys, sizeof keys[0]) == 2, Format("SendInput refused a key (error %lu)", GetLastError()));
+    }
+}
+
 void Editor::Type(int id, const std::wstring& text) const {
     HWND cell = Cell(id);
     const LPARAM at = MAKELPARAM(2, 2);
     Send(cell, WM_LBUTTONDOWN, MK_LBUTTON, at, "click into a cell");
     Send(cell, WM_LBUTTONUP, 0, at, "click into a cell");
-    GUITHREADINFO focus{};
-    focus.cbSize = sizeof focus;
-    Require(GetGUIThreadInfo(pi_.dwThreadId, &focus) && focus.hwndFocus == cell,
-            Format("cell %d did not take the focus when clicked", id));
+    Require(Focus() == cell, Format("cell %d did not take the focus when clicked", id));
     Send(cell, EM_SETSEL, 0, -1, "select a cell's text");
     Send(cell, WM_CHAR, VK_BACK, 1, "type into a cell");
     for (wchar_t c : text) Send(cell, WM_CHAR, c, 1, "type into a cell");

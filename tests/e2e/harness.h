@@ -92,6 +92,13 @@ public:
     int RightMargin(int id) const;
     int LeftMargin(int id) const;
     void Command(int id) const;
+    // The editor's window that has the focus, and its active window, as the
+    // system says.
+    HWND Focus() const;
+    HWND Active() const;
+    // Keystrokes from the keyboard, one character each, to whichever window
+    // has the focus.
+    void TypeKeys(const std::wstring& text) const;
 
     // Returns once the editor's thread is back in a message loop, having
     // handled everything posted to it so far.

@@ -1,7 +1,6 @@
 #include "columns.h"
 
 #include <algorithm>
-#include <climits>
 
 #include "weapons_dat.h"
 
