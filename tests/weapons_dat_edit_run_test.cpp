@@ -85,6 +85,14 @@ TEST_F(WeaponsDatRun, EachEditWritesTheseBytes) {
          "1 weapon matches, 1 field changes",
          4,
          "Tr\xE8s long nom X"},
+        // As a Command Prompt passes it: Windows-1252, not UTF-8.
+        {"\"name='\xC9p\xE9"
+         "e'\" --where \"row == 4\"",
+         {},
+         "1 weapon matches, 1 field changes",
+         4,
+         "\xC9p\xE9"
+         "e"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("weapons-dat edit Weapons.dat " + c.args);

@@ -92,9 +92,10 @@ TEST(EditLanguage, EachAssignmentStoresWhatAPersonComputes) {
         EXPECT_TRUE(outcome.selected);
         EXPECT_TRUE(outcome.faults.empty()) << c.assignment << ": " << outcome.faults[0];
         EXPECT_EQ(outcome.values[c.column].number, c.stored) << c.assignment;
-        for (std::size_t other = 0; other < kColumns.size(); ++other)
-            if (static_cast<int>(other) != c.column)
-                EXPECT_EQ(outcome.values[other].number, Weapon()[other].number) << c.assignment << " changed " << other;
+        for (std::size_t other = 0; other < kColumns.size(); ++other) {
+            if (static_cast<int>(other) == c.column) continue;
+            EXPECT_EQ(outcome.values[other].number, Weapon()[other].number) << c.assignment << " changed " << other;
+        }
     }
 }
 

@@ -125,7 +125,7 @@ grep -qx '0,[^,]*,damage,[0-9]*,1000,,1200,[0-9]*,base' merge-report.native.out 
   fail "merge --report: no line for the conflict: $(cat merge-report.native.out)"
 # edit: a preview, a change set, a result, a clamp, and two mistakes.
 expect 0 edit-preview edit saved.dat "damage*=1.2" "val0=10*1.15" --where "ammo >= 10 and row < 5"
-expect 0 edit-csv edit saved.dat "damage*=1.2" "name='Laser'" --where "row == 1 or name like 'gun*'" --csv
+expect 0 edit-csv edit saved.dat "damage*=1.2" "name='Laser'" --where "row == 1 or name like 'gun*'" --clamp --csv
 expect 0 edit-out edit saved.dat "overheat=min(overheat, 500)" "range=ammo" "ammo=range" -o -
 expect 0 edit-clamp edit saved.dat "damage*=100" "id=-2.5" --clamp -o -
 expect 2 edit-range edit saved.dat "damage*=100" -o -

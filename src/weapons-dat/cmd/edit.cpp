@@ -8,6 +8,7 @@
 #include "in_out.h"
 #include "messages.h"
 #include "table_diff.h"
+#include "text_coding.h"
 
 namespace {
 
@@ -99,13 +100,22 @@ std::string Count(int count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+// An argument's text in UTF-8, as names are compared and read: one that
+// isn't UTF-8 is Windows-1252, as a Command Prompt passes it, and read as a
+// CSV that isn't UTF-8 is; not one cut short at its first accent.
+std::string InUtf8(const std::string& argument, NameCoding coding) {
+    if (coding != NameCoding::kWindows1252 || Utf8ErrorAt(argument) == std::string::npos) return argument;
+    return Windows1252ToUtf8(argument);
+}
+
 int EditFile(const Args& args) {
-    const std::vector<std::string> assignments(args.operands.begin() + 1, args.operands.end());
+    const NameCoding coding = NameCodingOf(args);
+    std::vector<std::string> assignments;
+    for (std::size_t i = 1; i < args.operands.size(); ++i) assignments.push_back(InUtf8(args.operands[i], coding));
     if (assignments.empty())
         return UsageError("expected an assignment after the file, such as damage*=1.2", kEditCommand);
     const bool where = HasOption(args, "--where");
-    const std::string condition = OptionValue(args, "--where");
-    const NameCoding coding = NameCodingOf(args);
+    const std::string condition = InUtf8(OptionValue(args, "--where"), coding);
     Edit edit;
     std::size_t wrong = 0;
     EditSyntaxError error;
