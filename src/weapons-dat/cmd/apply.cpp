@@ -5,14 +5,14 @@
 
 namespace {
 
-// Every change set, or false once each problem of each is said.
+// Every change set, or false once the problems of the first with any are
+// said, as merge stops at the first bad mod.
 bool ReadChangeSets(const std::vector<std::string>& paths, NameCoding coding, std::vector<NamedChangeSet>& sets) {
-    bool good = true;
     for (const std::string& path : paths) {
         sets.emplace_back();
-        good = ReadChangeSet(path, coding, sets.back()) && good;
+        if (!ReadChangeSet(path, coding, sets.back())) return false;
     }
-    return good;
+    return true;
 }
 
 int ApplyChangeSets(const Args& args) {
