@@ -13,7 +13,12 @@ void CsvProblems::Keep(std::vector<std::string>& kept, std::size_t& more, std::s
         ++more;
 }
 
-void CsvProblems::Add(int line, const std::string& what) { Keep(load_.problems, more_problems_, At(line) + what); }
+void CsvProblems::Add(int line, const std::string& what) {
+    if (load_.problems.size() == kMostCsvMessages)
+        ++more_problems_;  // saves making a line only counted
+    else
+        Keep(load_.problems, more_problems_, At(line) + what);
+}
 
 void CsvProblems::AddInRow(int line, int row, const std::string& what) { Add(line, InRow(row) + what); }
 
