@@ -39,7 +39,8 @@ const Command kMergeDriverCommand = {
     "conflicting field keeps OURS's value and is listed:\n"
     "  row 3 \"Gun D21\": damage: base has 10524, ours 1000, theirs 1200; took ours\n"
     "With PATH, the file in the work tree (git's names for the other three are\n"
-    "made up), each message starts with it.\n"
+    "made up), each message starts with it; a file that isn't a Weapons.dat is\n"
+    "named by PATH (or its name) and its side, as in \"Weapons.dat (theirs)\".\n"
     "Exit status 0 when clean, 1 on conflicts (git then reports the file as\n"
     "conflicted), 2 when a file can't be read or written, OURS then untouched.\n",
     3,
