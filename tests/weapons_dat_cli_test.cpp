@@ -10,23 +10,13 @@
 #include <set>
 #include <sstream>
 
+#include "program_run.h"
 #include "table_fixture.h"
 #include "weapons_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string Text(const fs::path& path) {
-    Image bytes = ReadBytes(path);
-    return std::string(bytes.begin(), bytes.end());
-}
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
     return text.replace(text.find(from), from.size(), to);
@@ -62,10 +52,7 @@ protected:
 
     // Runs the program in `dir` with `args` as a shell would split them.
     Result Run(const std::string& args) {
-        const std::string command = "cd '" + dir.string() + "' && '" WEAPONS_DAT_EXE "' " + args + " >'" +
-                                    (root / "out").string() + "' 2>'" + (root / "err").string() + "'";
-        const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Text(root / "out"), Text(root / "err")};
+        return RunShell("cd '" + dir.string() + "' && '" WEAPONS_DAT_EXE "' " + args, root);
     }
 
     std::set<std::string> Files() const {

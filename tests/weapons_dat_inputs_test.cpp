@@ -12,23 +12,13 @@
 #include <sstream>
 #include <tuple>
 
+#include "program_run.h"
 #include "table_fixture.h"
 #include "weapons_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string Text(const fs::path& path) {
-    const Image bytes = ReadBytes(path);
-    return std::string(bytes.begin(), bytes.end());
-}
 
 void WriteText(const fs::path& path, const std::string& text) { WriteBytes(path, Image(text.begin(), text.end())); }
 
@@ -104,12 +94,10 @@ protected:
     // Runs the program in `dir` with `args` as a shell would split them,
     // standard input from `input` in `dir` when given.
     Result Run(const std::string& args, const std::string& input = "") {
-        const std::string command = "cd '" + dir.string() + "' && '" WEAPONS_DAT_EXE "' " + args + " <'" +
-                                    (input.empty() ? (root / "nothing").string() : (dir / input).string()) + "' >'" +
-                                    (root / "out").string() + "' 2>'" + (root / "err").string() + "'";
         WriteText(root / "nothing", "");
-        const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Text(root / "out"), Text(root / "err")};
+        return RunShell("cd '" + dir.string() + "' && '" WEAPONS_DAT_EXE "' " + args + " <'" +
+                            (input.empty() ? (root / "nothing").string() : (dir / input).string()) + "'",
+                        root);
     }
 
     // Loads `csv` as in.csv into in.dat; the result of the run.
