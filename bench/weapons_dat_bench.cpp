@@ -1,8 +1,16 @@
 // Decode + encode of one image, beside copying its bytes twice, in one run.
+// Then the CSV readers on hostile inputs within the 1 MiB limit, each beside
+// a plain parse of the same bytes; run one at a time
+// (--benchmark_filter=NAME) under /usr/bin/time -v for its peak memory.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
 
+#include "change_set_csv.h"
+#include "csv.h"
+#include "files.h"
+#include "table_csv.h"
 #include "weapons_dat.h"
 
 namespace {
@@ -32,5 +40,50 @@ void DecodeEncode(benchmark::State& state) {
     }
 }
 BENCHMARK(DecodeEncode);
+
+std::string TableHeader() { return CsvHeaderLine() + "\n"; }
+
+// Each hostile input, by the benchmark's argument.
+std::string Hostile(int which) {
+    std::string text;
+    switch (which) {
+    case 0:  // 1 MiB of commas
+        return std::string(kReadLimit, ',');
+    case 1:  // a header, then a million commas
+        return TableHeader() + std::string(1000000, ',');
+    case 2:  // 524,000 bad lines
+        for (text = TableHeader(); text.size() + 2 <= kReadLimit;) text += "x\n";
+        return text;
+    default:  // one of apply's 20 broken change sets
+        for (text = "row,weapon,column,from,to\n"; text.size() + 18 <= kReadLimit;) text += "x,Gun,damage,1,2\n";
+        return text;
+    }
+}
+
+const char* const kHostileNames[] = {"1 MiB of commas", "header + 1e6 commas", "524k bad lines", "broken change set"};
+
+void PlainParse(benchmark::State& state) {
+    const std::string text = Hostile(static_cast<int>(state.range(0)));
+    state.SetLabel(kHostileNames[state.range(0)]);
+    for (auto _ : state) {
+        std::size_t records = 0;
+        ForEachCsvRecord(text, ',', [&](const CsvRecord&) { return ++records, true; });
+        benchmark::DoNotOptimize(records);
+    }
+}
+BENCHMARK(PlainParse)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+void Read(benchmark::State& state) {
+    const std::string text = Hostile(static_cast<int>(state.range(0)));
+    state.SetLabel(kHostileNames[state.range(0)]);
+    for (auto _ : state) {
+        Table table;
+        ChangeSet changes;
+        const CsvLoad read =
+            state.range(0) < 3 ? LoadTableCsv(text, "in.csv", table) : ReadChangeSetCsv(text, "changes.csv", changes);
+        benchmark::DoNotOptimize(read.problems.data());
+    }
+}
+BENCHMARK(Read)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

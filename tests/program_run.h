@@ -1,19 +1,18 @@
-// What a run of the built weapons-dat gave, for the tests that run it.
+// Runs of a built program from the tests, as a shell runs it.
 #pragma once
 
 #include <filesystem>
 #include <string>
 
-#include "table_fixture.h"
-
 struct Result {
-    int status;
+    int status;  // the exit status, or -1 when it didn't exit
     std::string out;
     std::string err;
 };
 
-// A file's bytes as text.
-inline std::string Text(const std::filesystem::path& path) {
-    Image bytes = ReadBytes(path);
-    return std::string(bytes.begin(), bytes.end());
-}
+// A file's bytes as a string.
+std::string Text(const std::filesystem::path& path);
+
+// Runs shell `command`, its standard output and error caught in files in
+// `scratch`.
+Result RunShell(const std::string& command, const std::filesystem::path& scratch);

@@ -295,10 +295,8 @@ TEST(ChangeSet, ReaderReportsEveryProblemExactly) {
         std::vector<std::string> problems;
     } cases[] = {
         {"an empty file", "", {"c.csv: no header line: the file is empty"}},
-        {"a header renamed",
-         "row,weapon,field,from,to\n",
-         {"c.csv:1: column column: expected the header \"column\", got \"field\""}},
-        {"a header column missing", "row,weapon,column,from\n", {"c.csv:1: expected 5 columns in the header, got 4"}},
+        {"a header renamed", "row,weapon,field,from,to\n", {"c.csv:1: the column column is missing"}},
+        {"a header column missing", "row,weapon,column,from\n", {"c.csv:1: the column to is missing"}},
         {"a row past the last",
          header + "26,x,damage,1,2\n",
          {"c.csv:2: column row: expected a whole number in 0..25, got \"26\""}},

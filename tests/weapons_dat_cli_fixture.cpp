@@ -42,10 +42,7 @@ void WeaponsDatRun::SetUp() {
 void WeaponsDatRun::TearDown() { fs::remove_all(root); }
 
 Result WeaponsDatRun::Run(const std::string& args) {
-    const std::string command = "cd '" + dir.string() + "' && '" WEAPONS_DAT_EXE "' " + args + " >'" +
-                                (root / "out").string() + "' 2>'" + (root / "err").string() + "'";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Text(root / "out"), Text(root / "err")};
+    return RunShell("cd '" + dir.string() + "' && '" WEAPONS_DAT_EXE "' " + args, root);
 }
 
 std::set<std::string> WeaponsDatRun::Files() const {

@@ -228,6 +228,13 @@ TEST_F(WeaponsDatRun, RawNamesAndNotes) {
                                      .out.find("2,-28,\xC9p\xE9"
                                                "e,"));
 
+    // Read as bytes, the name is other text than name_bytes holds: its bytes
+    // put there too.
+    const std::string epee_csv = Text(dir / "epee.csv");
+    const std::size_t hex_at = epee_csv.find("C9 70 E9 65");
+    const std::string edited = epee_csv.substr(0, hex_at) + "C3 89 70 C3 A9 65 00 00 63 63 63 63 63 63 63 63" +
+                               epee_csv.substr(epee_csv.find('\n', hex_at));
+    WriteBytes(dir / "epee.csv", Image(edited.begin(), edited.end()));
     const Result raw_load = Run("load --raw-names epee.csv -o raw.dat");
     EXPECT_EQ(0, raw_load.status) << raw_load.err;
     EXPECT_EQ(0, std::memcmp("\xC3\x89p\xC3\xA9"
@@ -314,11 +321,11 @@ TEST_F(WeaponsDatRun, ChangeSetsAppliedAndModsMerged) {
          "row 3 \"Gun D21\": damage: c.dat has 1200, a-changes.csv 10524 -> 1000\n"
          "weapons-dat: 1 conflict, nothing written\n",
          nullptr},
+        // Stopped at the first change set with problems.
         {"apply Weapons.dat a-changes.csv bad-changes.csv missing.csv -o out.dat", 2, "",
          "bad-changes.csv:2: row 3: column column: no such column: \"dmg\"\n"
          "bad-changes.csv:3: column row: expected a whole number in 0..25, got \"40\"\n"
-         "bad-changes.csv:3: column to: expected a whole number in 0..65535, got \"x\"\n"
-         "weapons-dat: cannot read missing.csv: No such file or directory\n",
+         "bad-changes.csv:3: column to: expected a whole number in 0..65535, got \"x\"\n",
          nullptr},
         {"apply Weapons.dat a-changes.csv", 2, "",
          "weapons-dat: -o FILE is required\nusage: weapons-dat apply FILE CHANGES.csv... -o OUT\n"
@@ -412,7 +419,7 @@ TEST_F(WeaponsDatRun, MergeDriverWritesIntoOurs) {
         EXPECT_EQ(maybe_ours, ReadBytes(dir / "short.dat"));
     }
     EXPECT_EQ(
-        "weapons-dat: short.dat: not a Weapons.dat: too short: 100 bytes, expected at least 1330\n"
+        "weapons-dat: data/Weapons.dat (base): not a Weapons.dat: too short: 100 bytes, expected at least 1330\n"
         "weapons-dat: data/Weapons.dat: not merged, left as in ours\n",
         Run("merge-driver short.dat ours.dat theirs.dat data/Weapons.dat").err);
 }

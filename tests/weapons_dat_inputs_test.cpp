@@ -12,23 +12,13 @@
 #include <sstream>
 #include <tuple>
 
+#include "program_run.h"
 #include "table_fixture.h"
 #include "weapons_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string Text(const fs::path& path) {
-    const Image bytes = ReadBytes(path);
-    return std::string(bytes.begin(), bytes.end());
-}
 
 void WriteText(const fs::path& path, const std::string& text) { WriteBytes(path, Image(text.begin(), text.end())); }
 
@@ -95,18 +85,19 @@ protected:
         dir = root / "work dir";
         fs::create_directory(dir);
         WriteBytes(dir / "Weapons.dat", SampleImage());
+        // The golden dump as load writes it, its header's spare bytes zero.
+        fs::copy_file(GOLDEN_CSV, dir / "golden.csv");
+        EXPECT_EQ(0, Run("load golden.csv -o golden.dat").status);
     }
     void TearDown() override { fs::remove_all(root); }
 
     // Runs the program in `dir` with `args` as a shell would split them,
     // standard input from `input` in `dir` when given.
     Result Run(const std::string& args, const std::string& input = "") {
-        const std::string command = "cd '" + dir.string() + "' && '" WEAPONS_DAT_EXE "' " + args + " <'" +
-                                    (input.empty() ? (root / "nothing").string() : (dir / input).string()) + "' >'" +
-                                    (root / "out").string() + "' 2>'" + (root / "err").string() + "'";
         WriteText(root / "nothing", "");
-        const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Text(root / "out"), Text(root / "err")};
+        return RunShell("cd '" + dir.string() + "' && '" WEAPONS_DAT_EXE "' " + args + " <'" +
+                            (input.empty() ? (root / "nothing").string() : (dir / input).string()) + "'",
+                        root);
     }
 
     // Loads `csv` as in.csv into in.dat; the result of the run.
@@ -133,6 +124,9 @@ protected:
 
     fs::path root, dir;
 };
+
+// What a Weapons.dat starts with, so that a short file is only too short.
+const std::string kWeaponsHeader("\x04\x00\x1A\x00", 4);
 
 // The stored bytes of "Gun D21", row 3's name, and of "Laser".
 const std::string kGunD21Bytes = "47 75 6E 20 44 32 31 00 64 64 64 64 64 64 64 64";
@@ -184,6 +178,9 @@ TEST_F(WeaponsDatInputs, NameAndNameBytesMustAgree) {
 TEST_F(WeaponsDatInputs, ChangeSetMustBeForTheWeaponInItsRow) {
     fs::copy_file(dir / "Weapons.dat", dir / "Reshuffled.dat");
     Rename("Reshuffled.dat", 3, "Laser");
+    // A name change is of all 16 bytes, so the renamed row holds just its name.
+    fs::copy_file(dir / "Weapons.dat", dir / "Plain.dat");
+    Rename("Plain.dat", 3, "Gun D21");
     WriteText(dir / "buff.csv", "row,weapon,column,from,to\n3,Gun D21,damage,10524,1000\n");
     WriteText(dir / "rename.csv", "row,weapon,column,from,to\n3,Gun D21,name,Gun D21,Laser\n3,Gun D21,ammo,9547,1\n");
     const struct {
@@ -196,7 +193,7 @@ TEST_F(WeaponsDatInputs, ChangeSetMustBeForTheWeaponInItsRow) {
          "weapons-dat: 1 conflict, nothing written\n"},
         {"apply Weapons.dat buff.csv -o out.dat", 0, ""},
         // Renamed by the change set itself: applied again, it changes nothing.
-        {"apply Weapons.dat rename.csv -o out.dat", 0, ""},
+        {"apply Plain.dat rename.csv -o out.dat", 0, ""},
         {"apply Reshuffled.dat rename.csv -o out.dat", 0, ""},
     };
     for (const auto& c : cases) {
@@ -216,7 +213,7 @@ TEST_F(WeaponsDatInputs, CsvWithoutRowColumnSaysHowItsLinesArePlaced) {
     const Result r = Load(JoinedCsv(rows));
     EXPECT_EQ(0, r.status);
     EXPECT_EQ("in.csv:1: no row column, so the lines are rows 0..25 in file order\n", r.err);
-    EXPECT_EQ(ReadBytes(dir / "Weapons.dat"), ReadBytes(dir / "in.dat"));
+    EXPECT_EQ(ReadBytes(dir / "golden.dat"), ReadBytes(dir / "in.dat"));
 }
 
 // The files other programs write load as the dump they came from.
@@ -249,7 +246,7 @@ TEST_F(WeaponsDatInputs, WhatSpreadsheetsAndEditorsWrite) {
         const Result r = Load(c.csv);
         EXPECT_EQ(0, r.status);
         EXPECT_EQ(c.err, r.err);
-        EXPECT_EQ(ReadBytes(dir / "Weapons.dat"), ReadBytes(dir / "in.dat"));
+        EXPECT_EQ(ReadBytes(dir / "golden.dat"), ReadBytes(dir / "in.dat"));
     }
 }
 
@@ -347,7 +344,7 @@ TEST_F(WeaponsDatInputs, LookAlikesAreNamedByCodePoint) {
 
 TEST_F(WeaponsDatInputs, CsvOnStandardInputWhereAWeaponsDatIsRead) {
     fs::copy_file(GOLDEN_CSV, dir / "weapons.csv");
-    WriteText(dir / "garbage", std::string(40, 'x'));
+    WriteText(dir / "garbage", kWeaponsHeader + std::string(36, 'x'));
     const std::string hint =
         "weapons-dat: standard input: not a Weapons.dat (CSV on standard input? give it as a .csv file)\n";
     EXPECT_EQ(hint, Run("dump -", "weapons.csv").err);
@@ -358,16 +355,16 @@ TEST_F(WeaponsDatInputs, CsvOnStandardInputWhereAWeaponsDatIsRead) {
 }
 
 TEST_F(WeaponsDatInputs, MergeDriverNamesTheSideThatIsNoWeaponsDat) {
-    WriteText(dir / "broken", "not a weapons file");
+    WriteText(dir / "broken", kWeaponsHeader + "not a weapons file");
     fs::copy_file(dir / "Weapons.dat", dir / "ours");
     const Result r = Run("merge-driver Weapons.dat ours broken 'Data/Weapons.dat'");
     EXPECT_EQ(2, r.status);
     EXPECT_EQ(
-        "weapons-dat: Data/Weapons.dat (theirs): not a Weapons.dat: too short: 18 bytes, expected at least 1330\n"
+        "weapons-dat: Data/Weapons.dat (theirs): not a Weapons.dat: too short: 22 bytes, expected at least 1330\n"
         "weapons-dat: Data/Weapons.dat: not merged, left as in ours\n",
         r.err);
     EXPECT_EQ(ReadBytes(dir / "Weapons.dat"), ReadBytes(dir / "ours"));
-    EXPECT_EQ("weapons-dat: broken (base): not a Weapons.dat: too short: 18 bytes, expected at least 1330\n",
+    EXPECT_EQ("weapons-dat: broken (base): not a Weapons.dat: too short: 22 bytes, expected at least 1330\n",
               Run("merge-driver broken ours Weapons.dat").err);
 }
 
@@ -548,7 +545,7 @@ TEST_F(WeaponsDatInputs, MalformedUtf8IsReadAsWindows1252) {
 TEST_F(WeaponsDatInputs, ByteOrderMarkWithRawNames) {
     const Result r = Load("\xEF\xBB\xBF" + Text(GOLDEN_CSV), "--raw-names");
     EXPECT_EQ(0, r.status) << r.err;
-    EXPECT_EQ(ReadBytes(dir / "Weapons.dat"), ReadBytes(dir / "in.dat"));
+    EXPECT_EQ(ReadBytes(dir / "golden.dat"), ReadBytes(dir / "in.dat"));
 }
 
 // A header that ',' and ';' split into as many known names: ',' is taken,

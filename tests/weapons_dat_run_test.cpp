@@ -73,10 +73,17 @@ struct Edit {
     std::string text;
 };
 
+// The golden file with each edit made. A name edited alone has its line's
+// name_bytes emptied, as a user must for the two to agree.
 std::string Edited(std::initializer_list<Edit> edits) {
     return MapCells([&](int line, const std::string& column, std::string cell) {
         for (const Edit& edit : edits)
             if (edit.line == line && edit.column == column) cell = edit.text;
+        auto edited = [&](const char* name) {
+            return std::any_of(edits.begin(), edits.end(),
+                               [&](const Edit& edit) { return edit.line == line && edit.column == std::string(name); });
+        };
+        if (column == "name_bytes" && edited("name") && !edited("name_bytes")) cell.clear();
         return cell;
     });
 }
@@ -165,25 +172,35 @@ TEST_F(WeaponsDatCli, SpreadsheetVariantsOfTheGoldenFileLoadTheSame) {
 }
 
 // As the editor's grid read: the text and its NUL go over the stored bytes,
-// which come from name_bytes or are zero.
+// which come from name_bytes or are zero. When name_bytes names another
+// name, which of the two cells was edited can't be told: refused.
 TEST_F(WeaponsDatCli, NameTextGoesOverTheStoredBytes) {
     const struct {
         const char* name;
         const char* name_bytes;
-        const char stored[kNameSize + 1];  // + the literal's own NUL
+        const char* stored;  // kNameSize bytes, or nullptr for refused
     } cases[] = {
         {"Gun A0", "47 75 6E 20 41 30 00 61 61 61 61 61 61 61 61 61", "Gun A0\0aaaaaaaaa"},
-        {"Blaster", "47 75 6E 20 41 30 00 61 61 61 61 61 61 61 61 61", "Blaster\0aaaaaaaa"},
-        {"Gun", "47 75 6E 20 41 30 00 61 61 61 61 61 61 61 61 61", "Gun\0A0\0aaaaaaaaa"},
+        {"Blaster", "47 75 6E 20 41 30 00 61 61 61 61 61 61 61 61 61", nullptr},
+        {"Gun", "47 75 6E 20 41 30 00 61 61 61 61 61 61 61 61 61", nullptr},
         {"Gun", "", "Gun\0\0\0\0\0\0\0\0\0\0\0\0"},
-        {"", "41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F 50", "\0BCDEFGHIJKLMNOP"},
+        {"", "41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F 50", nullptr},
         {"SixteenCharsLong", "", "SixteenCharsLong"},
-        {"SixteenCharsLong", "41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F 50", "SixteenCharsLong"},
+        {"SixteenCharsLong", "41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F 50", nullptr},
         {"\"a, b\"\"\n\xC3\xBF\"", "", "a, b\"\n\xFF\0\0\0\0\0\0\0\0\0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Table table = LoadedTable(Edited({{2, "name", c.name}, {2, "name_bytes", c.name_bytes}}));
+        const std::string csv = Edited({{2, "name", c.name}, {2, "name_bytes", c.name_bytes}});
+        if (!c.stored) {
+            Table table;
+            const CsvLoad load = LoadTableCsv(csv, "in.csv", table);
+            ASSERT_EQ(1u, load.problems.size());
+            EXPECT_EQ(0u, load.problems[0].find("in.csv:2: row 0: column name_bytes: holds the name "))
+                << load.problems[0];
+            continue;
+        }
+        const Table table = LoadedTable(csv);
         EXPECT_EQ(0, std::memcmp(table.weapons[0].name, c.stored, kNameSize));
     }
 }
@@ -400,7 +417,10 @@ TEST_F(WeaponsDatCli, HeaderIsMatchedByNameInAnyOrderCaseAndSeparator) {
         {"semicolons", Reshaped(kAsItIs, ";"), {}, {}},
         {"semicolons, every field quoted", Reshaped(kAsItIs, ";", "\""), {}, {}},
         {"tabs", Reshaped(kAsItIs, "\t"), {}, {}},
-        {"no row column, as 1.0.0 wrote it", Reshaped(Without("row")), {}, {}},
+        {"no row column, as 1.0.0 wrote it",
+         Reshaped(Without("row")),
+         {},
+         {"in.csv:1: no row column, so the lines are rows 0..25 in file order"}},
         {"a column missing", Reshaped(Without("damage")), {"in.csv:1: the column damage is missing"}, {}},
         {"two missing",
          Reshaped([](std::size_t, std::vector<std::string>& f) { f.resize(f.size() - 2); }),
@@ -473,11 +493,11 @@ TEST_F(WeaponsDatCli, LinesGoToTheRowTheyName) {
         {"no row column: a line missing",
          WithLines([](std::vector<std::string>& l) { l.pop_back(); }, without_row),
          {"in.csv: expected 26 weapon lines, got 25"},
-         {}},
+         {"in.csv:1: no row column, so the lines are rows 0..25 in file order"}},
         {"no row column: a line too many",
          WithLines([](std::vector<std::string>& l) { l.push_back(l[0]); }, without_row),
          {"in.csv:28: more than 26 weapon lines"},
-         {}},
+         {"in.csv:1: no row column, so the lines are rows 0..25 in file order"}},
     };
     for (const LoadCase& c : cases) ExpectLoad(c, expected);
     // Without a row column, line order is row order.

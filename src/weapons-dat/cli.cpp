@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "command.h"
+#include "csv_problems.h"
 #include "files.h"
 #include "table_csv.h"
 #include "weapons_dat.h"
@@ -50,6 +51,7 @@ std::string Expand(std::string text) {
         {"{header}", CsvHeaderLine()},
         {"{limit}", std::to_string(kReadLimit)},
         {"{image}", std::to_string(kImageSize)},
+        {"{problems}", std::to_string(kMostCsvMessages)},
     };
     for (const auto& [key, value] : fills)
         for (std::size_t at; (at = text.find(key)) != std::string::npos;) text.replace(at, std::strlen(key), value);

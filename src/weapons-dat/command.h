@@ -45,8 +45,8 @@ struct Command {
     const char* usage;    // after "weapons-dat "
     const char* summary;  // one line for --help
     // For "help NAME"; {weapons}, {name}, {row}, {id}, {stat}, {byte}, {image},
-    // {limit} and {header} stand for the layout's numbers, the read limit and
-    // the CSV header line.
+    // {limit}, {problems} and {header} stand for the layout's numbers, the read
+    // limit, the problems a CSV's read lists and the CSV header line.
     const char* help;
     int min_operands;
     int max_operands;  // or kAnyNumber

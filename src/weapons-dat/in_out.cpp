@@ -17,14 +17,18 @@ bool IsCsv(const std::string& path, TableForm form) {
     return form == TableForm::kCsv || (form == TableForm::kByName && IsCsvName(path));
 }
 
-bool ReadWeaponsDat(const std::string& path, Table& table) {
+bool ReadWeaponsDat(const std::string& path, Table& table, const std::string& shown) {
     std::string head;
     std::uint64_t length = 0;
     if (!ReadWeaponsHead(path, head, length)) return false;
     const auto* image = reinterpret_cast<const unsigned char*>(head.data());
     const std::vector<std::string> problems = ImageProblems(image, length);
     if (!problems.empty()) {
-        Say(InputName(path) + ": " + NotAWeaponsDat(problems));
+        // Standard input has no name to tell its form by.
+        if (path == "-" && NamesTableColumns(head))
+            Say(shown + ": not a Weapons.dat (CSV on standard input? give it as a .csv file)");
+        else
+            Say(shown + ": " + NotAWeaponsDat(problems));
         return false;
     }
     table = DecodedTable(image);
@@ -53,8 +57,9 @@ bool IsCsvName(const std::string& path) {
     return end == ".csv";
 }
 
-bool ReadTable(const std::string& path, Table& table, NameCoding coding, TableForm form) {
-    return IsCsv(path, form) ? ReadTableCsv(path, table, coding) : ReadWeaponsDat(path, table);
+bool ReadTable(const std::string& path, Table& table, NameCoding coding, TableForm form, const std::string& shown) {
+    return IsCsv(path, form) ? ReadTableCsv(path, table, coding)
+                             : ReadWeaponsDat(path, table, shown.empty() ? InputName(path) : shown);
 }
 
 bool ReadChangeSet(const std::string& path, NameCoding coding, NamedChangeSet& set) {

@@ -18,8 +18,10 @@ bool IsCsvName(const std::string& path);
 enum class TableForm { kByName, kCsv, kWeaponsDat };
 
 // The table in `path`, a Weapons.dat or a CSV read as load reads it (names
-// in `coding`, its notes said); false once each reason is said.
-bool ReadTable(const std::string& path, Table& table, NameCoding coding, TableForm form = TableForm::kByName);
+// in `coding`, its notes said); false once each reason is said, a file that
+// isn't a Weapons.dat called `shown` when given.
+bool ReadTable(const std::string& path, Table& table, NameCoding coding, TableForm form = TableForm::kByName,
+               const std::string& shown = "");
 
 // The change set in CSV `path`, its notes said, named by the path; false
 // once each problem is said.

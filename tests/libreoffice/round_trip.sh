@@ -31,11 +31,11 @@ timeout 180 "${office[@]}" "macro:///Standard.RoundTrip.Main(\"$dir/work\")" 2>/
 echo "LibreOffice took $((($(date +%s%N) - start) / 1000000)) ms for the four saves"
 [ ! -f work/error.txt ] || fail "$(cat work/error.txt)"
 
-# The expected images: as saved, and with row 2's name "Épée" over its
-# stored bytes 47 75 6E 20 43 31 34 00 63...
+# The expected images: as saved, and with row 2's name "Épée", its stored
+# bytes emptied (zeros).
 "$exe" load "$golden" -o expected.dat || fail "load of the dump exited $?"
 cp expected.dat accents.dat
-printf '\xC9p\xE9e\0' | dd of=accents.dat bs=1 seek=$((4 + 51 * 2 + 4)) conv=notrunc 2>/dev/null
+printf '\xC9p\xE9e\0\0\0\0\0\0\0\0\0\0\0\0' | dd of=accents.dat bs=1 seek=$((4 + 51 * 2 + 4)) conv=notrunc 2>/dev/null
 
 check() {  # check NAME EXPECTED.dat [NOTE]: loads work/NAME.csv
   "$exe" load "work/$1.csv" -o "$1-loaded.dat" 2>"$1.err" || fail "load of $1.csv exited $?: $(cat "$1.err")"

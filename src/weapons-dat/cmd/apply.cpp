@@ -5,14 +5,14 @@
 
 namespace {
 
-// Every change set, or false once each problem of each is said.
+// Every change set, or false once the problems of the first with any are
+// said, as merge stops at the first bad mod.
 bool ReadChangeSets(const std::vector<std::string>& paths, NameCoding coding, std::vector<NamedChangeSet>& sets) {
-    bool good = true;
     for (const std::string& path : paths) {
         sets.emplace_back();
-        good = ReadChangeSet(path, coding, sets.back()) && good;
+        if (!ReadChangeSet(path, coding, sets.back())) return false;
     }
-    return good;
+    return true;
 }
 
 int ApplyChangeSets(const Args& args) {
@@ -38,11 +38,14 @@ const Command kApplyCommand = {
     "conflict, and so are two change sets that set a field to different values.\n"
     "Each conflict is listed with what FILE has and what each change set wants:\n"
     "  row 3 \"Gun D21\": damage: Weapons.dat has 900, a.csv 977 -> 1000\n"
-    "and then nothing is written, exit status 1. A change set with problems is\n"
-    "reported as load reports a CSV (CHANGES.csv:LINE: row N: column NAME: what is\n"
-    "wrong), exit status 2. OUT is dump's CSV when its name ends in .csv, else a\n"
-    "Weapons.dat, written whole or not at all. With --raw-names names in the CSVs\n"
-    "are bytes as they are, as for dump and load.\n",
+    "and then nothing is written, exit status 1. A change set made on another\n"
+    "weapon than the one in its row (its weapon column) is a conflict too:\n"
+    "  row 3: the change set a.csv is for \"Gun D21\", Weapons.dat has \"Laser\"\n"
+    "Change sets are read as load reads a CSV, their columns by name; the first\n"
+    "with problems is reported as load reports one (CHANGES.csv:LINE: row N:\n"
+    "column NAME: what is wrong), exit status 2. OUT is dump's CSV when its name\n"
+    "ends in .csv, else a Weapons.dat, written whole or not at all. With\n"
+    "--raw-names names in the CSVs are bytes as they are, as for dump and load.\n",
     2,
     kAnyNumber,
     OutputRule::kRequired,

@@ -12,8 +12,13 @@ int MergeDriver(const Args& args) {
     std::vector<NamedTable> sides = {{"ours", {}}, {"theirs", {}}};
     const NameCoding coding = NameCoding::kWindows1252;
     const std::string path = args.operands.size() > 3 ? args.operands[3] : "";
-    if (!ReadTable(args.operands[0], base, coding) || !ReadTable(args.operands[1], sides[0].table, coding) ||
-        !ReadTable(args.operands[2], sides[1].table, coding)) {
+    // A file that isn't a Weapons.dat is named by its side, git's name for
+    // it being made up.
+    auto read = [&](std::size_t operand, const char* side, Table& table) {
+        const std::string shown = (path.empty() ? args.operands[operand] : path) + " (" + side + ")";
+        return ReadTable(args.operands[operand], table, coding, TableForm::kByName, shown);
+    };
+    if (!read(0, "base", base) || !read(1, "ours", sides[0].table) || !read(2, "theirs", sides[1].table)) {
         if (!path.empty()) Say(path + ": not merged, left as in ours");
         return kExitTrouble;
     }
@@ -34,7 +39,8 @@ const Command kMergeDriverCommand = {
     "conflicting field keeps OURS's value and is listed:\n"
     "  row 3 \"Gun D21\": damage: base has 10524, ours 1000, theirs 1200; took ours\n"
     "With PATH, the file in the work tree (git's names for the other three are\n"
-    "made up), each message starts with it.\n"
+    "made up), each message starts with it; a file that isn't a Weapons.dat is\n"
+    "named by PATH (or its name) and its side, as in \"Weapons.dat (theirs)\".\n"
     "Exit status 0 when clean, 1 on conflicts (git then reports the file as\n"
     "conflicted), 2 when a file can't be read or written, OURS then untouched.\n",
     3,

@@ -43,12 +43,6 @@ bool ParseWhole(std::string_view text, long long& value) {
     return true;
 }
 
-std::string_view Trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") + 1 - first);
-}
-
 // Stores a number cell's value, spaces around it ignored; otherwise says why
 // it isn't one.
 std::string ReadNumber(std::string_view cell, ColumnKind kind, int& value) {
@@ -58,7 +52,7 @@ std::string ReadNumber(std::string_view cell, ColumnKind kind, int& value) {
     if (text.empty()) return "the cell is empty, expected " + expected;
     long long number = 0;
     if (!ParseWhole(text, number) || number < range.min || number > range.max)
-        return "expected " + expected + ", got " + Quoted(cell);
+        return "expected " + expected + ", got " + Quoted(cell) + LookAlikeNote(cell);
     value = static_cast<int>(number);
     return "";
 }

@@ -1,5 +1,8 @@
 #include "change_set.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "cells.h"
 
 ChangeSet Changes(const Table& a, const Table& b) {
@@ -13,21 +16,38 @@ ChangeSet Changes(const Table& a, const Table& b) {
 
 namespace {
 
-// Every change set's wants gathered by field, so each field is decided once.
-std::vector<std::vector<Want>> ByField(const std::vector<NamedChangeSet>& sets) {
-    std::vector<std::vector<Want>> by_field(kWeaponCount * Fields().size());
-    for (const NamedChangeSet& set : sets)
-        for (const Change& change : set.changes)
-            by_field[change.row * Fields().size() + change.field].push_back({set.source, change.from, change.to});
-    return by_field;
+std::string_view NameTextOf(const char (&name)[kNameSize]) { return {name, strnlen(name, kNameSize)}; }
+
+// The weapon a change set says a change of `row` was made on, when it isn't
+// the one `file` has there, by name or by the name the set gives the row.
+const Value* OtherWeapon(const ChangeSet& changes, int row, const Table& file) {
+    const std::string_view has = NameTextOf(file.weapons[row].name);
+    auto renamed = [&](const Change& change) {
+        return change.row == row && change.field == NameField() && NameTextOf(change.to.name) == has;
+    };
+    for (const Change& change : changes)
+        if (change.row == row && change.weapon && NameTextOf(change.weapon->name) != has &&
+            std::none_of(changes.begin(), changes.end(), renamed))
+            return &*change.weapon;
+    return nullptr;
 }
 
 }  // namespace
 
 Combined Apply(const Table& file, const std::vector<NamedChangeSet>& sets) {
     Combined result{file, {}};
-    const std::vector<std::vector<Want>> by_field = ByField(sets);
-    for (int row = 0; row < kWeaponCount; ++row)
+    std::vector<std::vector<Want>> by_field(kWeaponCount * Fields().size());
+    for (int row = 0; row < kWeaponCount; ++row) {
+        for (const NamedChangeSet& set : sets)
+            if (const Value* weapon = OtherWeapon(set.changes, row, file)) {
+                Conflict conflict{row, NameField(), NameValue(file.weapons[row].name), {{set.source, *weapon, {}}}};
+                conflict.other_weapon = true;
+                result.conflicts.push_back(conflict);
+            } else {
+                for (const Change& change : set.changes)
+                    if (change.row == row)
+                        by_field[row * Fields().size() + change.field].push_back({set.source, change.from, change.to});
+            }
         for (std::size_t field = 0; field < Fields().size(); ++field) {
             const std::vector<Want>& wants = by_field[row * Fields().size() + field];
             if (wants.empty()) continue;
@@ -40,6 +60,7 @@ Combined Apply(const Table& file, const std::vector<NamedChangeSet>& sets) {
             else
                 result.conflicts.push_back({row, field, has, wants});
         }
+    }
     return result;
 }
 
@@ -72,6 +93,10 @@ Combined Merge(const Table& base, const std::vector<NamedTable>& mods, Prefer pr
 }
 
 std::string ConflictLine(const Conflict& conflict, const Table& named, const std::string& has_source, bool show_from) {
+    if (conflict.other_weapon)
+        return "row " + std::to_string(conflict.row) + ": the change set " + conflict.wants[0].source + " is for " +
+               Quoted(NameText(conflict.wants[0].from.name, NameCoding::kWindows1252)) + ", " + has_source + " has " +
+               Quoted(NameText(conflict.has.name, NameCoding::kWindows1252));
     const Column& field = Fields()[conflict.field];
     std::string line = WeaponLabel(named, conflict.row) + ": " + field.name + ": " + has_source + " has " +
                        ValueText(field, conflict.has);

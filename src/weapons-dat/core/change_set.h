@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@ struct Change {
     std::size_t field;  // in Fields()
     Value from;
     Value to;
+    // A change set's: the name of the weapon it was made on (its text, then
+    // zeros), which apply checks against the row's.
+    std::optional<Value> weapon = std::nullopt;
 };
 
 using ChangeSet = std::vector<Change>;
@@ -33,6 +37,9 @@ struct Conflict {
     Value has;  // what FILE or BASE has
     std::vector<Want> wants;
     int taken = -1;  // the want in `wants` that won, or -1 when none did
+    // apply: the change set, wants[0], was made on another weapon, its name
+    // wants[0].from; `has` is the row's name.
+    bool other_weapon = false;
 };
 
 struct Combined {
@@ -48,7 +55,9 @@ struct NamedChangeSet {
 // `file` with each change set in turn: a field that has the change's from
 // gets its to, one that already has the to keeps it; any other value is a
 // conflict, and so are change sets that set a field to different values.
-// A conflicting field keeps its value.
+// A conflicting field keeps its value. A change set made on another weapon
+// than the row's (by name, or by the name it gives the row) is a conflict
+// of that row, and none of its changes there are applied.
 Combined Apply(const Table& file, const std::vector<NamedChangeSet>& sets);
 
 struct NamedTable {

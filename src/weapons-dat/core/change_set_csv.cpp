@@ -10,7 +10,14 @@ namespace {
 const std::vector<std::string> kHeader = {"row", "weapon", "column", "from", "to"};
 enum { kRowAt, kWeaponAt, kColumnAt, kFromAt, kToAt };
 
-char Comma(std::string_view) { return ','; }
+// Which of kHeader `name` is, or -1.
+int HeaderColumn(std::string_view name) {
+    for (std::size_t k = 0; k < kHeader.size(); ++k)
+        if (SameName(name, kHeader[k])) return static_cast<int>(k);
+    return -1;
+}
+
+bool IsHeaderName(std::string_view name) { return HeaderColumn(name) >= 0; }
 
 class Reader {
 public:
@@ -18,22 +25,53 @@ public:
         : problems_(file), coding_(coding), changes_(changes) {}
 
     CsvLoad Read(std::string_view text) && {
-        const std::vector<CsvRecord> records = ReadCsvRecords(text, coding_, Comma, problems_);
-        if (records.empty()) return std::move(problems_).Result();
-        if (problems_.WholeRecord(records[0], kHeader, -1, "columns in the header"))
-            for (std::size_t i = 0; i < kHeader.size(); ++i)
-                if (!SameName(records[0][i].text, kHeader[i]))
-                    problems_.AddInCell(
-                        records[0][i].line, -1, kHeader[i],
-                        "expected the header " + Quoted(kHeader[i]) + ", got " + Quoted(records[0][i].text));
-        for (std::size_t r = 1; r < records.size(); ++r) Line(records[r]);
+        bool header_read = false;
+        ReadCsvRecords(text, coding_, IsHeaderName, problems_, [&](const CsvRecord& record) {
+            if (header_read) return Line(record), true;
+            header_read = true;
+            return Header(record);
+        });
         return std::move(problems_).Result();
     }
 
 private:
+    // Finds each column by its name, as load finds the table's; false when
+    // one is missing or the header is malformed.
+    bool Header(const CsvRecord& header) {
+        const int line = header[0].line;
+        at_.assign(kHeader.size(), -1);
+        bool good = true;
+        for (std::size_t i = 0; i < header.size(); ++i) {
+            const CsvField& field = header[i];
+            const int k = field.problem.empty() ? HeaderColumn(field.text) : -1;
+            names_.push_back(k >= 0 ? kHeader[k] : field.text.empty() ? FieldNumber(i) : field.text);
+            if (!field.problem.empty()) {
+                problems_.AddInCell(field.line, -1, FieldNumber(i), field.problem);
+                good = false;
+            } else if (k < 0) {
+                problems_.Note(line, "column " + FieldNumber(i) + " " + Quoted(field.text) +
+                                         " is not one of the change set's: ignored");
+            } else if (at_[k] >= 0) {
+                problems_.Add(line, "column " + kHeader[k] + " is there twice: " + FieldNumber(at_[k]) + " and " +
+                                        FieldNumber(i));
+                good = false;
+            } else {
+                at_[k] = static_cast<int>(i);
+            }
+        }
+        for (std::size_t k = 0; k < kHeader.size(); ++k)
+            if (at_[k] < 0) {
+                problems_.Add(line, "the column " + kHeader[k] + " is missing");
+                good = false;
+            }
+        return good;
+    }
+
+    const CsvField& Cell(const CsvRecord& record, int k) const { return record[at_[k]]; }
+
     // As load has them: the row once the line's row cell is read.
-    void Add(const CsvField& cell, std::size_t at, const std::string& what) {
-        problems_.AddInCell(cell.line, row_, kHeader[at], what);
+    void Add(const CsvField& cell, std::size_t k, const std::string& what) {
+        problems_.AddInCell(cell.line, row_, kHeader[k], what);
     }
 
     // The row a line changes, read as dump's row cell; -1 when it isn't one.
@@ -53,24 +91,27 @@ private:
         return nullptr;
     }
 
-    bool ValueOf(const Column& column, const CsvField& cell, std::size_t at, Value& value) {
+    bool ValueOf(const Column& column, const CsvField& cell, std::size_t k, Value& value) {
         const std::string problem = ReadCell(column, cell.text, coding_, value);
-        if (!problem.empty()) Add(cell, at, problem);
+        if (!problem.empty()) Add(cell, k, problem);
         return problem.empty();
     }
 
     void Line(const CsvRecord& record) {
         row_ = -1;
-        if (!problems_.WholeRecord(record, kHeader, -1, "fields")) return;
+        if (!problems_.WholeRecord(record, names_, -1, "fields")) return;
         Change change{};
-        row_ = Row(record[kRowAt]);
-        const Column* column = FieldColumn(record[kColumnAt]);
-        // Both values are checked, so both are reported.
-        const bool from_read = column && ValueOf(*column, record[kFromAt], kFromAt, change.from);
-        const bool to_read = column && ValueOf(*column, record[kToAt], kToAt, change.to);
-        if (row_ < 0 || !from_read || !to_read) return;
+        row_ = Row(Cell(record, kRowAt));
+        const Column* column = FieldColumn(Cell(record, kColumnAt));
+        // Every value is checked, so each is reported.
+        Value weapon;
+        const bool weapon_read = ValueOf(ColumnOfKind(ColumnKind::kName), Cell(record, kWeaponAt), kWeaponAt, weapon);
+        const bool from_read = column && ValueOf(*column, Cell(record, kFromAt), kFromAt, change.from);
+        const bool to_read = column && ValueOf(*column, Cell(record, kToAt), kToAt, change.to);
+        if (row_ < 0 || !weapon_read || !from_read || !to_read) return;
         change.row = row_;
         change.field = FieldOf(*column);
+        change.weapon = weapon;
         for (std::size_t i = 0; i < changes_.size(); ++i)
             if (changes_[i].row == row_ && changes_[i].field == change.field) {
                 problems_.AddInCell(record[0].line, row_, Fields()[change.field].name,
@@ -84,8 +125,10 @@ private:
     CsvProblems problems_;
     const NameCoding coding_;
     ChangeSet& changes_;
-    std::vector<int> lines_;  // where each change was read
-    int row_ = -1;            // the line's row, once read
+    std::vector<int> at_;             // for each of kHeader, its field
+    std::vector<std::string> names_;  // for each field, what messages call it
+    std::vector<int> lines_;          // where each change was read
+    int row_ = -1;                    // the line's row, once read
 };
 
 }  // namespace

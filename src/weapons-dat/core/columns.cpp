@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "text_coding.h"
 #include "weapons_dat.h"
 
 namespace {
@@ -46,6 +47,7 @@ Range NumberRange(ColumnKind kind) {
 }
 
 bool SameName(std::string_view a, std::string_view b) {
+    a = Trimmed(a), b = Trimmed(b);
     auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });

@@ -30,8 +30,9 @@ struct Range {
 };
 Range NumberRange(ColumnKind kind);
 
-// Whether two names are the same in any case, and the column of Columns()
-// called `name` in any case, or -1.
+// Whether two names are the same in any case, spaces around them ignored (a
+// header typed as "row, id"), and the column of Columns() called `name` so,
+// or -1.
 bool SameName(std::string_view a, std::string_view b);
 int ColumnNamed(std::string_view name);
 

@@ -8,39 +8,72 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool NeedsQuotes(std::string_view field) { return field.find_first_of(",\"\r\n") != std::string_view::npos; }
 
+bool IsBlank(const CsvField& field) {
+    return field.problem.empty() && field.text.find_first_not_of(" \t") == std::string::npos;
+}
+
 // A line of nothing but separators and spaces, as a spreadsheet writes for a
 // row it has emptied, is no record.
 bool IsBlank(const CsvRecord& record) {
-    return std::all_of(record.begin(), record.end(), [](const CsvField& field) {
-        return field.problem.empty() && field.text.find_first_not_of(" \t") == std::string::npos;
-    });
+    return std::all_of(record.begin(), record.end(), [](const CsvField& field) { return IsBlank(field); });
+}
+
+// Line ends in `text`: LF, CRLF and a lone CR each one.
+int LineEnds(std::string_view text) {
+    int ends = 0;
+    for (std::size_t at = 0; at < text.size(); ++at)
+        ends += text[at] == '\n' || (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n'));
+    return ends;
 }
 
 // Reads records one field at a time; `at` is always the next unread byte.
 class Reader {
 public:
     Reader(std::string_view text, char separator) : text_(text), separator_(separator) {
-        stops_ = std::string(1, separator) + "\r\n\"";
         if (text_.substr(0, kByteOrderMark.size()) == kByteOrderMark) at_ = kByteOrderMark.size();
+        constexpr std::string_view kSep = "sep=";
+        const std::size_t after = at_ + kSep.size() + 1;
+        if (text_.substr(at_, kSep.size()) == kSep && after <= text_.size() &&
+            std::string_view("\r\n\"").find(text_[after - 1]) == std::string_view::npos) {
+            const std::size_t was = at_;
+            at_ = after;
+            if (AtEnd() || AtLineEnd()) {
+                separator_ = text_[after - 1];
+                SkipLineEnd();
+            } else {
+                at_ = was;
+            }
+        }
+        stops_ = std::string(1, separator_) + "\r\n\"";
     }
 
-    std::vector<CsvRecord> Records(std::size_t most) {
-        std::vector<CsvRecord> records;
-        while (!AtEnd() && records.size() < most) {
+    bool Next(CsvRecord& record) {
+        while (!AtEnd()) {
             if (SkipLineEnd()) continue;
-            CsvRecord record;
-            do record.push_back(Field());
-            while (Take(separator_));
+            record.clear();
+            bool rest_blank = true;  // the fields past those kept
+            std::size_t count = 0;
+            do {
+                CsvField field = Field();
+                if (++count <= kMostCsvFields)
+                    record.push_back(std::move(field));
+                else
+                    rest_blank = rest_blank && IsBlank(field);
+            } while (Take(separator_));
             SkipLineEnd();
-            if (!IsBlank(record)) records.push_back(std::move(record));
+            const bool blank = IsBlank(record) && rest_blank;
+            if (count > kMostCsvFields && !blank)
+                record.back().problem =
+                    "more than " + std::to_string(kMostCsvFields) + " fields in one line: the rest are not read";
+            if (!blank) return true;
         }
-        return records;
+        return false;
     }
 
 private:
     bool AtEnd() const { return at_ >= text_.size(); }
     bool At(char c) const { return !AtEnd() && text_[at_] == c; }
-    bool AtLineEnd() const { return At('\n') || (At('\r') && at_ + 1 < text_.size() && text_[at_ + 1] == '\n'); }
+    bool AtLineEnd() const { return At('\n') || At('\r'); }
 
     bool Take(char c) {
         if (!At(c)) return false;
@@ -50,7 +83,7 @@ private:
 
     bool SkipLineEnd() {
         if (!AtLineEnd()) return false;
-        at_ += At('\r') ? 2 : 1;
+        at_ += At('\r') && at_ + 1 < text_.size() && text_[at_ + 1] == '\n' ? 2 : 1;
         ++line_;
         return true;
     }
@@ -58,7 +91,7 @@ private:
     bool AtFieldEnd() const { return AtEnd() || At(separator_) || AtLineEnd(); }
 
     // Up to the field's end, for a field without quotes or after its closing
-    // one. Such text never holds a line end; it may hold a lone CR.
+    // one. Such text never holds a line end.
     void TakeBare(CsvField& field) {
         for (;;) {
             std::size_t stop = std::min(text_.find_first_of(stops_, at_), text_.size());
@@ -77,7 +110,7 @@ private:
             std::size_t quote = std::min(text_.find('"', at_), text_.size());
             std::string_view part = text_.substr(at_, quote - at_);
             field.text.append(part);
-            line_ += static_cast<int>(std::count(part.begin(), part.end(), '\n'));
+            line_ += LineEnds(part);
             at_ = quote;
             if (!Take('"')) {
                 field.problem = "the quote opened here is never closed";
@@ -112,8 +145,39 @@ private:
 
 }  // namespace
 
+void ForEachCsvRecord(std::string_view text, char separator, const std::function<bool(const CsvRecord&)>& each) {
+    Reader reader(text, separator);
+    for (CsvRecord record; reader.Next(record);)
+        if (!each(record)) return;
+}
+
 std::vector<CsvRecord> ParseCsv(std::string_view text, char separator, std::size_t most) {
-    return Reader(text, separator).Records(most);
+    std::vector<CsvRecord> records;
+    if (most > 0)
+        ForEachCsvRecord(text, separator, [&](const CsvRecord& record) {
+            records.push_back(record);
+            return records.size() < most;
+        });
+    return records;
+}
+
+int KnownFields(std::string_view text, char separator, bool (*known)(std::string_view)) {
+    const std::vector<CsvRecord> header = ParseCsv(text, separator, 1);
+    int count = 0;
+    if (!header.empty())
+        for (const CsvField& field : header[0]) count += known(field.text);
+    return count;
+}
+
+char SeparatorOf(std::string_view text, bool (*known)(std::string_view)) {
+    char best = ',';
+    int most = 0;
+    for (char separator : {',', ';', '\t'})
+        if (const int count = KnownFields(text, separator, known); count > most) {
+            most = count;
+            best = separator;
+        }
+    return best;
 }
 
 void AppendCsvField(std::string& out, std::string_view field) {

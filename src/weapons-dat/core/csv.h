@@ -1,11 +1,14 @@
 // Comma-separated values as RFC 4180 has them: fields quoted with '"' when
 // they hold a comma, a quote or a line break, quotes inside doubled. Lines
-// end in LF or CRLF; a UTF-8 byte-order mark at the start is skipped. Read
-// with another separator, such as the ';' of spreadsheets where ',' is the
-// decimal mark, the same rules apply to it.
+// end in LF, CRLF or a lone CR (old Mac programs); a UTF-8 byte-order mark at
+// the start is skipped. Read with another separator, such as the ';' of
+// spreadsheets where ',' is the decimal mark, the same rules apply to it. A
+// first line "sep=;" (or another separator), as Excel writes it, names the
+// separator instead of the one given and is no record.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,10 +21,27 @@ struct CsvField {
 
 using CsvRecord = std::vector<CsvField>;
 
-// The records of `text` in order, the first `most` of them. Empty lines, and
-// lines of nothing but separators and spaces, are skipped. A malformed field
-// is kept, with what is wrong in its `problem`.
+// At most this many fields of a line are kept, the last of them then with a
+// problem, so that a hostile line costs no more than a real one.
+constexpr std::size_t kMostCsvFields = 1024;
+
+// Hands `each` the records of `text` in order, until it returns false. Empty
+// lines, and lines of nothing but separators and spaces, are skipped. A
+// malformed field is kept, with what is wrong in its `problem`.
+void ForEachCsvRecord(std::string_view text, char separator, const std::function<bool(const CsvRecord&)>& each);
+
+// The records of `text`, the first `most` of them, as ForEachCsvRecord reads
+// them.
 std::vector<CsvRecord> ParseCsv(std::string_view text, char separator = ',', std::size_t most = SIZE_MAX);
+
+// How many fields of the first line of `text`, split by `separator`, are
+// names that `known` knows.
+int KnownFields(std::string_view text, char separator, bool (*known)(std::string_view));
+
+// The one of ',', ';' and tab that splits a header line, the first of
+// `text`, into the most names that `known` knows; ',', the most common, on
+// a tie or when none does.
+char SeparatorOf(std::string_view text, bool (*known)(std::string_view));
 
 // Appends one field for a comma-separated line, quoted when it has to be.
 void AppendCsvField(std::string& out, std::string_view field);

@@ -6,7 +6,19 @@ std::string InRow(int row) { return row < 0 ? "" : "row " + std::to_string(row) 
 
 }  // namespace
 
-void CsvProblems::Add(int line, const std::string& what) { load_.problems.push_back(At(line) + what); }
+void CsvProblems::Keep(std::vector<std::string>& kept, std::size_t& more, std::string message) {
+    if (kept.size() < kMostCsvMessages)
+        kept.push_back(std::move(message));
+    else
+        ++more;
+}
+
+void CsvProblems::Add(int line, const std::string& what) {
+    if (load_.problems.size() == kMostCsvMessages)
+        ++more_problems_;  // saves making a line only counted
+    else
+        Keep(load_.problems, more_problems_, At(line) + what);
+}
 
 void CsvProblems::AddInRow(int line, int row, const std::string& what) { Add(line, InRow(row) + what); }
 
@@ -14,9 +26,15 @@ void CsvProblems::AddInCell(int line, int row, const std::string& column, const 
     AddInRow(line, row, "column " + column + ": " + what);
 }
 
-void CsvProblems::AddForFile(const std::string& what) { load_.problems.push_back(file_ + ": " + what); }
+void CsvProblems::AddForFile(const std::string& what) { Keep(load_.problems, more_problems_, file_ + ": " + what); }
 
-void CsvProblems::Note(int line, const std::string& what) { load_.notes.push_back(At(line) + what); }
+void CsvProblems::Note(int line, const std::string& what) { Keep(load_.notes, more_notes_, At(line) + what); }
+
+CsvLoad CsvProblems::Result() && {
+    if (more_notes_) load_.notes.push_back("\u2026 and " + std::to_string(more_notes_) + " more notes");
+    if (more_problems_) load_.problems.push_back("\u2026 and " + std::to_string(more_problems_) + " more problems");
+    return std::move(load_);
+}
 
 bool CsvProblems::WholeRecord(const CsvRecord& record, const std::vector<std::string>& names, int row,
                               const char* fields) {
@@ -36,13 +54,19 @@ bool CsvProblems::WholeRecord(const CsvRecord& record, const std::vector<std::st
 
 std::string FieldNumber(std::size_t field) { return "#" + std::to_string(field + 1); }
 
-std::vector<CsvRecord> ReadCsvRecords(std::string_view text, NameCoding coding, char (*separator_of)(std::string_view),
-                                      CsvProblems& problems) {
-    std::string decoded;
+void ReadCsvRecords(std::string_view text, NameCoding coding, bool (*known)(std::string_view), CsvProblems& problems,
+                    const std::function<bool(const CsvRecord&)>& each) {
+    std::string decoded, note;
     int note_line = 0;
-    text = TextInUtf8(text, coding, decoded, note_line);
-    if (note_line > 0) problems.Note(note_line, "not UTF-8, so the file is read as Windows-1252");
-    std::vector<CsvRecord> records = ParseCsv(text, separator_of(text));
-    if (records.empty()) problems.AddForFile("no header line: the file is empty");
-    return records;
+    text = TextInUtf8(text, coding, decoded, note_line, note);
+    if (note_line > 0) problems.Note(note_line, note);
+    bool any = false;
+    ForEachCsvRecord(text, SeparatorOf(text, known), [&](const CsvRecord& record) {
+        any = true;
+        return each(record);
+    });
+    if (!any)
+        problems.AddForFile(text.find_first_not_of(" \t\r\n") == std::string_view::npos
+                                ? "no header line: the file is empty"
+                                : "no header line: the file has nothing but separators and spaces");
 }

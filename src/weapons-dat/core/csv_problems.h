@@ -17,6 +17,10 @@ struct CsvLoad {
     std::vector<std::string> notes;
 };
 
+// Past this many problems, and as many notes, the rest are only counted: a
+// hostile file says no more than a real one.
+constexpr std::size_t kMostCsvMessages = 100;
+
 class CsvProblems {
 public:
     explicit CsvProblems(const std::string& file) : file_(file) {}
@@ -33,21 +37,25 @@ public:
     // "expected N <fields>, got M"; true when there was neither.
     bool WholeRecord(const CsvRecord& record, const std::vector<std::string>& names, int row, const char* fields);
 
-    CsvLoad Result() && { return std::move(load_); }
+    // Then "… and N more problems" (or notes) for those not kept.
+    CsvLoad Result() &&;
 
 private:
     std::string At(int line) const { return file_ + ":" + std::to_string(line) + ": "; }
+    void Keep(std::vector<std::string>& kept, std::size_t& more, std::string message);
 
     const std::string& file_;
     CsvLoad load_;
+    std::size_t more_problems_ = 0, more_notes_ = 0;
 };
 
 // "#3": the third field of a line, for messages.
 std::string FieldNumber(std::size_t field);
 
-// The records of CSV `text` as both readers take it: in UTF-8, or with
-// kWindows1252 read as Windows-1252 when it isn't (which is noted), fields
-// split by the separator `separator_of` finds in that text. None, and that
-// said, when there is no header line.
-std::vector<CsvRecord> ReadCsvRecords(std::string_view text, NameCoding coding, char (*separator_of)(std::string_view),
-                                      CsvProblems& problems);
+// Hands `each` the records of CSV `text` as both readers take them, until it
+// returns false: UTF-16 by its byte-order mark converted, then in UTF-8, or
+// with kWindows1252 read as Windows-1252 when it isn't (each noted), fields
+// split by the separator that splits the header into the most names `known`
+// knows. None, and that said, when there is no header line.
+void ReadCsvRecords(std::string_view text, NameCoding coding, bool (*known)(std::string_view), CsvProblems& problems,
+                    const std::function<bool(const CsvRecord&)>& each);

@@ -1,6 +1,7 @@
 #include "table_csv.h"
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "cells.h"
@@ -8,23 +9,7 @@
 
 namespace {
 
-// The header line's names are known, so the separator is the one of ',', ';'
-// and tab that splits it into the most of them; ',' when none does.
-char SeparatorOf(std::string_view text) {
-    char best = ',';
-    int most = 0;
-    for (char separator : {',', ';', '\t'}) {
-        const std::vector<CsvRecord> header = ParseCsv(text, separator, 1);
-        int known = 0;
-        if (!header.empty())
-            for (const CsvField& field : header[0]) known += ColumnNamed(field.text) >= 0;
-        if (known > most) {
-            most = known;
-            best = separator;
-        }
-    }
-    return best;
-}
+bool IsColumnName(std::string_view name) { return ColumnNamed(name) >= 0; }
 
 // Where each column is in the file's lines.
 struct Layout {
@@ -77,6 +62,11 @@ bool ReadHeader(const CsvRecord& header, Layout& layout, CsvProblems& problems) 
             problems.Add(line, "the column " + columns[c].name + " is missing");
             good = false;
         }
+    // 1.0.0's form: a sheet sorted without its row column would land in the
+    // wrong slots, so the placing is said.
+    if (good && layout.Of(ColumnKind::kRow) < 0)
+        problems.Note(line,
+                      "no row column, so the lines are rows 0.." + std::to_string(kWeaponCount - 1) + " in file order");
     return good;
 }
 
@@ -85,7 +75,8 @@ void LoadRow(const CsvRecord& record, int row, const Layout& layout, NameCoding 
              CsvProblems& problems) {
     const std::vector<Column>& columns = Columns();
     Value name;
-    bool name_read = false, stored_bytes_read = false;
+    const CsvField* stored_bytes = nullptr;
+    bool name_read = false;
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const Column& column = columns[c];
         if (column.kind == ColumnKind::kRow) continue;
@@ -99,18 +90,25 @@ void LoadRow(const CsvRecord& record, int row, const Layout& layout, NameCoding 
             name_read = true;
         } else if (column.kind == ColumnKind::kNameBytes) {
             std::memcpy(weapon.name, value.name, kNameSize);
-            stored_bytes_read = true;
+            stored_bytes = &cell;
         } else {
             NumberCell(weapon, column) = value.number;
         }
     }
-    // As the editor's grid read: the text and its NUL over the stored bytes,
-    // save that a name of all 16 bytes keeps them all.
-    if (name_read && stored_bytes_read) {
-        const std::size_t length = strnlen(name.name, kNameSize);
-        std::memcpy(weapon.name, name.name, length);
-        if (length < kNameSize) weapon.name[length] = '\0';
+    if (!name_read || !stored_bytes) return;
+    // One name in two cells: which of them was edited when they disagree
+    // can't be told. Stored bytes of zeros hold no name, so the text's goes
+    // over them.
+    const std::string_view text(name.name, strnlen(name.name, kNameSize));
+    const std::string_view in_bytes(weapon.name, strnlen(weapon.name, kNameSize));
+    if (!in_bytes.empty() && text != in_bytes) {
+        problems.AddInCell(stored_bytes->line, row, ColumnOfKind(ColumnKind::kNameBytes).name,
+                           "holds the name " + Quoted(NameText(weapon.name, coding)) + ", column name " +
+                               Quoted(NameText(name.name, coding)) + ": change both alike, or empty name_bytes");
+        return;
     }
+    std::memcpy(weapon.name, name.name, text.size());
+    if (text.size() < kNameSize) weapon.name[text.size()] = '\0';
 }
 
 // The row a line's row cell names, once no other line has named it; -1
@@ -133,34 +131,52 @@ int KeyedRow(const CsvField& cell, int line, std::vector<int>& line_of_row, CsvP
 }
 
 // Each weapon line into the row it names, or in line order without a row
-// column.
-void LoadLines(const std::vector<CsvRecord>& records, const Layout& layout, NameCoding coding, Table& table,
-               CsvProblems& problems) {
-    const int row_field = layout.Of(ColumnKind::kRow);
-    std::vector<int> line_of_row(kWeaponCount, 0);
-    int lines = 0;
-    for (std::size_t r = 1; r < records.size(); ++r, ++lines) {
-        const CsvRecord& record = records[r];
-        int row = lines;
-        if (row_field >= 0) {
-            const std::size_t at = static_cast<std::size_t>(row_field);
+// column; one line at a time, then End.
+class LineLoader {
+public:
+    LineLoader(const Layout& layout, NameCoding coding, Table& table, CsvProblems& problems)
+        : layout_(layout),
+          coding_(coding),
+          table_(table),
+          problems_(problems),
+          row_field_(layout.Of(ColumnKind::kRow)) {}
+
+    // False once no more lines are wanted.
+    bool Take(const CsvRecord& record) {
+        int row = lines_++;
+        if (row_field_ >= 0) {
+            const std::size_t at = static_cast<std::size_t>(row_field_);
             if (at >= record.size() || !record[at].problem.empty()) {
-                problems.WholeRecord(record, layout.names, -1, kAsInTheHeader);
-                continue;
+                problems_.WholeRecord(record, layout_.names, -1, kAsInTheHeader);
+                return true;
             }
-            row = KeyedRow(record[at], record[0].line, line_of_row, problems);
-        } else if (lines == kWeaponCount) {
-            problems.Add(record[0].line, "more than " + std::to_string(kWeaponCount) + " weapon lines");
-            break;
+            row = KeyedRow(record[at], record[0].line, line_of_row_, problems_);
+        } else if (row == kWeaponCount) {
+            problems_.Add(record[0].line, "more than " + std::to_string(kWeaponCount) + " weapon lines");
+            return false;
         }
-        if (row >= 0 && problems.WholeRecord(record, layout.names, row, kAsInTheHeader))
-            LoadRow(record, row, layout, coding, table.weapons[row], problems);
+        if (row >= 0 && problems_.WholeRecord(record, layout_.names, row, kAsInTheHeader))
+            LoadRow(record, row, layout_, coding_, table_.weapons[row], problems_);
+        return true;
     }
-    if (row_field < 0 && lines < kWeaponCount)
-        problems.AddForFile("expected " + std::to_string(kWeaponCount) + " weapon lines, got " + std::to_string(lines));
-    for (int row = 0; row_field >= 0 && row < kWeaponCount; ++row)
-        if (line_of_row[row] == 0) problems.AddForFile("no line for row " + std::to_string(row));
-}
+
+    void End() {
+        if (row_field_ < 0 && lines_ < kWeaponCount)
+            problems_.AddForFile("expected " + std::to_string(kWeaponCount) + " weapon lines, got " +
+                                 std::to_string(lines_));
+        for (int row = 0; row_field_ >= 0 && row < kWeaponCount; ++row)
+            if (line_of_row_[row] == 0) problems_.AddForFile("no line for row " + std::to_string(row));
+    }
+
+private:
+    const Layout& layout_;
+    const NameCoding coding_;
+    Table& table_;
+    CsvProblems& problems_;
+    const int row_field_;
+    std::vector<int> line_of_row_ = std::vector<int>(kWeaponCount, 0);
+    int lines_ = 0;
+};
 
 }  // namespace
 
@@ -184,12 +200,21 @@ std::string DumpTableCsv(const Table& table, NameCoding coding) {
     return csv;
 }
 
+bool NamesTableColumns(std::string_view text) {
+    return KnownFields(text, SeparatorOf(text, IsColumnName), IsColumnName) > 0;
+}
+
 CsvLoad LoadTableCsv(std::string_view text, const std::string& file, Table& table, NameCoding coding) {
     table = Table();
     CsvProblems problems(file);
-    const std::vector<CsvRecord> records = ReadCsvRecords(text, coding, SeparatorOf, problems);
     Layout layout;
-    if (!records.empty() && ReadHeader(records[0], layout, problems))
-        LoadLines(records, layout, coding, table, problems);
+    std::optional<LineLoader> lines;
+    ReadCsvRecords(text, coding, IsColumnName, problems, [&](const CsvRecord& record) {
+        if (lines) return lines->Take(record);
+        if (!ReadHeader(record, layout, problems)) return false;
+        lines.emplace(layout, coding, table, problems);
+        return true;
+    });
+    if (lines) lines->End();
     return std::move(problems).Result();
 }

@@ -24,3 +24,7 @@ std::string DumpTableCsv(const Table& table, NameCoding coding = NameCoding::kWi
 // (with a note). When there are problems, `table` is only partly read.
 CsvLoad LoadTableCsv(std::string_view text, const std::string& file, Table& table,
                      NameCoding coding = NameCoding::kWindows1252);
+
+// Whether the first line of `text` names a column of the table, as the
+// header of the table's CSV does.
+bool NamesTableColumns(std::string_view text);

@@ -113,13 +113,87 @@ std::string Quoted(std::string_view text) {
     return out + '"';
 }
 
-std::string_view TextInUtf8(std::string_view text, NameCoding coding, std::string& decoded, int& note_line) {
+namespace {
+
+// UTF-16 after its byte-order mark, in UTF-8; a unit that isn't part of a
+// character becomes U+FFFD, which a name then refuses.
+std::string Utf16ToUtf8(std::string_view text, bool big_endian) {
+    std::string out;
+    auto unit = [&](std::size_t at) {
+        const unsigned char a = static_cast<unsigned char>(text[at]), b = static_cast<unsigned char>(text[at + 1]);
+        return static_cast<char32_t>(big_endian ? a << 8 | b : b << 8 | a);
+    };
+    std::size_t at = 2;
+    for (; at + 1 < text.size(); at += 2) {
+        char32_t c = unit(at);
+        if (c >= 0xD800 && c <= 0xDBFF && at + 3 < text.size() && unit(at + 2) >= 0xDC00 && unit(at + 2) <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10 | (unit(at + 2) - 0xDC00));
+            at += 2;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        out += Utf8(c);
+    }
+    if (at < text.size()) out += Utf8(0xFFFD);
+    return out;
+}
+
+}  // namespace
+
+std::string_view TextInUtf8(std::string_view text, NameCoding coding, std::string& decoded, int& note_line,
+                            std::string& note) {
+    for (const bool big_endian : {false, true})
+        if (text.substr(0, 2) == (big_endian ? "\xFE\xFF" : "\xFF\xFE")) {
+            decoded = Utf16ToUtf8(text, big_endian);
+            note_line = 1;
+            note = std::string("UTF-16 ") + (big_endian ? "big" : "little") +
+                   "-endian (by its byte-order mark), converted to UTF-8";
+            return decoded;
+        }
     if (coding != NameCoding::kWindows1252) return text;
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
     const std::size_t bad = Utf8ErrorAt(text);
     if (bad == std::string_view::npos) return text;
     note_line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + bad, '\n'));
+    note = "not UTF-8, so the file is read as Windows-1252";
     decoded = Windows1252ToUtf8(text);
     return decoded;
+}
+
+namespace {
+
+struct LookAlike {
+    char32_t c;
+    const char* name;
+    char looks_like;
+};
+
+constexpr LookAlike kLookAlikes[] = {{0x00A0, "NO-BREAK SPACE", ' '}, {0x2212, "MINUS SIGN", '-'}};
+
+const char* const kDigitNames[] = {"ZERO", "ONE", "TWO", "THREE", "FOUR", "FIVE", "SIX", "SEVEN", "EIGHT", "NINE"};
+constexpr char32_t kFullwidthZero = 0xFF10;
+
+}  // namespace
+
+std::string_view Trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+}
+
+std::string LookAlikeNote(std::string_view text) {
+    char32_t c = 0;
+    for (std::size_t at = 0; NextUtf8(text, at, c);) {
+        std::string name;
+        char looks_like = 0;
+        for (const LookAlike& look_alike : kLookAlikes)
+            if (c == look_alike.c) name = look_alike.name, looks_like = look_alike.looks_like;
+        if (c >= kFullwidthZero && c < kFullwidthZero + 10) {
+            name = std::string("FULLWIDTH DIGIT ") + kDigitNames[c - kFullwidthZero];
+            looks_like = static_cast<char>('0' + (c - kFullwidthZero));
+        }
+        if (looks_like) return " (" + CodePoint(c) + " " + name + " is not \"" + looks_like + "\")";
+    }
+    return "";
 }

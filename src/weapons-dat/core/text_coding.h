@@ -36,7 +36,17 @@ std::string CodePoint(char32_t c);
 // characters and bytes that aren't UTF-8, as \xNN or \uNNNN.
 std::string Quoted(std::string_view text);
 
-// A CSV's `text` as the readers take it: with kWindows1252, a byte-order
-// mark dropped and a text that isn't UTF-8 read as Windows-1252 into
-// `decoded`, `note_line` then saying where the first byte that isn't is.
-std::string_view TextInUtf8(std::string_view text, NameCoding coding, std::string& decoded, int& note_line);
+// A CSV's `text` as the readers take it: UTF-16 with its byte-order mark
+// (Notepad's "Unicode", Excel's "Unicode text") converted into `decoded`;
+// with kWindows1252, a UTF-8 byte-order mark dropped and a text that isn't
+// UTF-8 read as Windows-1252 into `decoded`. Either is said by `note`, of
+// line `note_line`.
+std::string_view TextInUtf8(std::string_view text, NameCoding coding, std::string& decoded, int& note_line,
+                            std::string& note);
+
+// `text` without the spaces and tabs around it.
+std::string_view Trimmed(std::string_view text);
+
+// " (U+2212 MINUS SIGN is not "-")" for the first character of `text` that
+// only looks like a digit, a sign or a space, or "".
+std::string LookAlikeNote(std::string_view text);
