@@ -122,8 +122,12 @@ int FailKeepingWritten(HWND window, const wchar_t* written) {
     char name[2 * kFileBufferSize];
     if (!WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, written, -1, name, sizeof name, "?", nullptr))
         return Fail(window, TEXT_SAVE_FAILED);
+    // Joined by hand: the C library's formatting would be most of the exe.
     char text[kSaveBoxSize];
-    std::snprintf(text, sizeof text, "%s\n%s%s", TEXT_SAVE_FAILED, TEXT_NEW_CONTENTS_IN, name);
+    std::strcpy(text, TEXT_SAVE_FAILED);
+    std::strcat(text, "\n");
+    std::strcat(text, TEXT_NEW_CONTENTS_IN);
+    std::strcat(text, name);
     return Fail(window, text);
 }
 
