@@ -1,10 +1,12 @@
 // Arbitrary bytes as a change set for weapons-dat apply. Whatever the input,
 // nothing crashes or reads past it; a change set that reads applies without
-// conflict to the table that has each of its froms, and the change set of that
-// table to the result, written and read back, is the same changes.
+// conflict to the table that has each of its froms and weapons, and the
+// change set of that table to the result, written and read back, is the same
+// changes.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <tuple>
 
@@ -25,9 +27,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!ReadChangeSetCsv(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.csv", changes)
              .problems.empty())
         return 0;
-    // Any table will do for the fields no change names.
+    // Any table will do for the fields no change names; each named row holds
+    // the weapon the change set was made on.
     Table a{};
+    for (const Change& change : changes)
+        if (change.weapon) SetFieldValue(a, change.row, NameField(), *change.weapon);
     for (const Change& change : changes) SetFieldValue(a, change.row, change.field, change.from);
+    // A rename from another name than its weapon's is a conflict by design.
+    for (const Change& change : changes)
+        if (change.weapon &&
+            std::string_view(a.weapons[change.row].name, strnlen(a.weapons[change.row].name, kNameSize)) !=
+                std::string_view(change.weapon->name, strnlen(change.weapon->name, kNameSize)))
+            return 0;
     const Combined applied = Apply(a, {{"fuzz.csv", changes}});
     if (!applied.conflicts.empty()) std::abort();
 

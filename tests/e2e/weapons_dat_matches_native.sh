@@ -146,9 +146,10 @@ done
 
 mkdir cases
 grep -q '"' native.csv && fail "the saved file's dump has quotes, which the cases below don't split"
-# Row 2 named "Épée", lines reversed, a notes column, ';' between fields.
+# Row 2 named "Épée" (its name_bytes, the last field, emptied to agree),
+# lines reversed, a notes column, ';' between fields.
 { head -1 native.csv | sed 's/$/,notes/'
-  tail -n +2 native.csv | sed '3s/^\([^,]*,[^,]*,\)[^,]*/\1Épée/; s/$/,fine/' | tac; } | tr , ';' >cases/spreadsheet.csv
+  tail -n +2 native.csv | sed '3s/^\([^,]*,[^,]*,\)[^,]*/\1Épée/; 3s/[^,]*$//; s/$/,fine/' | tac; } | tr , ';' >cases/spreadsheet.csv
 iconv -f UTF-8 -t WINDOWS-1252 cases/spreadsheet.csv >cases/windows-1252.csv
 sed '3s/^\([^,]*,[^,]*,\)[^,]*/\1\xEF\xBF\xBD/; 5d; 6s/^[0-9]*,/ 1x,/' native.csv >cases/bad.csv
 for case in spreadsheet windows-1252 bad; do
