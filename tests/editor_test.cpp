@@ -286,17 +286,17 @@ TEST_F(Editor, SaveTakesEveryValueEachFieldHolds) {
         std::size_t at;  // in the image
         std::vector<unsigned char> bytes;
     } cases[] = {
-        {2001, "-128", 4, {0x80, 0xFF, 0xFF, 0xFF}},
-        {2011, "127", 4 + 51, {0x7F, 0, 0, 0}},
-        {2021, "  -1", 4 + 51 * 2, {0xFF, 0xFF, 0xFF, 0xFF}},
-        {2031, "-0", 4 + 51 * 3, {0, 0, 0, 0}},
-        {2003, "65535", 4 + 20, {0xFF, 0xFF}},
-        {2010, "0000000000000000000000000000000065535", 4 + 34, {0xFF, 0xFF}},
-        {2013, "256 ", 4 + 51 + 20, {0x00, 0x01}},
-        {2014, "   ", 4 + 51 + 22, {0, 0}},
-        {2261, "255", 4 + 36, {0xFF}},
-        {2275, " 0 ", 4 + 50, {0}},
-        {2276, "", 4 + 51 + 36, {0}},
+        {grid::IdCell(0), "-128", dat::IdAt(0), {0x80, 0xFF, 0xFF, 0xFF}},
+        {grid::IdCell(1), "127", dat::IdAt(1), {0x7F, 0, 0, 0}},
+        {grid::IdCell(2), "  -1", dat::IdAt(2), {0xFF, 0xFF, 0xFF, 0xFF}},
+        {grid::IdCell(3), "-0", dat::IdAt(3), {0, 0, 0, 0}},
+        {grid::StatCell(0, 0), "65535", dat::StatAt(0, 0), {0xFF, 0xFF}},
+        {grid::StatCell(0, 7), "0000000000000000000000000000000065535", dat::StatAt(0, 7), {0xFF, 0xFF}},
+        {grid::StatCell(1, 0), "256 ", dat::StatAt(1, 0), {0x00, 0x01}},
+        {grid::StatCell(1, 1), "   ", dat::StatAt(1, 1), {0, 0}},
+        {grid::ByteCell(0, 0), "255", dat::ByteAt(0, 0), {0xFF}},
+        {grid::ByteCell(0, 14), " 0 ", dat::ByteAt(0, 14), {0}},
+        {grid::ByteCell(1, 0), "", dat::ByteAt(1, 0), {0}},
     };
     Image loaded = BlankImage();
     for (const auto& c : cases) std::memset(&loaded[c.at], 0x11, c.bytes.size());
@@ -317,7 +317,7 @@ TEST_F(Editor, SaveTakesEveryValueEachFieldHolds) {
 TEST_F(Editor, SaveRefusesAValueTheFileCantHoldAndFocusesItsCell) {
     GridFixture fixture = VariedFixture();
     OpenFile(fixture.image);
-    Type(2032, "Gun D21");  // row 3's name
+    Type(grid::NameCell(3), "Gun D21");  // row 3's name
     const Image table = EncodeTable();
     const std::string id = R"(row 3 "Gun D21": id: ")";
     const std::string damage = R"(row 3 "Gun D21": damage: ")";
@@ -328,24 +328,24 @@ TEST_F(Editor, SaveRefusesAValueTheFileCantHoldAndFocusesItsCell) {
         const char* typed;
         std::string message;
     } cases[] = {
-        {2031, "200", id + R"(200" is not a whole number from -128 to 127.)"},
-        {2031, "-129", id + R"(-129" is not a whole number from -128 to 127.)"},
-        {2031, "+5", id + R"(+5" is not a whole number from -128 to 127.)"},
-        {2036, "70000", damage + "70000" + stats},
-        {2036, "65536", damage + "65536" + stats},
-        {2036, "-5", damage + "-5" + stats},
-        {2036, " 70000 ", damage + " 70000 " + stats},
-        {2036, "18446744073709551621", damage + "18446744073709551621" + stats},  // 2^64 + 5
-        {2036, "-", damage + "-" + stats},
-        {2036, "- 5", damage + "- 5" + stats},
-        {2036, "5 5", damage + "5 5" + stats},
-        {2036, "1e2", damage + "1e2" + stats},
-        {2036, "0x10", damage + "0x10" + stats},
-        {2261 + 45, "256", R"(row 3 "Gun D21": val0: "256)" + bytes},
-        {2261 + 45 + 14, "12abc", R"(row 3 "Gun D21": val14: "12abc)" + bytes},
-        {2261 + 45 + 7, "-1", R"(row 3 "Gun D21": val7: "-1)" + bytes},
+        {grid::IdCell(3), "200", id + R"(200" is not a whole number from -128 to 127.)"},
+        {grid::IdCell(3), "-129", id + R"(-129" is not a whole number from -128 to 127.)"},
+        {grid::IdCell(3), "+5", id + R"(+5" is not a whole number from -128 to 127.)"},
+        {grid::StatCell(3, 3), "70000", damage + "70000" + stats},
+        {grid::StatCell(3, 3), "65536", damage + "65536" + stats},
+        {grid::StatCell(3, 3), "-5", damage + "-5" + stats},
+        {grid::StatCell(3, 3), " 70000 ", damage + " 70000 " + stats},
+        {grid::StatCell(3, 3), "18446744073709551621", damage + "18446744073709551621" + stats},  // 2^64 + 5
+        {grid::StatCell(3, 3), "-", damage + "-" + stats},
+        {grid::StatCell(3, 3), "- 5", damage + "- 5" + stats},
+        {grid::StatCell(3, 3), "5 5", damage + "5 5" + stats},
+        {grid::StatCell(3, 3), "1e2", damage + "1e2" + stats},
+        {grid::StatCell(3, 3), "0x10", damage + "0x10" + stats},
+        {grid::ByteCell(3, 0), "256", R"(row 3 "Gun D21": val0: "256)" + bytes},
+        {grid::ByteCell(3, 14), "12abc", R"(row 3 "Gun D21": val14: "12abc)" + bytes},
+        {grid::ByteCell(3, 7), "-1", R"(row 3 "Gun D21": val7: "-1)" + bytes},
     };
-    HWND elsewhere = headless::ChildWithId(window, 2002);
+    HWND elsewhere = headless::ChildWithId(window, grid::NameCell(0));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         HWND cell = headless::ChildWithId(window, c.cell);
@@ -353,7 +353,7 @@ TEST_F(Editor, SaveRefusesAValueTheFileCantHoldAndFocusesItsCell) {
         Type(c.cell, c.typed);
         SetFocus(elsewhere);  // typing in another cell before the Save
         const std::size_t boxes = headless::Boxes().size();
-        Command(9002);
+        Command(menu::kSave);
         ASSERT_EQ(headless::Boxes().size(), boxes + 1);
         const headless::Box& box = headless::Boxes().back();
         EXPECT_EQ(box.owner, window);
@@ -372,12 +372,12 @@ TEST_F(Editor, SaveRefusesAValueTheFileCantHoldAndFocusesItsCell) {
     EXPECT_FALSE(fs::exists(dir / "out.dat"));
 
     // Once the value fits, Save goes ahead as ever.
-    Type(2036, "65535");
+    Type(grid::StatCell(3, 3), "65535");
     Image expected = fixture.image;
     expected[1] = expected[3] = 0;
-    for (int i = 0; i < 26; ++i) std::memset(&expected[4 + 51 * i + 1], expected[4 + 51 * i] & 0x80 ? 0xFF : 0, 3);
-    std::memcpy(&expected[4 + 51 * 3 + 4], "Gun D21", 8);
-    expected[4 + 51 * 3 + 26] = expected[4 + 51 * 3 + 27] = 0xFF;
+    for (int i = 0; i < 26; ++i) std::memset(&expected[dat::IdAt(i) + 1], expected[dat::IdAt(i)] & 0x80 ? 0xFF : 0, 3);
+    std::memcpy(&expected[dat::NameAt(3)], "Gun D21", 8);
+    expected[dat::StatAt(3, 3)] = expected[dat::StatAt(3, 3) + 1] = 0xFF;
     const std::size_t boxes = headless::Boxes().size();
     EXPECT_TRUE(SameImage(expected, SaveFile()));
     EXPECT_EQ(headless::Boxes().size(), boxes);
@@ -387,22 +387,23 @@ TEST_F(Editor, SaveRefusesAValueTheFileCantHoldAndFocusesItsCell) {
 // the stats, val0..val14), whatever else is wrong; each Save after a fix
 // names the next.
 TEST_F(Editor, SaveNamesTheFirstBadCellInWeaponsDatsOrder) {
-    Type(2042, R"(The "Big" One, Mk 2)");  // row 4's name, longer than a name holds
-    Type(2261 + 60, "256");                // row 4 val0
-    Type(2050, "70000");                   // row 4 recover
-    Type(2051, "200");                     // row 5 id
-    Type(2041, "x");                       // row 4 id
+    Type(grid::NameCell(4), R"(The "Big" One, Mk 2)");  // row 4's name, longer than a name holds
+    Type(grid::ByteCell(4, 0), "256");                  // row 4 val0
+    Type(grid::StatCell(4, 7), "70000");                // row 4 recover
+    Type(grid::IdCell(5), "200");                       // row 5 id
+    Type(grid::IdCell(4), "x");                         // row 4 id
     const struct {
         int fixed;  // the cell retyped after this Save
         const char* message;
     } saves[] = {
-        {2041, R"(row 4 "The "Big" One, Mk 2": id: "x" is not a whole number from -128 to 127.)"},
-        {2050, R"(row 4 "The "Big" One, Mk 2": recover: "70000" is not a whole number from 0 to 65535.)"},
-        {2261 + 60, R"(row 4 "The "Big" One, Mk 2": val0: "256" is not a whole number from 0 to 255.)"},
-        {2051, R"(row 5 "": id: "200" is not a whole number from -128 to 127.)"},
+        {grid::IdCell(4), R"(row 4 "The "Big" One, Mk 2": id: "x" is not a whole number from -128 to 127.)"},
+        {grid::StatCell(4, 7),
+         R"(row 4 "The "Big" One, Mk 2": recover: "70000" is not a whole number from 0 to 65535.)"},
+        {grid::ByteCell(4, 0), R"(row 4 "The "Big" One, Mk 2": val0: "256" is not a whole number from 0 to 255.)"},
+        {grid::IdCell(5), R"(row 5 "": id: "200" is not a whole number from -128 to 127.)"},
     };
     for (const auto& save : saves) {
-        Command(9002);
+        Command(menu::kSave);
         ASSERT_FALSE(headless::Boxes().empty());
         EXPECT_EQ(headless::Boxes().back().text, save.message);
         EXPECT_EQ(GetFocus(), headless::ChildWithId(window, save.fixed));
@@ -410,7 +411,7 @@ TEST_F(Editor, SaveNamesTheFirstBadCellInWeaponsDatsOrder) {
     }
     EXPECT_EQ(headless::Boxes().size(), std::size(saves));
     EXPECT_TRUE(headless::DialogRequests().empty());
-    Command(9002);
+    Command(menu::kSave);
     EXPECT_EQ(headless::Boxes().size(), std::size(saves));
     EXPECT_EQ(headless::DialogRequests().size(), 1u);
 }
@@ -419,11 +420,11 @@ TEST_F(Editor, SaveNamesTheFirstBadCellInWeaponsDatsOrder) {
 // named first.
 TEST_F(Editor, SaveCutsTheRefusalOfAVeryLongTextShort) {
     const std::string typed(5000, '9');
-    Type(2003, typed);
-    Command(9002);
+    Type(grid::StatCell(0, 0), typed);
+    Command(menu::kSave);
     ASSERT_EQ(headless::Boxes().size(), 1u);
     EXPECT_EQ(headless::Boxes()[0].text, (R"(row 0 "": range: ")" + typed).substr(0, 1024));
-    EXPECT_EQ(GetFocus(), headless::ChildWithId(window, 2003));
+    EXPECT_EQ(GetFocus(), headless::ChildWithId(window, grid::StatCell(0, 0)));
 }
 
 // As in a dialog: the cell that had the focus when another window became
@@ -432,7 +433,7 @@ TEST_F(Editor, SaveCutsTheRefusalOfAVeryLongTextShort) {
 TEST_F(Editor, TheFocusedCellHasTheFocusAgainAfterAnotherWindowWasActive) {
     headless::Activate(window);
     EXPECT_EQ(GetFocus(), window);
-    HWND cell = headless::ChildWithId(window, 2036);
+    HWND cell = headless::ChildWithId(window, grid::StatCell(3, 3));
     SetFocus(cell);               // a click into it
     headless::Activate(nullptr);  // another program's window
     EXPECT_EQ(GetFocus(), nullptr);
@@ -446,14 +447,14 @@ TEST_F(Editor, TheFocusedCellHasTheFocusAgainAfterAnotherWindowWasActive) {
     EXPECT_EQ(GetFocus(), cell);
 
     // And once a dialog the window owns has closed.
-    HWND other = headless::ChildWithId(window, 2261);
+    HWND other = headless::ChildWithId(window, grid::ByteCell(0, 0));
     SetFocus(other);
     headless::QueueDialogAnswer(std::nullopt);
-    Command(9001);
+    Command(menu::kOpen);
     EXPECT_EQ(GetFocus(), other);
 
     // Wine minimises a window and leaves it active: the cell is kept then.
-    HWND third = headless::ChildWithId(window, 2100);
+    HWND third = headless::ChildWithId(window, grid::StatCell(9, 7));
     SetFocus(third);
     WndProc(window, WM_SIZE, SIZE_MINIMIZED, 0);
     SetFocus(window);

@@ -173,7 +173,8 @@ done
 # closed ends the run quietly with SIGPIPE's status; in a terminal an
 # accented name shows as itself and a Weapons.dat isn't written there.
 mkdir names && cd names || exit 1
-sed '3s/^\([^,]*,[^,]*,\)[^,]*/\1Épée €uro/' ../native.csv >epee.csv
+# Row 1 renamed, its name_bytes emptied to agree.
+sed '3s/^\([^,]*,[^,]*,\)[^,]*/\1Épée €uro/; 3s/[^,]*$//' ../native.csv >epee.csv
 windows load ../edited.csv -o Оружие.dat || fail "load -o Оружие.dat exited $?"
 cmp -s ../native.dat Оружие.dat || fail "Оружие.dat doesn't hold what the native load writes"
 same cyrillic-dump dump Оружие.dat
