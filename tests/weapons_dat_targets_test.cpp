@@ -146,7 +146,9 @@ TEST_F(WeaponsDatTargets, TargetsThatAreRefused) {
     fs::permissions(dir / "locked.dat", fs::perms(0444));
     fs::create_symlink("locked.dat", dir / "to-locked.dat");
     fs::create_directory(dir / "folder");
+    fs::create_symlink("weapons.csv", dir / "to-weapons.csv");
     const auto before = Files();
+    const std::string own = ": it is the input, which the output's other form would replace (give -o another file)\n";
     const struct {
         std::vector<std::string> args;
         std::string err;
@@ -162,6 +164,13 @@ TEST_F(WeaponsDatTargets, TargetsThatAreRefused) {
         {{"apply", "Weapons.dat", "../changes.csv", "-o", "folder"},
          "weapons-dat: cannot write folder: Is a directory\n"},
         {{"dump", "folder"}, "weapons-dat: cannot read folder: Is a directory\n"},
+        // A command's own input in the other form: the game file as a CSV,
+        // the spreadsheet as a Weapons.dat (through a link too), a change set
+        // over the file it was made from.
+        {{"dump", "Weapons.dat", "-o", "Weapons.dat"}, "weapons-dat: cannot write Weapons.dat" + own},
+        {{"load", "weapons.csv", "-o", "to-weapons.csv"}, "weapons-dat: cannot write to-weapons.csv" + own},
+        {{"edit", "Weapons.dat", "damage=1", "--csv", "-o", "Weapons.dat"},
+         "weapons-dat: cannot write Weapons.dat" + own},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0] + " -> " + c.args.back());
@@ -175,6 +184,8 @@ TEST_F(WeaponsDatTargets, TargetsThatAreRefused) {
         EXPECT_TRUE(fs::is_symlink(dir / link)) << link;
     EXPECT_EQ(SampleImage(), ReadBytes(dir / "locked.dat"));
     EXPECT_TRUE(fs::is_empty(dir / "folder"));
+    EXPECT_EQ(SampleImage(), ReadBytes(dir / "Weapons.dat"));
+    EXPECT_EQ(Text(GOLDEN_CSV), Text(dir / "weapons.csv"));
 }
 
 // The temporary file is made only where nothing has its name: a link planted

@@ -35,6 +35,8 @@ bool Facts(int fd, FileFacts& facts);
 // open() of a UTF-8 path.
 int Open(const std::string& path, int flags, int mode = 0);
 bool IsFolder(const std::string& path);
+// Whether two paths name one existing file, through links and other names.
+bool SameFile(const std::string& a, const std::string& b);
 void Remove(const std::string& path);
 int FlushToDisk(int fd);
 

@@ -114,6 +114,10 @@ std::string StandardOutputFailed() {
 
 std::string InputName(const std::string& path) { return path == "-" ? "standard input" : path; }
 
+bool IsSameFile(const std::string& a, const std::string& b) {
+    return a != "-" && b != "-" && !a.empty() && !b.empty() && file_system::SameFile(a, b);
+}
+
 std::string SystemReason() { return std::strerror(errno); }
 
 bool ReadFileHead(const std::string& path, std::size_t keep, std::string& head, std::uint64_t& length,

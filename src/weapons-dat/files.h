@@ -24,6 +24,10 @@ std::string SystemReason();
 bool ReadFileHead(const std::string& path, std::size_t keep, std::string& head, std::uint64_t& length,
                   std::string& error);
 
+// Whether `a` and `b` name one existing file; never for standard input or
+// output.
+bool IsSameFile(const std::string& a, const std::string& b);
+
 // All of `path`, refused when longer than kReadLimit bytes.
 bool ReadSmallFile(const std::string& path, std::string& bytes, std::string& error);
 

@@ -62,6 +62,11 @@ bool Facts(int fd, FileFacts& facts) {
 
 int Open(const std::string& path, int flags, int mode) { return open(path.c_str(), flags | O_NOCTTY, mode); }
 
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 bool IsFolder(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);

@@ -75,6 +75,13 @@ bool ReadWeaponsHead(const std::string& path, std::string& head, std::uint64_t& 
     return false;
 }
 
+bool OutputSparesInput(const std::string& input, const std::string& output) {
+    if (!IsSameFile(input, output)) return true;
+    Say("cannot write " + output +
+        ": it is the input, which the output's other form would replace (give -o another file)");
+    return false;
+}
+
 int WriteTable(const Table& table, const std::string& path, NameCoding coding, TableForm form) {
     const bool csv = IsCsv(path, form);
     return WriteText(csv ? DumpTableCsv(table, coding) : EncodedTable(table), path, !csv);

@@ -31,6 +31,10 @@ bool ReadChangeSet(const std::string& path, NameCoding coding, NamedChangeSet& s
 // length; or false once the reason is said.
 bool ReadWeaponsHead(const std::string& path, std::string& head, std::uint64_t& length);
 
+// Whether `output` is another file than `input`, so that a command that
+// writes another form than it reads may write it; said when it isn't.
+bool OutputSparesInput(const std::string& input, const std::string& output);
+
 // `table` to `path` as dump's CSV or a Weapons.dat as the editor saves it;
 // the exit status.
 int WriteTable(const Table& table, const std::string& path, NameCoding coding, TableForm form = TableForm::kByName);

@@ -39,7 +39,9 @@ int Dump(const Args& args) {
     const NameCoding coding = NameCodingOf(args);
     if (HasOption(args, "--textconv")) return Textconv(args.operands[0], coding);
     Table table;
-    if (!ReadTable(args.operands[0], table, coding, TableForm::kWeaponsDat)) return kExitTrouble;
+    if (!OutputSparesInput(args.operands[0], args.output) ||
+        !ReadTable(args.operands[0], table, coding, TableForm::kWeaponsDat))
+        return kExitTrouble;
     return WriteTable(table, args.output, coding, TableForm::kCsv);
 }
 

@@ -140,6 +140,7 @@ int EditFile(const Args& args) {
     // The change set into a file too: a shell's redirection may not write
     // UTF-8 (PowerShell's writes UTF-16).
     if (HasOption(args, "--csv")) {
+        if (!OutputSparesInput(args.operands[0], args.output)) return kExitTrouble;
         status = WriteText(ChangeSetCsv(changes, table, coding), args.output);
     } else if (!args.output.empty()) {
         status = WriteTable(edited.table, args.output, coding);
