@@ -194,6 +194,10 @@ same write-folder load ../edited.csv -o folder
 same write-locked load ../edited.csv -o locked.dat
 cmp -s ../saved.dat locked.dat || fail "the read-only locked.dat was changed"
 grep -q 'read-only' write-locked.windows.err || fail "locked.dat: $(cat write-locked.windows.err)"
+cp ../saved.dat own.dat
+same own-input dump own.dat -o own.dat
+cmp -s ../saved.dat own.dat || fail "dump -o its own input changed own.dat"
+grep -q 'it is the input' own-input.windows.err || fail "own.dat: $(cat own-input.windows.err)"
 for build in native windows; do
   if [ $build = native ]; then "$native" dump ../saved.dat; else windows dump ../saved.dat; fi 2>"closed.$build.err" |
     (exec <&-; sleep 2)
