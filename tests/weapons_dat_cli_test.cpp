@@ -177,7 +177,7 @@ TEST_F(WeaponsDatRun, WritingReplacesTheFileALinkPointsToAndKeepsItsMode) {
 
     Result load = Run("load edited.csv -o link.dat");
     EXPECT_EQ(0, load.status) << load.err;
-    Result dump = Run("dump group.dat -o group.dat");  // a CSV over it, only to see its mode kept
+    Result dump = Run("dump Weapons.dat -o group.dat");  // a CSV over it, only to see its mode kept
     EXPECT_EQ(0, dump.status) << dump.err;
 
     EXPECT_TRUE(fs::is_symlink(dir / "link.dat"));
