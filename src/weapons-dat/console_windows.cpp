@@ -9,6 +9,7 @@
 
 #include "console.h"
 #include "file_system.h"
+#include "windows_target.h"
 
 namespace {
 
@@ -26,10 +27,7 @@ bool IsConsole(HANDLE handle) {
 
 void Show(const std::string& text) {
     if (text.empty()) return;
-    const int size = static_cast<int>(text.size());
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), size, &wide[0], length);
+    const std::wstring wide = WidePath(text);  // the one UTF-8 to UTF-16 of the program, not only for paths
     DWORD written;
     WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
 }
