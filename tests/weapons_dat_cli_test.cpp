@@ -279,6 +279,18 @@ TEST_F(WeaponsDatRun, HelpOnStandardOutput) {
         EXPECT_NE(std::string::npos, dump.out.find(header)) << args;
     }
     EXPECT_NE(std::string::npos, Run("help load").out.find("id -128..127, stats 0..65535, val0.. 0..255"));
+
+    // A console wraps a longer line in the middle of a word. The usage line
+    // and dump's header (a word indented) are as long as they are.
+    for (const char* args : {"--help", "help dump", "help load", "help diff", "help apply", "help edit", "help merge",
+                             "help check", "help merge-driver"}) {
+        std::istringstream text(Run(args).out);
+        std::string line;
+        std::getline(text, line);
+        while (std::getline(text, line))
+            if (line.find(' ', line.find_first_not_of(' ')) != std::string::npos)
+                EXPECT_LE(line.size(), 80u) << args << ": " << line;
+    }
 }
 
 // diff --csv, apply, merge and the git driver on the sample: mod A sets row

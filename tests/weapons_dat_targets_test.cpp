@@ -156,7 +156,7 @@ TEST_F(WeaponsDatTargets, TargetsThatAreRefused) {
         {{"load", "weapons.csv", "-o", "dangling.dat"},
          "weapons-dat: cannot write dangling.dat: a symbolic link to missing.dat, which doesn't exist\n"},
         {{"dump", "Weapons.dat", "-o", "loop-a.dat"},
-         "weapons-dat: cannot write loop-a.dat: a symbolic link in a loop (Too many levels of symbolic links)\n"},
+         "weapons-dat: cannot write loop-a.dat: a symbolic link in a loop\n"},
         // No write bit for anyone, refused even to root.
         {{"load", "weapons.csv", "-o", "locked.dat"}, "weapons-dat: cannot write locked.dat: the file is read-only\n"},
         {{"dump", "Weapons.dat", "-o", "to-locked.dat"},

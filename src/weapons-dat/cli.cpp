@@ -27,7 +27,14 @@ const char kDoubleClicked[] =
 const char kFiles[] =
     "A file name - is standard input, and -o - writes to standard output. A CSV,\n"
     "and standard input, may be at most {limit} bytes; a Weapons.dat is read\n"
-    "no further than its first {image} bytes.\n";
+    "no further than its first {image} bytes.\n"
+    "-o FILE is written to a temporary file beside FILE and moved over it, so FILE\n"
+    "is either as it was or whole; through a symbolic link the file it points to\n"
+    "is replaced, and it keeps its permissions. A FIFO or a device is written\n"
+    "into, never replaced. Refused and left as they are: a folder, a read-only\n"
+    "file (no write permission for anyone, also for root), a symbolic link that\n"
+    "leads nowhere or in a loop, and the input itself where the output is the\n"
+    "other form (dump X.dat -o X.dat). A Weapons.dat isn't written to a terminal.\n";
 
 const char kStatuses[] =
     "Exit status: 0 done, equal or valid; 1 different (diff), not valid (check) or\n"

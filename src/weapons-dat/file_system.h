@@ -22,7 +22,10 @@ struct Target {
 };
 
 // Where a write to `path` goes; false, with `reason`, for a link that leads
-// nowhere.
+// nowhere: a loop, or one whose end is missing. Windows can't always say
+// what a dangling link points to, so there it is only "leads nowhere".
+inline constexpr char kLinkInALoop[] = "a symbolic link in a loop";
+inline constexpr char kLinkToNowhere[] = "a symbolic link that leads nowhere";
 bool FindTarget(const std::string& path, Target& target, std::string& reason);
 
 struct FileFacts {

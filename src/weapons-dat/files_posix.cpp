@@ -23,12 +23,11 @@ Kind KindOf(mode_t mode) {
 
 // Why a link leads nowhere, said with what it points to.
 std::string DeadLinkReason(const std::string& path) {
-    if (errno == ELOOP) return "a symbolic link in a loop (" + SystemReason() + ")";
+    if (errno == ELOOP) return kLinkInALoop;
     const int reason = errno;
     char to[4096];
     const ssize_t length = readlink(path.c_str(), to, sizeof to - 1);
-    if (reason != ENOENT || length < 0)
-        return "a symbolic link that leads nowhere (" + std::string(strerror(reason)) + ")";
+    if (reason != ENOENT || length < 0) return kLinkToNowhere + std::string(" (") + strerror(reason) + ")";
     return "a symbolic link to " + std::string(to, static_cast<std::size_t>(length)) + ", which doesn't exist";
 }
 

@@ -28,13 +28,37 @@ std::string FullPath(const std::string& path) {
     return length > 0 && length < size ? Utf8Path(std::wstring(full.data(), length)) : path;
 }
 
+// Whether the folder lists `path` though it can't be opened: a link that
+// leads nowhere. Windows lists the link itself; Wine finds a dangling host
+// link but can't describe it, and says there are no more files.
+bool ListedButMissing(const std::wstring& path) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(path.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_NO_MORE_FILES;
+    FindClose(search);
+    return found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
+}
+
 }  // namespace
 
-bool FindTarget(const std::string& path, Target& target, std::string&) {
+bool FindTarget(const std::string& path, Target& target, std::string& reason) {
     target = {FullPath(path), Kind::kMissing, false};
-    HANDLE file =
-        CreateFileW(WidePath(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return true;
+    const std::wstring wide = WidePath(path);
+    HANDLE file = CreateFileW(wide.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_CANT_RESOLVE_FILENAME) {
+            reason = kLinkInALoop;
+            return false;
+        }
+        if (error == ERROR_FILE_NOT_FOUND && ListedButMissing(wide)) {
+            reason = kLinkToNowhere;
+            return false;
+        }
+        // Not there (or not to be seen): written as given, where the system
+        // says why it can't be.
+        return true;
+    }
     BY_HANDLE_FILE_INFORMATION info;
     if (GetFileType(file) != FILE_TYPE_DISK) {
         // NUL, CON, a pipe: by the name given.

@@ -554,14 +554,18 @@ void InfoBoxes(const Context& ctx) {
         Expect(IsWindowEnabled(editor.main()), name + ": the main window is disabled while the box is up");
         editor.Command(c.command);
         WaitUntil([&] { return editor.Dialogs(nullptr, c.caption).size() == 2; }, "a second " + name + " box");
-        for (HWND box : editor.Dialogs(nullptr, c.caption)) {
+        const std::vector<HWND> boxes = editor.Dialogs(nullptr, c.caption);
+        for (HWND box : boxes) {
             std::wstring text = BoxText(box);
             Expect(c.text ? text == c.text : !text.empty(),
                    Format("%s box says \"%s\", expected \"%s\"", name.c_str(), Narrow(text).c_str(),
                           c.text ? Narrow(c.text).c_str() : "some text"));
+            // The older box's modal loop runs under the newer one's, so it is
+            // only hidden until the newer one is gone.
             PressButton(box, IDOK);
-            WaitUntil([&] { return !IsWindow(box); }, "the " + name + " box to close");
+            WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }, "the " + name + " box to close");
         }
+        WaitUntil([&] { return std::none_of(boxes.begin(), boxes.end(), IsWindow); }, "the " + name + " boxes to go");
         editor.RequireNoBox("after the " + name + " boxes");
     }
 }

@@ -169,9 +169,10 @@ done
 
 # Names outside the ANSI code page: a Cyrillic file written, read and named
 # in messages; of two look-alike folders only the one typed is written. A
-# folder and a read-only file are refused as natively; a pipe its reader
-# closed ends the run quietly with SIGPIPE's status; in a terminal an
-# accented name shows as itself and a Weapons.dat isn't written there.
+# folder, a read-only file and a link that leads nowhere are refused as
+# natively; a pipe its reader closed ends the run quietly with SIGPIPE's
+# status; in a terminal an accented name shows as itself and a Weapons.dat
+# isn't written there.
 mkdir names && cd names || exit 1
 # Row 1 renamed, its name_bytes emptied to agree.
 sed '3s/^\([^,]*,[^,]*,\)[^,]*/\1Épée €uro/; 3s/[^,]*$//' ../native.csv >epee.csv
@@ -194,6 +195,16 @@ same write-folder load ../edited.csv -o folder
 same write-locked load ../edited.csv -o locked.dat
 cmp -s ../saved.dat locked.dat || fail "the read-only locked.dat was changed"
 grep -q 'read-only' write-locked.windows.err || fail "locked.dat: $(cat write-locked.windows.err)"
+# A link that leads nowhere is refused and stays a link. Windows can't always
+# say where a dangling one points, so only its loop is word for word native.
+ln -s missing.dat dangling.dat && ln -s loop-b.dat loop-a.dat && ln -s loop-a.dat loop-b.dat
+same write-loop load ../edited.csv -o loop-a.dat
+windows load ../edited.csv -o dangling.dat 2>dangling.err; status=$?
+[ $status = 2 ] && [ -L dangling.dat ] && [ ! -e missing.dat ] &&
+  [ "$(tr -d '\r' <dangling.err)" = "weapons-dat: cannot write dangling.dat: a symbolic link that leads nowhere" ] ||
+  fail "load -o a dangling link: exit $status, $(cat dangling.err)"
+[ -L loop-a.dat ] && [ -L loop-b.dat ] && grep -q 'in a loop' write-loop.windows.err ||
+  fail "load -o a link loop: $(cat write-loop.windows.err)"
 cp ../saved.dat own.dat
 same own-input dump own.dat -o own.dat
 cmp -s ../saved.dat own.dat || fail "dump -o its own input changed own.dat"

@@ -40,10 +40,10 @@ const Command kLoadCommand = {
     "are stored as they are, as 1.0.0 did.\n"
     "Each problem is reported as IN.csv:LINE: row N: column NAME: what is wrong\n"
     "(the first {problems}, then how many more), and then nothing is written.\n"
-    "FILE.dat is written to a temporary file beside it and moved over it, so it is\n"
-    "either as it was or whole; through a symbolic link, the file it points to is\n"
-    "replaced, and it keeps its permissions. IN.csv may be -, standard input (at\n"
-    "most {limit} bytes, as any CSV); -o - is standard output.\n",
+    "IN.csv may be -, standard input (at most {limit} bytes, as any CSV); -o - is\n"
+    "standard output. FILE.dat is replaced whole or not at all; a FIFO or a device\n"
+    "is written into; a folder, a read-only file, a link that leads nowhere and\n"
+    "IN.csv itself are refused (weapons-dat --help says more).\n",
     1,
     1,
     OutputRule::kRequired,
