@@ -41,9 +41,8 @@ const Command kLoadCommand = {
     "Each problem is reported as IN.csv:LINE: row N: column NAME: what is wrong\n"
     "(the first {problems}, then how many more), and then nothing is written.\n"
     "IN.csv may be -, standard input (at most {limit} bytes, as any CSV); -o - is\n"
-    "standard output. FILE.dat is replaced whole or not at all; a FIFO or a device\n"
-    "is written into; a folder, a read-only file, a link that leads nowhere and\n"
-    "IN.csv itself are refused (weapons-dat --help says more).\n",
+    "standard output. How -o FILE.dat is written, and what it refuses (IN.csv\n"
+    "itself among them): weapons-dat --help.\n",
     1,
     1,
     OutputRule::kRequired,
