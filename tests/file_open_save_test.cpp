@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
 
 #include "file_open_save.h"
 #include "headless.h"
-#include "stdio_faults.h"
 #include "table_fixture.h"
 
 namespace fs = std::filesystem;
@@ -31,10 +31,7 @@ protected:
         window = CreateWindowExA(0, "edit", "owner", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
         dir = ScratchDir();
     }
-    void TearDown() override {
-        stdio_faults::Reset();
-        fs::remove_all(dir);
-    }
+    void TearDown() override { fs::remove_all(dir); }
 
     int Open(const fs::path& path) {
         headless::QueueDialogAnswer(path.string());
@@ -188,17 +185,18 @@ TEST_F(FileOpenSave, SaveIntoAMissingFolderFails) {
 
 // Each fault strikes after the new file beside the target was made: the
 // target keeps its bytes and mode, or stays missing, and nothing else is
-// left in its folder.
+// left in its folder. The close that fails is the new file's: the first
+// close is of the look at the target.
 TEST_F(FileOpenSave, SaveThatFailsPartWayLeavesTheTargetAsItWas) {
     const struct {
         const char* name;
         void (*arm)(const fs::path& target);
         bool target_exists;
     } cases[] = {
-        {"short write", [](const fs::path&) { stdio_faults::ShortenNextWrite(); }, true},
-        {"failed flush", [](const fs::path&) { stdio_faults::FailNextFlush(); }, true},
-        {"failed close", [](const fs::path&) { stdio_faults::FailNextClose(); }, true},
-        {"error the counts didn't show", [](const fs::path&) { stdio_faults::FlagNextError(); }, true},
+        {"failed write", [](const fs::path&) { headless::FailCall("WriteFile", 1); }, true},
+        {"failed flush", [](const fs::path&) { headless::FailCall("FlushFileBuffers", 1); }, true},
+        {"failed close", [](const fs::path&) { headless::FailCall("CloseHandle", 2); }, true},
+        {"failed write of a new file", [](const fs::path&) { headless::FailCall("WriteFile", 1); }, false},
         {"failed replace", [](const fs::path&) { headless::FailNextReplace(ERROR_ACCESS_DENIED); }, true},
         {"replaced file can't be removed",
          [](const fs::path&) { headless::FailNextReplace(ERROR_UNABLE_TO_REMOVE_REPLACED); }, true},
@@ -220,7 +218,6 @@ TEST_F(FileOpenSave, SaveThatFailsPartWayLeavesTheTargetAsItWas) {
         c.arm(target);
         EXPECT_EQ(Save(target), kFileFailed);
         ExpectOneError("Save file failed.");
-        stdio_faults::Reset();
         ASSERT_EQ(fs::exists(target), c.target_exists);
         if (c.target_exists) {
             EXPECT_TRUE(SameImage(old_bytes, ReadBytes(target)));
@@ -231,7 +228,7 @@ TEST_F(FileOpenSave, SaveThatFailsPartWayLeavesTheTargetAsItWas) {
 }
 
 // A read-only target (no owner write bit, refused even to root, as Windows
-// refuses it) and a folder no one may write in (sysfs).
+// refuses it), and a "folder" that is a file.
 TEST_F(FileOpenSave, SaveOverAReadOnlyFileOrIntoAClosedFolderFails) {
     const fs::path target = dir / "Weapons.dat";
     const Image old_bytes(1330, 0x33);
@@ -244,12 +241,12 @@ TEST_F(FileOpenSave, SaveOverAReadOnlyFileOrIntoAClosedFolderFails) {
     EXPECT_EQ(fs::status(target).permissions(), fs::perms(0444));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 1);
 
-    if (!fs::is_directory("/sys/kernel")) GTEST_SKIP() << "no sysfs here";
     headless::Reset();
     window = CreateWindowExA(0, "edit", "owner", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-    EXPECT_EQ(Save("/sys/kernel/Weapons.dat"), kFileFailed);
+    EXPECT_EQ(Save(target / "Weapons.dat"), kFileFailed);
     ExpectOneError("Save file failed.");
-    EXPECT_FALSE(fs::exists("/sys/kernel/Weapons.dat"));
+    EXPECT_TRUE(SameImage(old_bytes, ReadBytes(target)));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 1);
 }
 
 // The new file takes the old one's place and its mode, and the folder
@@ -287,24 +284,22 @@ TEST_F(FileOpenSave, SaveOverALinkReplacesTheFileItPointsTo) {
 
 // A replace that fails once the target's name is free (1176: the target
 // deleted; 1177: moved aside) is followed by a move into place. Should that
-// fail too, the new file stays beside the target, named on the box's second
-// line in the ANSI code page's own characters ("?" for any other), with no
-// "\\?\" before it.
+// fail too, the new file stays beside the target, named whole on the box's
+// second line, whatever its script, with no "\\?\" before it.
 TEST_F(FileOpenSave, SaveThatLosesTheTargetsNameMovesTheNewFileInOrKeepsAndNamesIt) {
     const struct {
         const char* name;
         DWORD replace_error;
         bool move_fails;
-        const char* folder;       // below the scratch folder, in UTF-8
-        const char* ansi_folder;  // as the box shows it
-        bool old_aside;           // the old file under "~RF" and its name
+        const char* folder;  // below the scratch folder, in UTF-8
+        bool old_aside;      // the old file under "~RF" and its name
     } cases[] = {
-        {"1176, moved into place", ERROR_UNABLE_TO_MOVE_REPLACEMENT, false, "a", "a", false},
-        {"1177, moved into place", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, false, "a", "a", true},
-        {"1176, the move fails", ERROR_UNABLE_TO_MOVE_REPLACEMENT, true, "a", "a", false},
-        {"1177, the move fails", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, true, "a", "a", true},
+        {"1176, moved into place", ERROR_UNABLE_TO_MOVE_REPLACEMENT, false, "a", false},
+        {"1177, moved into place", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, false, "a", true},
+        {"1176, the move fails", ERROR_UNABLE_TO_MOVE_REPLACEMENT, true, "a", false},
+        {"1177, the move fails", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, true, "a", true},
         {"1176, the move fails, a name outside the code page", ERROR_UNABLE_TO_MOVE_REPLACEMENT, true,
-         "\xC5\x81ukasz \xC3\xA9", "?ukasz \xE9", false},
+         "\xC5\x81ukasz \xC3\xA9 \xE6\xAD\xA6", false},
     };
     const Image old_bytes(1400, 0x5A);
     for (const auto& c : cases) {
@@ -330,11 +325,11 @@ TEST_F(FileOpenSave, SaveThatLosesTheTargetsNameMovesTheNewFileInOrKeepsAndNames
             EXPECT_EQ(Save(target), kFileFailed);
             std::string kept;
             for (const fs::directory_entry& e : fs::directory_iterator(target.parent_path()))
-                if (e.path().filename().string().rfind("wdt", 0) == 0) kept = e.path().filename().string();
+                if (e.path().filename().string().rfind("Weapons.dat.", 0) == 0) kept = e.path().filename().string();
             ASSERT_FALSE(kept.empty()) << "the new file is gone";
             expected[kept] = new_bytes;
             ExpectOneError(("Save file failed.\nThe new contents are in " + fs::canonical(folder).string() + "/" +
-                            c.ansi_folder + "/" + kept)
+                            c.folder + "/" + kept)
                                .c_str());
         }
         std::map<std::string, Image> found;
@@ -370,24 +365,37 @@ TEST_F(FileOpenSave, OpenAndSaveReachTheChosenFileWhateverItsName) {
     EXPECT_TRUE(headless::Boxes().empty());
 }
 
-// Through a link whose file's full name is too long for the save's buffer,
-// the name chosen is written, as for a file not yet there; nothing is made
-// elsewhere and the far file is left alone.
-TEST_F(FileOpenSave, SaveThroughALinkToANameTooLongForTheBufferWritesTheNameChosen) {
+// Through a link to a file whose full name is longer than MAX_PATH, that
+// file is replaced, as through any link: the long form of its name is kept
+// for every call. The link stays a link and nothing else is made.
+TEST_F(FileOpenSave, SaveThroughALinkToANameLongerThanMaxPathReplacesThatFile) {
     fs::path far = dir;
     for (int level = 0; level < 3; ++level) far /= std::string(100, static_cast<char>('a' + level));
     fs::create_directories(far);
-    const Image far_bytes(1330, 0x44);
-    WriteBytes(far / "Weapons.dat", far_bytes);
+    WriteBytes(far / "Weapons.dat", Image(1330, 0x44));
     fs::create_symlink(far / "Weapons.dat", dir / "Weapons.dat");
     FillTable(2);
     const Image expected = EncodeTable();
     ASSERT_EQ(Save(dir / "Weapons.dat"), kFileDone);
-    EXPECT_TRUE(SameImage(expected, ReadBytes(dir / "Weapons.dat")));
-    EXPECT_TRUE(SameImage(far_bytes, ReadBytes(far / "Weapons.dat")));
+    EXPECT_TRUE(fs::is_symlink(dir / "Weapons.dat"));
+    EXPECT_TRUE(SameImage(expected, ReadBytes(far / "Weapons.dat")));
     std::size_t files = 0;
     for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir)) files += !e.is_directory();
     EXPECT_EQ(files, 2u);
+}
+
+// The new file is on the disk before it takes the target's name.
+TEST_F(FileOpenSave, SaveFlushesTheNewFileBeforeItReplacesTheTarget) {
+    WriteBytes(dir / "Weapons.dat", Image(1330, 0x11));
+    FillTable(5);
+    ASSERT_EQ(Save(dir / "Weapons.dat"), kFileDone);
+    const std::vector<std::string>& calls = headless::Calls();
+    const auto flush = std::find(calls.begin(), calls.end(), "FlushFileBuffers");
+    const auto replace = std::find(calls.begin(), calls.end(), "ReplaceFileW");
+    ASSERT_NE(flush, calls.end());
+    ASSERT_NE(replace, calls.end());
+    EXPECT_LT(flush - calls.begin(), replace - calls.begin());
+    EXPECT_EQ(std::find(flush, replace, "CloseHandle") == replace, false) << "the new file is closed before";
 }
 
 }  // namespace

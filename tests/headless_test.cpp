@@ -372,11 +372,16 @@ TEST_F(HeadlessFiles, WideNamesAreTheHostsNamesInUtf8) {
     fs::create_directory(dir / folder);
     WriteBytes(dir / folder / "Weapons.dat", Image{7});
     const std::wstring wide = At("") + L"\u0141ukasz \u0416/Weapons.dat";
-    std::FILE* file = _wfopen(wide.c_str(), L"rb");
-    ASSERT_NE(file, nullptr);
-    EXPECT_EQ(std::fgetc(file), 7);
-    std::fclose(file);
-    EXPECT_EQ(_wfopen((At("") + L"Lukasz \u0416/Weapons.dat").c_str(), L"rb"), nullptr);
+    HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    char byte = 0;
+    DWORD read = 0;
+    EXPECT_TRUE(ReadFile(file, &byte, 1, &read, nullptr));
+    EXPECT_EQ(byte, 7);
+    CloseHandle(file);
+    EXPECT_EQ(CreateFileW((At("") + L"Lukasz \u0416/Weapons.dat").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                          OPEN_EXISTING, 0, nullptr),
+              INVALID_HANDLE_VALUE);
 
     headless::QueueDialogAnswer((dir / folder / "Weapons.dat").string());
     wchar_t answer[260] = L"Weapons.dat";
@@ -400,24 +405,6 @@ TEST_F(HeadlessFiles, WideCharToMultiByteKeepsLatin1AndMarksTheRest) {
     EXPECT_TRUE(used);
     EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, L"abc", -1, bytes, 3, nullptr, nullptr), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
-}
-
-// With unique 0, a new empty file: the prefix's first three characters,
-// hex digits, ".TMP"; each call a name of its own.
-TEST_F(HeadlessFiles, TempFileNameMakesANewEmptyFileEachTime) {
-    wchar_t first[260], second[260];
-    UINT n1 = GetTempFileNameW(At("").c_str(), L"wdtx", 0, first);
-    UINT n2 = GetTempFileNameW(At("").c_str(), L"wdtx", 0, second);
-    ASSERT_NE(n1, 0u);
-    ASSERT_NE(n2, 0u);
-    EXPECT_NE(n1, n2);
-    char expected[32];
-    std::snprintf(expected, sizeof expected, "wdt%X.TMP", n1);
-    EXPECT_EQ(std::wstring(first), At(expected));
-    EXPECT_EQ(fs::file_size(dir / expected), 0u);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 2);
-    EXPECT_EQ(GetTempFileNameW(At("missing").c_str(), L"wdt", 0, first), 0u);
-    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(HeadlessFiles, DeleteRefusesReadOnlyFilesAndFolders) {

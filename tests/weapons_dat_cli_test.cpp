@@ -111,7 +111,7 @@ TEST_F(WeaponsDatRun, ExitStatusAndBothStreams) {
         {"dump fifo", 2, "",
          "weapons-dat: cannot read fifo: a device or a pipe, not a file (send it to standard input as - instead)\n"},
         {"load huge.csv -o x.dat", 2, "",
-         "weapons-dat: cannot read huge.csv: 1048577 bytes, more than the 1048576 a CSV of the weapon table needs\n"},
+         "weapons-dat: cannot read huge.csv: more than the 1048576 bytes a CSV of the weapon table needs\n"},
         // A failed write leaves no temporary file.
         {"load weapons.csv -o folder", 2, "", "weapons-dat: cannot write folder: Is a directory\n"},
     };

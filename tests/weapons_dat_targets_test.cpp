@@ -148,7 +148,9 @@ TEST_F(WeaponsDatTargets, TargetsThatAreRefused) {
     fs::create_directory(dir / "folder");
     fs::create_symlink("weapons.csv", dir / "to-weapons.csv");
     const auto before = Files();
-    const std::string own = ": it is the input, which the output's other form would replace (give -o another file)\n";
+    auto own = [](const std::string& input) {
+        return ": it is the input " + input + ", which this command only reads (write to another file)\n";
+    };
     const struct {
         std::vector<std::string> args;
         std::string err;
@@ -167,10 +169,11 @@ TEST_F(WeaponsDatTargets, TargetsThatAreRefused) {
         // A command's own input in the other form: the game file as a CSV,
         // the spreadsheet as a Weapons.dat (through a link too), a change set
         // over the file it was made from.
-        {{"dump", "Weapons.dat", "-o", "Weapons.dat"}, "weapons-dat: cannot write Weapons.dat" + own},
-        {{"load", "weapons.csv", "-o", "to-weapons.csv"}, "weapons-dat: cannot write to-weapons.csv" + own},
+        {{"dump", "Weapons.dat", "-o", "Weapons.dat"}, "weapons-dat: cannot write Weapons.dat" + own("Weapons.dat")},
+        {{"load", "weapons.csv", "-o", "to-weapons.csv"},
+         "weapons-dat: cannot write to-weapons.csv" + own("weapons.csv")},
         {{"edit", "Weapons.dat", "damage=1", "--csv", "-o", "Weapons.dat"},
-         "weapons-dat: cannot write Weapons.dat" + own},
+         "weapons-dat: cannot write Weapons.dat" + own("Weapons.dat")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0] + " -> " + c.args.back());
@@ -286,9 +289,8 @@ TEST_F(WeaponsDatTargets, CsvOfExactlyTheLimitIsRead) {
 
     const Result over = Run({"load", "over.csv", "-o", "over.dat"});
     EXPECT_EQ(2, over.status);
-    EXPECT_EQ(
-        "weapons-dat: cannot read over.csv: 1048577 bytes, more than the 1048576 a CSV of the weapon table needs\n",
-        over.err);
+    EXPECT_EQ("weapons-dat: cannot read over.csv: more than the 1048576 bytes a CSV of the weapon table needs\n",
+              over.err);
     EXPECT_FALSE(fs::exists(dir / "over.dat"));
 }
 

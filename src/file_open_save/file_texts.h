@@ -6,10 +6,8 @@
 #define TEXT_FILE_FILTER L"Weapons.dat\0Weapons.dat\0All Files (*.*)\0*.*\0"
 #define TEXT_DEFAULT_FILE L"Weapons.dat"
 #define TEXT_DEFAULT_EXT L"dat"
-// The new file a save writes beside its target starts with this.
-#define TEXT_TEMP_PREFIX L"wdt"
 
-// Errors.
+// Errors; the Save's box that names a file is wide (L"" before a text).
 #define TEXT_ERROR_CAPTION "Error"
 #define TEXT_LOAD_FAILED "Load of file failed."
 #define TEXT_INVALID_FILE "Invalid file!"

@@ -118,10 +118,12 @@ const std::vector<std::string>& Calls();
 // aborts rather than hanging.
 void SetIdleHandler(std::function<void()> handler);
 
-// The nth call from now (1: the next) of `call`, one of CreateWindowExA,
-// CreateMenu, CreatePopupMenu, AppendMenuA and SetMenu, fails as when the
-// system is out of window handles: it makes nothing and returns null or
-// FALSE.
+// The nth call from now (1: the next) of `call` fails. CreateWindowExA,
+// CreateMenu, CreatePopupMenu, AppendMenuA and SetMenu fail as when the
+// system is out of window handles: they make nothing and return null or
+// FALSE. WriteFile, FlushFileBuffers and ReadFile fail as on a full disk or
+// a lost device (ERROR_DISK_FULL), writing or reading nothing; CloseHandle
+// closes the file and then fails so.
 void FailCall(const std::string& call, int nth);
 
 // The next ReplaceFileW fails with `error`, leaving the files as that

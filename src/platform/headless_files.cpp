@@ -3,9 +3,9 @@
 // replaced nor overwritten (even for root, whom the host would let). A wide
 // path is the host's path in UTF-8, "\\?\" before it allowed, as Windows
 // allows it.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <cwchar>
 #include <string>
 
@@ -16,13 +16,13 @@
 #include "headless_state.h"
 
 using headless::internal::Current;
+using headless::internal::Failing;
 using headless::internal::Log;
 using headless::internal::Utf8Of;
 using headless::internal::WideOf;
 
 namespace {
 
-constexpr DWORD kMaxPath = 260;
 constexpr WCHAR kLongPrefix[] = L"\\\\?\\";
 constexpr std::size_t kLongPrefixLength = 4;
 
@@ -41,11 +41,18 @@ DWORD ErrorOf(int errno_value) {
     case ENOENT: return ERROR_FILE_NOT_FOUND;
     case ENOTDIR: return ERROR_PATH_NOT_FOUND;
     case EEXIST: return ERROR_ALREADY_EXISTS;
+    case ELOOP: return ERROR_CANT_RESOLVE_FILENAME;
+    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
     default: return ERROR_ACCESS_DENIED;
     }
 }
 
 bool IsReadOnly(const struct stat& st) { return !(st.st_mode & S_IWUSR); }
+
+int FdOf(HANDLE handle) { return static_cast<int>(reinterpret_cast<INT_PTR>(handle) - 1); }
+
+// Never null nor INVALID_HANDLE_VALUE.
+HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(static_cast<INT_PTR>(fd) + 1); }
 
 std::string HostPath(LPCWSTR path) {
     if (std::wcsncmp(path, kLongPrefix, kLongPrefixLength) == 0) path += kLongPrefixLength;
@@ -109,64 +116,134 @@ void HoldOpen(const std::string& path) {
 DWORD GetLastError() { return Current().last_error; }
 void SetLastError(DWORD error) { Current().last_error = error; }
 
-// Only existing files are opened; a folder is refused, as without backup
-// semantics; DELETE access to a file another program holds is refused.
-HANDLE CreateFileW(LPCWSTR wide_path, DWORD access, DWORD, LPVOID, DWORD disposition, DWORD, HANDLE) {
+// OPEN_EXISTING and CREATE_NEW only. A folder opens only with backup
+// semantics; writing to a read-only file, and DELETE access to a file
+// another program holds, are refused. A handle without read or write access
+// is one to ask about the file, which no read would wait on.
+HANDLE CreateFileW(LPCWSTR wide_path, DWORD access, DWORD, LPVOID, DWORD disposition, DWORD flags, HANDLE) {
     Log("CreateFileW");
     const std::string path = HostPath(wide_path);
-    if (disposition != OPEN_EXISTING) return NoHandle(ERROR_INVALID_PARAMETER);
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return NoHandle(ErrorOf(errno));
-    if (S_ISDIR(st.st_mode)) return NoHandle(ERROR_ACCESS_DENIED);
-    if ((access & DELETE) && IsHeld(path)) return NoHandle(ERROR_SHARING_VIOLATION);
-    int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) return NoHandle(ErrorOf(errno));
-    return reinterpret_cast<HANDLE>(static_cast<INT_PTR>(fd) + 1);  // never null nor INVALID_HANDLE_VALUE
+    int open_flags = (access & GENERIC_WRITE) ? O_WRONLY : (access & GENERIC_READ) ? O_RDONLY | O_NONBLOCK : O_PATH;
+    if (disposition == CREATE_NEW) {
+        open_flags = O_WRONLY | O_CREAT | O_EXCL;
+    } else if (disposition == OPEN_EXISTING) {
+        struct stat st;
+        if (::stat(path.c_str(), &st) != 0) return NoHandle(ErrorOf(errno));
+        if (S_ISDIR(st.st_mode) && !(flags & FILE_FLAG_BACKUP_SEMANTICS)) return NoHandle(ERROR_ACCESS_DENIED);
+        if ((access & GENERIC_WRITE) && S_ISREG(st.st_mode) && IsReadOnly(st)) return NoHandle(ERROR_ACCESS_DENIED);
+        if ((access & DELETE) && IsHeld(path)) return NoHandle(ERROR_SHARING_VIOLATION);
+    } else {
+        return NoHandle(ERROR_INVALID_PARAMETER);
+    }
+    int fd = ::open(path.c_str(), open_flags | O_NOCTTY, 0666);
+    if (fd < 0) return NoHandle(errno == EEXIST ? ERROR_FILE_EXISTS : ErrorOf(errno));
+    return HandleOf(fd);
 }
 
 BOOL CloseHandle(HANDLE handle) {
     Log("CloseHandle");
-    INT_PTR fd = reinterpret_cast<INT_PTR>(handle) - 1;
-    return fd >= 0 && ::close(static_cast<int>(fd)) == 0 ? TRUE : FailWith(ERROR_INVALID_PARAMETER);
+    const bool closed = ::close(FdOf(handle)) == 0;
+    if (Failing("CloseHandle")) return FailWith(ERROR_DISK_FULL);
+    return closed ? TRUE : FailWith(ERROR_INVALID_PARAMETER);
 }
+
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD size, DWORD* read, LPVOID) {
+    Log("ReadFile");
+    *read = 0;
+    if (Failing("ReadFile")) return FailWith(ERROR_DISK_FULL);
+    const ssize_t got = ::read(FdOf(file), buffer, size);
+    if (got < 0) return FailWith(ErrorOf(errno));
+    *read = static_cast<DWORD>(got);
+    return TRUE;
+}
+
+BOOL WriteFile(HANDLE file, const void* bytes, DWORD size, DWORD* written, LPVOID) {
+    Log("WriteFile");
+    *written = 0;
+    if (Failing("WriteFile")) return FailWith(ERROR_DISK_FULL);
+    const ssize_t put = ::write(FdOf(file), bytes, size);
+    if (put < 0) return FailWith(errno == ENOSPC ? ERROR_DISK_FULL : ErrorOf(errno));
+    *written = static_cast<DWORD>(put);
+    return TRUE;
+}
+
+BOOL FlushFileBuffers(HANDLE file) {
+    Log("FlushFileBuffers");
+    if (Failing("FlushFileBuffers")) return FailWith(ERROR_DISK_FULL);
+    return ::fsync(FdOf(file)) == 0 ? TRUE : FailWith(errno == ENOSPC ? ERROR_DISK_FULL : ErrorOf(errno));
+}
+
+// A folder is on the disk too, as a file handle to it is.
+DWORD GetFileType(HANDLE file) {
+    struct stat st;
+    if (::fstat(FdOf(file), &st) != 0) return 0;
+    if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) return FILE_TYPE_DISK;
+    return S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) ? FILE_TYPE_PIPE : FILE_TYPE_CHAR;
+}
+
+// The device as the volume's serial number and the inode as the file index.
+BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* info) {
+    struct stat st;
+    if (::fstat(FdOf(file), &st) != 0) return FailWith(ErrorOf(errno));
+    *info = {};
+    info->dwFileAttributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+    if (IsReadOnly(st) && !S_ISDIR(st.st_mode)) info->dwFileAttributes |= FILE_ATTRIBUTE_READONLY;
+    info->dwVolumeSerialNumber = static_cast<DWORD>(st.st_dev);
+    info->nFileIndexHigh = static_cast<DWORD>(static_cast<std::uint64_t>(st.st_ino) >> 32);
+    info->nFileIndexLow = static_cast<DWORD>(st.st_ino);
+    info->nNumberOfLinks = static_cast<DWORD>(st.st_nlink);
+    info->nFileSizeHigh = static_cast<DWORD>(static_cast<std::uint64_t>(st.st_size) >> 32);
+    info->nFileSizeLow = static_cast<DWORD>(st.st_size);
+    return TRUE;
+}
+
+// One name, no wildcards: the entry itself, as Windows lists a link that
+// leads nowhere (a reparse point).
+HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* found) {
+    const std::string path = HostPath(pattern);
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return NoHandle(ErrorOf(errno));
+    *found = {};
+    found->dwFileAttributes = S_ISLNK(st.st_mode)   ? FILE_ATTRIBUTE_REPARSE_POINT
+                              : S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY
+                                                    : FILE_ATTRIBUTE_NORMAL;
+    const std::size_t slash = path.rfind('/');
+    const std::wstring name = WideOf(path.substr(slash == std::string::npos ? 0 : slash + 1));
+    CopyOut(name, found->cFileName, MAX_PATH);
+    const int fd = ::open("/", O_PATH);
+    return fd < 0 ? NoHandle(ErrorOf(errno)) : HandleOf(fd);
+}
+
+BOOL FindClose(HANDLE search) { return ::close(FdOf(search)) == 0 ? TRUE : FailWith(ERROR_INVALID_PARAMETER); }
+
+// A relative name is the working folder's; "\\?\" and all, an absolute one
+// stays as it is.
+DWORD GetFullPathNameW(LPCWSTR path, DWORD size, LPWSTR full, LPWSTR* name) {
+    std::wstring whole = path;
+    if (HostPath(path).rfind('/', 0) != 0) {
+        char folder[4096];
+        if (!::getcwd(folder, sizeof folder)) return FailWith(ErrorOf(errno));
+        whole = WideOf(std::string(folder) + "/") + whole;
+    }
+    const DWORD length = CopyOut(whole, full, size);
+    if (name && length < size) {
+        const std::size_t slash = whole.rfind(L'/');
+        *name = full + (slash == std::wstring::npos ? 0 : slash + 1);
+    }
+    return length;
+}
+
+DWORD GetCurrentProcessId() { return static_cast<DWORD>(::getpid()); }
 
 // The host's name for the open file, links resolved, as the kernel keeps
 // it, after "\\?\" as Windows puts it before a DOS volume name.
 DWORD GetFinalPathNameByHandleW(HANDLE file, LPWSTR path, DWORD size, DWORD) {
     Log("GetFinalPathNameByHandleW");
-    const std::string link = "/proc/self/fd/" + std::to_string(reinterpret_cast<INT_PTR>(file) - 1);
+    const std::string link = "/proc/self/fd/" + std::to_string(FdOf(file));
     char found[4096];
     const ssize_t length = ::readlink(link.c_str(), found, sizeof found);
     if (length <= 0 || static_cast<std::size_t>(length) >= sizeof found) return FailWith(ERROR_INVALID_PARAMETER);
     return CopyOut(kLongPrefix + WideOf(std::string(found, static_cast<std::size_t>(length))), path, size);
-}
-
-// With unique 0: FOLDER as given, PREFIX (its first three characters) and
-// four hex digits from the clock, counted up past names taken, then ".TMP";
-// the file is created empty and the number returned. The name must fit
-// MAX_PATH.
-UINT GetTempFileNameW(LPCWSTR folder, LPCWSTR prefix, UINT unique, LPWSTR name) {
-    Log("GetTempFileNameW");
-    std::wstring base = folder;
-    if (!base.empty() && base.back() != L'/' && base.back() != L'\\') base += L'/';
-    base += std::wstring(prefix).substr(0, 3);
-    UINT number = unique ? unique & 0xFFFF : static_cast<UINT>(std::time(nullptr)) & 0xFFFF;
-    for (int tries = 0; tries < 0x10000; ++tries, number = (number + 1) & 0xFFFF) {
-        if (number == 0) continue;
-        wchar_t digits[8];
-        std::swprintf(digits, 8, L"%X", number);
-        const std::wstring path = base + digits + L".TMP";
-        if (path.size() + 1 > kMaxPath) return FailWith(ERROR_INVALID_PARAMETER);
-        if (!unique) {
-            int fd = ::open(HostPath(path.c_str()).c_str(), O_CREAT | O_EXCL | O_WRONLY, 0666);
-            if (fd < 0 && errno == EEXIST) continue;
-            if (fd < 0) return FailWith(ErrorOf(errno));
-            ::close(fd);
-        }
-        std::wmemcpy(name, path.c_str(), path.size() + 1);
-        return number;
-    }
-    return FailWith(ERROR_ALREADY_EXISTS);
 }
 
 BOOL DeleteFileW(LPCWSTR wide_path) {
@@ -234,25 +311,41 @@ BOOL ReplaceFileW(LPCWSTR wide_replaced, LPCWSTR wide_replacement, LPCWSTR backu
     return TRUE;
 }
 
-// The C runtime's wide fopen, for a host whose fopen takes UTF-8.
-std::FILE* _wfopen(const wchar_t* path, const wchar_t* mode) {
-    return std::fopen(HostPath(path).c_str(), Utf8Of(mode).c_str());
+namespace {
+
+// `text` into a buffer of `size` units, or the units it needs with size 0.
+template <typename Unit>
+int CountOrCopy(const std::basic_string<Unit>& text, Unit* buffer, int size) {
+    if (size == 0) return static_cast<int>(text.size());
+    if (text.size() > static_cast<std::size_t>(size)) return FailWith(ERROR_INSUFFICIENT_BUFFER);
+    std::copy(text.begin(), text.end(), buffer);
+    return static_cast<int>(text.size());
 }
 
-// Only the ANSI code page, 1252 as on a Western system, and of it only the
+}  // namespace
+
+// UTF-8 only, of well-formed text; a count of -1 takes the NUL too.
+int MultiByteToWideChar(UINT code_page, DWORD, LPCSTR bytes, int size, LPWSTR wide, int wide_size) {
+    if (code_page != CP_UTF8) return FailWith(ERROR_INVALID_PARAMETER);
+    const std::string text = size < 0 ? std::string(bytes, std::strlen(bytes) + 1) : std::string(bytes, size);
+    return CountOrCopy(WideOf(text), wide, wide_size);
+}
+
+// UTF-8, and of the ANSI code page 1252, as on a Western system, only the
 // characters it shares with Latin-1; any other is the default character.
 int WideCharToMultiByte(UINT code_page, DWORD, LPCWSTR wide, int wide_count, LPSTR bytes, int size, LPCSTR fallback,
                         BOOL* used_fallback) {
-    if (code_page != CP_ACP || wide_count != -1) return FailWith(ERROR_INVALID_PARAMETER);
-    const std::size_t needed = std::wcslen(wide) + 1;
-    if (size == 0) return static_cast<int>(needed);
-    if (needed > static_cast<std::size_t>(size)) return FailWith(ERROR_INSUFFICIENT_BUFFER);
+    const std::wstring text =
+        wide_count < 0 ? std::wstring(wide, std::wcslen(wide) + 1) : std::wstring(wide, wide_count);
+    if (code_page == CP_UTF8) return CountOrCopy(Utf8Of(text), bytes, size);
+    if (code_page != CP_ACP) return FailWith(ERROR_INVALID_PARAMETER);
+    std::string ansi;
     if (used_fallback) *used_fallback = FALSE;
-    for (std::size_t i = 0; i < needed; ++i) {
-        const auto c = static_cast<std::uint32_t>(wide[i]);
+    for (wchar_t wc : text) {
+        const auto c = static_cast<std::uint32_t>(wc);
         const bool shared = c < 0x80 || (c >= 0xA0 && c <= 0xFF);
         if (!shared && used_fallback) *used_fallback = TRUE;
-        bytes[i] = shared ? static_cast<char>(c) : fallback ? *fallback : '?';
+        ansi += shared ? static_cast<char>(c) : fallback ? *fallback : '?';
     }
-    return static_cast<int>(needed);
+    return CountOrCopy(ansi, bytes, size);
 }

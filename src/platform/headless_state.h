@@ -52,6 +52,15 @@ State& Current();
 
 inline void Log(const char* call) { Current().calls.push_back(call); }
 
+// Whether this call of `call` is the one headless::FailCall armed.
+inline bool Failing(const char* call) {
+    auto& failing = Current().failing_calls;
+    auto armed = failing.find(call);
+    if (armed == failing.end() || --armed->second > 0) return false;
+    failing.erase(armed);
+    return true;
+}
+
 // Wide text, as the W calls take it, to and from the host's UTF-8 (wchar_t
 // holds a whole code point on the host).
 std::string Utf8Of(std::wstring_view text);

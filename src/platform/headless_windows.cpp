@@ -10,6 +10,7 @@
 #include "headless_state.h"
 
 using headless::internal::Current;
+using headless::internal::Failing;
 using headless::internal::Known;
 using headless::internal::Log;
 using headless::internal::Lookup;
@@ -40,15 +41,6 @@ void DestroyMenuTree(HMENU menu) {
     m->destroyed = true;
     for (const headless::MenuItem& item : m->items)
         if (item.flags & MF_POPUP) DestroyMenuTree(reinterpret_cast<HMENU>(item.id_or_popup));
-}
-
-// Whether this call of `call` is the one headless::FailCall armed.
-bool Fails(const char* call) {
-    auto& failing = Current().failing_calls;
-    auto armed = failing.find(call);
-    if (armed == failing.end() || --armed->second > 0) return false;
-    failing.erase(armed);
-    return true;
 }
 
 // An object not yet deleted is deleted, once.
@@ -204,7 +196,7 @@ WORD RegisterClassA(const WNDCLASSA* window_class) {
 HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR text, DWORD style, int x, int y, int width, int height,
                      HWND parent, HMENU menu_or_id, HINSTANCE instance, LPVOID create_data) {
     Log("CreateWindowExA");
-    if (Fails("CreateWindowExA")) return nullptr;
+    if (Failing("CreateWindowExA")) return nullptr;
     auto& s = Current();
     const headless::RegisteredClass* registered = class_name ? headless::ClassNamed(class_name) : nullptr;
     if (!class_name || (!registered && !IsEditClass(class_name))) return nullptr;
@@ -401,17 +393,17 @@ static HMENU NewMenu(bool popup) {
 
 HMENU CreateMenu() {
     Log("CreateMenu");
-    return Fails("CreateMenu") ? nullptr : NewMenu(false);
+    return Failing("CreateMenu") ? nullptr : NewMenu(false);
 }
 
 HMENU CreatePopupMenu() {
     Log("CreatePopupMenu");
-    return Fails("CreatePopupMenu") ? nullptr : NewMenu(true);
+    return Failing("CreatePopupMenu") ? nullptr : NewMenu(true);
 }
 
 BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR id_or_popup, LPCSTR text) {
     Log("AppendMenuA");
-    if (Fails("AppendMenuA")) return FALSE;
+    if (Failing("AppendMenuA")) return FALSE;
     HMENU__* m = LiveMenu(menu);
     if (!m || ((flags & MF_POPUP) && !LiveMenu(reinterpret_cast<HMENU>(id_or_popup)))) return FALSE;
     std::string caption = (flags & MF_SEPARATOR) || !text ? "" : text;
@@ -421,7 +413,7 @@ BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR id_or_popup, LPCSTR text) {
 
 BOOL SetMenu(HWND window, HMENU menu) {
     Log("SetMenu");
-    if (Fails("SetMenu")) return FALSE;
+    if (Failing("SetMenu")) return FALSE;
     HWND__* w = Live(window);
     if (!w || (menu && !LiveMenu(menu))) return FALSE;
     w->menu = menu;
@@ -492,6 +484,18 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
     const bool after_quit = s.quit_code.has_value();
     return Modal(owner, [&] {
         Current().boxes.push_back({owner, text ? text : "", caption ? caption : "Error", style, after_quit});
+        return IDOK;
+    });
+}
+
+// Recorded as MessageBoxA records its box, the text in UTF-8.
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT style) {
+    Log("MessageBoxW");
+    auto& s = Current();
+    const bool after_quit = s.quit_code.has_value();
+    return Modal(owner, [&] {
+        Current().boxes.push_back(
+            {owner, text ? Utf8Of(text) : "", caption ? Utf8Of(caption) : "Error", style, after_quit});
         return IDOK;
     });
 }

@@ -9,7 +9,7 @@
 
 #include "console.h"
 #include "file_system.h"
-#include "windows_target.h"
+#include "wide_text.h"
 
 namespace {
 
@@ -88,6 +88,17 @@ void StartConsoleOutput() {
         return;
     }
     const int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(to_pump), _O_BINARY);
+    // Without a descriptor the pipe's write end would never close, and the
+    // thread's wait for its end would last forever: the console as it is.
+    if (fd < 0) {
+        CloseHandle(to_pump);
+        WaitForSingleObject(pump, INFINITE);
+        CloseHandle(pump);
+        CloseHandle(from_program);
+        CloseHandle(console);
+        pump = nullptr;
+        return;
+    }
     // Both on the one pipe, standard output unbuffered, so that they show in
     // the order written.
     if (stdout_console && _dup2(fd, 1) == 0) {

@@ -4,6 +4,7 @@
 
 #include "change_set_csv.h"
 #include "command.h"
+#include "door.h"
 #include "files.h"
 #include "image_check.h"
 #include "messages.h"
@@ -19,10 +20,9 @@ bool IsCsv(const std::string& path, TableForm form) {
 
 bool ReadWeaponsDat(const std::string& path, Table& table, const std::string& shown) {
     std::string head;
-    std::uint64_t length = 0;
-    if (!ReadWeaponsHead(path, head, length)) return false;
+    if (!ReadWeaponsHead(path, head)) return false;
     const auto* image = reinterpret_cast<const unsigned char*>(head.data());
-    const std::vector<std::string> problems = ImageProblems(image, length);
+    const std::vector<std::string> problems = ImageProblems(image, head.size());
     if (!problems.empty()) {
         // Standard input has no name to tell its form by.
         if (path == "-" && NamesTableColumns(head))
@@ -68,17 +68,11 @@ bool ReadChangeSet(const std::string& path, NameCoding coding, NamedChangeSet& s
     return ReadCsvText(path, text) && SayRead(ReadChangeSetCsv(text, set.source, set.changes, coding));
 }
 
-bool ReadWeaponsHead(const std::string& path, std::string& head, std::uint64_t& length) {
+bool ReadWeaponsHead(const std::string& path, std::string& head) {
     std::string error;
-    if (ReadFileHead(path, kImageSize, head, length, error)) return true;
+    bool more = false;
+    if (ReadFileHead(path, kImageSize, head, more, error)) return true;
     Say(error);
-    return false;
-}
-
-bool OutputSparesInput(const std::string& input, const std::string& output) {
-    if (!IsSameFile(input, output)) return true;
-    Say("cannot write " + output +
-        ": it is the input, which the output's other form would replace (give -o another file)");
     return false;
 }
 
@@ -88,9 +82,10 @@ int WriteTable(const Table& table, const std::string& path, NameCoding coding, T
 }
 
 int WriteText(const std::string& text, const std::string& path, bool weapons_dat) {
-    std::string error;
-    const bool written = !path.empty() && path != "-" ? WriteFileAtomically(path, text, error)
+    std::string error, note;
+    const bool written = !path.empty() && path != "-" ? WriteToFile(path, text, error, note)
                                                       : WriteStandardOutput(text, weapons_dat, error);
+    if (!note.empty()) Say(path + ": " + note);
     if (written) return kExitOk;
     Say(error);
     return kExitTrouble;

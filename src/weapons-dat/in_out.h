@@ -1,7 +1,8 @@
 // The one way in and out: a path to a Table or a change set, and a Table or
 // a text to a path. "-" is standard input or output; what is read is
-// bounded as files.h bounds it; writes are atomic through
-// WriteFileAtomically. Each failure is said on standard error.
+// bounded as files.h bounds it; writes go through the file door (door.h),
+// whole or not at all and never onto an input. Each failure is said on
+// standard error.
 #pragma once
 
 #include <cstdint>
@@ -27,13 +28,9 @@ bool ReadTable(const std::string& path, Table& table, NameCoding coding, TableFo
 // once each problem is said.
 bool ReadChangeSet(const std::string& path, NameCoding coding, NamedChangeSet& set);
 
-// The first bytes of a Weapons.dat, as many as an image has, and its whole
-// length; or false once the reason is said.
-bool ReadWeaponsHead(const std::string& path, std::string& head, std::uint64_t& length);
-
-// Whether `output` is another file than `input`, so that a command that
-// writes another form than it reads may write it; said when it isn't.
-bool OutputSparesInput(const std::string& input, const std::string& output);
+// The first bytes of a Weapons.dat, as many as an image has, or all of a
+// shorter file; or false once the reason is said.
+bool ReadWeaponsHead(const std::string& path, std::string& head);
 
 // `table` to `path` as dump's CSV or a Weapons.dat as the editor saves it;
 // the exit status.

@@ -11,7 +11,7 @@
 
 #include "console.h"
 #include "double_click.h"
-#include "windows_target.h"
+#include "wide_text.h"
 #endif
 
 #include "cli.h"

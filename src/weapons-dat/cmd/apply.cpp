@@ -1,4 +1,5 @@
 #include "command.h"
+#include "door.h"
 #include "files.h"
 #include "in_out.h"
 #include "messages.h"
@@ -21,6 +22,7 @@ int ApplyChangeSets(const Args& args) {
     const std::vector<std::string> paths(args.operands.begin() + 1, args.operands.end());
     const NameCoding coding = NameCodingOf(args);
     if (!ReadTable(args.operands[0], file, coding) || !ReadChangeSets(paths, coding, sets)) return kExitTrouble;
+    MayWriteOver(args.operands[0]);  // apply FILE ... -o FILE changes FILE in place
     const Combined applied = Apply(file, sets);
     if (ReportConflicts(applied, file, InputName(args.operands[0]), true, ", nothing written")) return kExitNo;
     return WriteTable(applied.table, args.output, coding);

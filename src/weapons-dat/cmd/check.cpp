@@ -6,9 +6,8 @@ namespace {
 
 int Check(const Args& args) {
     std::string head;
-    std::uint64_t length = 0;
-    if (!ReadWeaponsHead(args.operands[0], head, length)) return kExitTrouble;
-    std::vector<std::string> problems = ImageProblems(reinterpret_cast<const unsigned char*>(head.data()), length);
+    if (!ReadWeaponsHead(args.operands[0], head)) return kExitTrouble;
+    std::vector<std::string> problems = ImageProblems(reinterpret_cast<const unsigned char*>(head.data()), head.size());
     std::string text = problems.empty() ? "valid\n" : "";
     for (const std::string& problem : problems) text += problem + '\n';
     return Report(text, !problems.empty());

@@ -22,14 +22,13 @@ std::string Fingerprint(const std::string& bytes) {
 // that a change to it still shows.
 int Textconv(const std::string& path, NameCoding coding) {
     std::string head, note;
-    std::uint64_t length = 0;
-    if (ReadFileHead(path, kReadLimit, head, length, note)) {
+    bool more = false;
+    if (ReadFileHead(path, kReadLimit, head, more, note)) {
         const auto* data = reinterpret_cast<const unsigned char*>(head.data());
-        const std::vector<std::string> problems = ImageProblems(data, length);
+        const std::vector<std::string> problems = ImageProblems(data, head.size());
         if (problems.empty()) return WriteTable(DecodedTable(data), "", coding, TableForm::kCsv);
         note = NotAWeaponsDat(problems) + "; FNV-1a of its " +
-               (length > head.size() ? "first " + std::to_string(head.size()) + " " : "") +
-               "bytes: " + Fingerprint(head);
+               (more ? "first " + std::to_string(head.size()) + " " : "") + "bytes: " + Fingerprint(head);
     }
     WriteText("(weapons-dat: " + note + ")\n", "");
     return kExitOk;
@@ -39,9 +38,7 @@ int Dump(const Args& args) {
     const NameCoding coding = NameCodingOf(args);
     if (HasOption(args, "--textconv")) return Textconv(args.operands[0], coding);
     Table table;
-    if (!OutputSparesInput(args.operands[0], args.output) ||
-        !ReadTable(args.operands[0], table, coding, TableForm::kWeaponsDat))
-        return kExitTrouble;
+    if (!ReadTable(args.operands[0], table, coding, TableForm::kWeaponsDat)) return kExitTrouble;
     return WriteTable(table, args.output, coding, TableForm::kCsv);
 }
 

@@ -4,6 +4,7 @@
 #include "cells.h"
 #include "change_set_csv.h"
 #include "command.h"
+#include "door.h"
 #include "edit_language.h"
 #include "in_out.h"
 #include "messages.h"
@@ -140,9 +141,9 @@ int EditFile(const Args& args) {
     // The change set into a file too: a shell's redirection may not write
     // UTF-8 (PowerShell's writes UTF-16).
     if (HasOption(args, "--csv")) {
-        if (!OutputSparesInput(args.operands[0], args.output)) return kExitTrouble;
         status = WriteText(ChangeSetCsv(changes, table, coding), args.output);
     } else if (!args.output.empty()) {
+        MayWriteOver(args.operands[0]);  // edit -o FILE writes FILE in place
         status = WriteTable(edited.table, args.output, coding);
     } else {
         std::string preview;

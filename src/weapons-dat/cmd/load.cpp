@@ -6,9 +6,7 @@ namespace {
 int Load(const Args& args) {
     const NameCoding coding = NameCodingOf(args);
     Table table;
-    if (!OutputSparesInput(args.operands[0], args.output) ||
-        !ReadTable(args.operands[0], table, coding, TableForm::kCsv))
-        return kExitTrouble;
+    if (!ReadTable(args.operands[0], table, coding, TableForm::kCsv)) return kExitTrouble;
     return WriteTable(table, args.output, coding, TableForm::kWeaponsDat);
 }
 

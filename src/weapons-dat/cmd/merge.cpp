@@ -1,5 +1,6 @@
 #include "change_set_csv.h"
 #include "command.h"
+#include "door.h"
 #include "files.h"
 #include "in_out.h"
 #include "messages.h"
@@ -22,6 +23,8 @@ int MergeMods(const Args& args) {
     if (report && report_path.empty()) return UsageError("--report needs a file name", kMergeCommand);
     if (report && report_path == "-" && args.output == "-")
         return UsageError("-o - and --report - would both be standard output", kMergeCommand);
+    if (report && report_path != "-" && args.output != "-" && NameOneFile(report_path, args.output))
+        return UsageError("-o " + args.output + " and --report " + report_path + " name one file", kMergeCommand);
     const NameCoding coding = NameCodingOf(args);
     Table base;
     std::vector<NamedTable> mods;
@@ -39,6 +42,7 @@ int MergeMods(const Args& args) {
     const bool conflicts =
         ReportConflicts(merged, base, InputName(args.operands[0]), false, decided ? nullptr : ", nothing written");
     if (conflicts && !decided) return kExitNo;
+    MayWriteOver(args.operands[0]);  // merge BASE ... -o BASE changes BASE in place; the report never
     return WriteTable(merged.table, args.output, coding);
 }
 

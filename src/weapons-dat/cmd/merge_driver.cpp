@@ -1,4 +1,5 @@
 #include "command.h"
+#include "door.h"
 #include "in_out.h"
 #include "messages.h"
 
@@ -22,6 +23,7 @@ int MergeDriver(const Args& args) {
         if (!path.empty()) Say(path + ": not merged, left as in ours");
         return kExitTrouble;
     }
+    MayWriteOver(args.operands[1]);  // git's contract: the merge goes into OURS
     const Combined merged = Merge(base, sides, Prefer::kEarlier);
     const bool conflicts = ReportConflicts(merged, base, "base", false, ", each left as in ours", path);
     const int status = WriteTable(merged.table, args.operands[1], coding);

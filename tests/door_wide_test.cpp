@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "file_replace.h"
+#include "door_wide.h"
 #include "headless.h"
 #include "table_fixture.h"
 

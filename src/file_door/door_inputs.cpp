@@ -1,0 +1,44 @@
+#include "door_inputs.h"
+
+#include <vector>
+
+#include "door.h"
+
+namespace {
+
+struct Input {
+    FileIdentity identity;
+    std::string path;
+};
+
+// A run reads a handful of files; each is looked for on every write.
+std::vector<Input> inputs;
+std::vector<FileIdentity> may_write_over;
+
+}  // namespace
+
+void RememberInput(const FileIdentity& identity, const std::string& path) { inputs.push_back({identity, path}); }
+
+void MayWriteOver(const std::string& path) {
+    FileIdentity identity;
+    if (IdentityOfPath(path, identity)) may_write_over.push_back(identity);
+}
+
+bool SparesInputs(const std::string& path, std::string& error) {
+    FileIdentity identity;
+    if (!IdentityOfPath(path, identity)) return true;
+    for (const FileIdentity& allowed : may_write_over)
+        if (allowed == identity) return true;
+    for (const Input& input : inputs) {
+        if (!(input.identity == identity)) continue;
+        error = "cannot write " + path + ": it is the input " + input.path +
+                ", which this command only reads (write to another file)";
+        return false;
+    }
+    return true;
+}
+
+void ForgetInputs() {
+    inputs.clear();
+    may_write_over.clear();
+}

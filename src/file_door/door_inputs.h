@@ -1,0 +1,21 @@
+// What the run read, for the check of each write against it; shared by the
+// door's halves only.
+#pragma once
+
+#include <string>
+
+#include "file_identity.h"
+
+// The file read as `path`.
+void RememberInput(const FileIdentity& identity, const std::string& path);
+
+// The system's identity of what `path` leads to; false when nothing is
+// there. Each half of the door has its own.
+bool IdentityOfPath(const std::string& path, FileIdentity& identity);
+
+// Whether `path` may be written: false, with `error`, when it leads to a
+// file the run read that MayWriteOver didn't name.
+bool SparesInputs(const std::string& path, std::string& error);
+
+// Forgets every input and permission, as at the start of a run.
+void ForgetInputs();
