@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -20,6 +22,22 @@ namespace {
 
 std::string UsageOf(const std::string& problem, const std::string& command, const std::string& usage) {
     return "weapons-dat: " + problem + "\nusage: weapons-dat " + usage + "\nMore: weapons-dat help " + command + "\n";
+}
+
+// Each command's usage line, as --help lists them.
+const std::map<std::string, std::string> kUsages = {
+    {"dump", "dump FILE.dat [-o OUT.csv]"},
+    {"load", "load IN.csv -o FILE.dat"},
+    {"diff", "diff [--csv] A B"},
+    {"apply", "apply FILE CHANGES.csv... -o OUT"},
+    {"edit", "edit FILE ASSIGNMENT... [--where CONDITION] [--clamp] [--csv] [-o OUT]"},
+    {"merge", "merge BASE MOD... -o OUT [--prefer earlier|later] [--report REPORT.csv]"},
+    {"check", "check FILE.dat"},
+    {"merge-driver", "merge-driver BASE OURS THEIRS [PATH]"},
+};
+
+std::string UsageOf(const std::string& problem, const std::string& command) {
+    return UsageOf(problem, command, kUsages.at(command));
 }
 
 constexpr char kNoChanges[] = "row,weapon,column,from,to\n";
@@ -126,6 +144,56 @@ TEST_F(WeaponsDatRun, ExitStatusAndBothStreams) {
     EXPECT_EQ(before, Files());
     EXPECT_EQ(Image(SampleImage()), ReadBytes(dir / "Weapons.dat"));
     EXPECT_TRUE(fs::is_empty(dir / "folder"));
+}
+
+// Every command, with none of its file names and with one too few: a usage
+// error and nothing else, also for those that take any number of them.
+TEST_F(WeaponsDatRun, TooFewFileNamesIsAUsageErrorOfEveryCommand) {
+    const struct {
+        std::string args;
+        std::string problem;
+    } cases[] = {
+        {"dump", "expected 1 file name, got 0"},
+        {"dump -o out.csv", "expected 1 file name, got 0"},
+        {"load", "expected 1 file name, got 0"},
+        {"load -o out.dat", "expected 1 file name, got 0"},
+        {"diff", "expected 2 file names, got 0"},
+        {"diff --csv Weapons.dat", "expected 2 file names, got 1"},
+        {"apply", "expected at least 2 file names, got 0"},
+        {"apply Weapons.dat", "expected at least 2 file names, got 1"},
+        {"apply -o out.dat", "expected at least 2 file names, got 0"},
+        {"apply Weapons.dat -o out.dat", "expected at least 2 file names, got 1"},
+        {"edit", "expected at least 1 file name, got 0"},
+        {"edit --where 'row < 5' --csv", "expected at least 1 file name, got 0"},
+        {"edit Weapons.dat", "expected an assignment after the file, such as damage*=1.2"},
+        {"merge", "expected at least 2 file names, got 0"},
+        {"merge Weapons.dat", "expected at least 2 file names, got 1"},
+        {"merge --prefer later -o out.dat", "expected at least 2 file names, got 0"},
+        {"merge Weapons.dat -o out.dat", "expected at least 2 file names, got 1"},
+        {"check", "expected 1 file name, got 0"},
+        {"merge-driver", "expected 3 to 4 file names, got 0"},
+        {"merge-driver Weapons.dat Weapons.dat", "expected 3 to 4 file names, got 2"},
+    };
+    std::set<std::string> commands;
+    for (const auto& c : cases) {
+        SCOPED_TRACE("weapons-dat " + c.args);
+        const std::string command = c.args.substr(0, c.args.find(' '));
+        commands.insert(command);
+        const Result result = Run(c.args);
+        EXPECT_EQ(2, result.status);
+        EXPECT_EQ("", result.out);
+        EXPECT_EQ(UsageOf(c.problem, command), result.err);  // and no sanitizer's report
+    }
+    EXPECT_EQ(before, Files());
+
+    // The table has every command --help lists.
+    std::set<std::string> listed;
+    std::istringstream help(Run("--help").out);
+    for (std::string line; std::getline(help, line);)
+        if (line.size() > 2 && line.compare(0, 2, "  ") == 0 && std::islower(static_cast<unsigned char>(line[2])))
+            listed.insert(line.substr(2, line.find(' ', 2) - 2));
+    listed.erase("help");
+    EXPECT_EQ(listed, commands);
 }
 
 TEST_F(WeaponsDatRun, LoadToStandardOutputGivesTheFilesBytes) {

@@ -184,8 +184,10 @@ int Run(const Command& command, const std::vector<std::string>& words) {
     const int count = static_cast<int>(args.operands.size());
     if (count < command.min_operands || (command.max_operands != kAnyNumber && count > command.max_operands)) {
         std::string problem = "expected " + Expected(command) + ", got " + std::to_string(count);
-        // The output's name given without its -o.
-        if (command.output != OutputRule::kNone && !has_output && count == command.max_operands + 1)
+        // The output's name given without its -o; a command that takes any
+        // number has no name too many.
+        if (command.output != OutputRule::kNone && !has_output && command.max_operands != kAnyNumber &&
+            count == command.max_operands + 1)
             problem +=
                 "; to write " + args.operands.back() + ", type: " + WithOutputOption(command, words, last_operand_at);
         return Usage(problem, &command);
