@@ -196,6 +196,40 @@ TEST_F(WeaponsDatRun, TooFewFileNamesIsAUsageErrorOfEveryCommand) {
     EXPECT_EQ(listed, commands);
 }
 
+// An option twice, even with the same value, is refused rather than the last
+// one taken; so is a value given to a flag. Each line would run without it.
+TEST_F(WeaponsDatRun, EachOptionOnceAndNoValueForAFlag) {
+    const struct {
+        std::string args;
+        std::string problem;
+    } cases[] = {
+        {"edit Weapons.dat damage=1 --where 'row < 5' --where 'row > 20'", "--where given twice"},
+        {"edit Weapons.dat damage=1 --where='row < 5' --where 'row < 5'", "--where given twice"},
+        {"merge Weapons.dat edited.csv -o out.dat --prefer later --prefer earlier", "--prefer given twice"},
+        {"merge Weapons.dat edited.csv -o out.dat --prefer=later --prefer=later", "--prefer given twice"},
+        {"merge Weapons.dat edited.csv -o out.dat --report a.csv --report=b.csv", "--report given twice"},
+        {"apply Weapons.dat edited.csv -o out.dat -o other.dat", "-o given twice"},
+        {"diff --csv --csv Weapons.dat edited.csv", "--csv given twice"},
+        {"edit Weapons.dat damage=1 --csv --clamp --csv", "--csv given twice"},
+        {"edit Weapons.dat damage=1 --clamp --clamp", "--clamp given twice"},
+        {"dump --textconv Weapons.dat --textconv", "--textconv given twice"},
+        {"load --raw-names weapons.csv --raw-names -o out.dat", "--raw-names given twice"},
+        {"diff --csv=x Weapons.dat edited.csv", "--csv takes no value"},
+        {"diff --csv= Weapons.dat edited.csv", "--csv takes no value"},
+        {"dump --raw-names=1 Weapons.dat", "--raw-names takes no value"},
+        {"dump --textconv=yes Weapons.dat", "--textconv takes no value"},
+        {"edit Weapons.dat damage=1 --clamp=yes", "--clamp takes no value"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("weapons-dat " + c.args);
+        const Result result = Run(c.args);
+        EXPECT_EQ(2, result.status);
+        EXPECT_EQ("", result.out);
+        EXPECT_EQ(UsageOf(c.problem, c.args.substr(0, c.args.find(' '))), result.err);
+    }
+    EXPECT_EQ(before, Files());
+}
+
 TEST_F(WeaponsDatRun, LoadToStandardOutputGivesTheFilesBytes) {
     DecodeWeapons(SampleImage().data());
     Result load = Run("load - -o - <weapons.csv");

@@ -165,6 +165,9 @@ int Run(const Command& command, const std::vector<std::string>& words) {
             has_output = true;
             args.output = words[++i];
             if (args.output.empty()) return Usage("-o needs a file name", &command);
+        } else if (option && HasOption(args, option->name)) {
+            // Which of two a script meant can't be told, as for -o.
+            return Usage(std::string(option->name) + " given twice", &command);
         } else if (option && option->takes_value) {
             if (equals != std::string::npos)
                 args.options.emplace_back(option->name, word.substr(equals + 1));
@@ -172,7 +175,9 @@ int Run(const Command& command, const std::vector<std::string>& words) {
                 args.options.emplace_back(option->name, words[++i]);
             else
                 return Usage(std::string(option->name) + " needs a value", &command);
-        } else if (option && equals == std::string::npos) {
+        } else if (option && equals != std::string::npos) {
+            return Usage(std::string(option->name) + " takes no value", &command);
+        } else if (option) {
             args.options.emplace_back(option->name, "");
         } else if (word.size() > 1 && word[0] == '-') {
             return Usage("unknown option " + word, &command);
@@ -209,10 +214,9 @@ bool HasOption(const Args& args, const char* name) {
 }
 
 std::string OptionValue(const Args& args, const char* name) {
-    std::string last;
     for (const auto& [given, value] : args.options)
-        if (given == name) last = value;
-    return last;
+        if (given == name) return value;
+    return "";
 }
 
 NameCoding NameCodingOf(const Args& args) {
