@@ -230,6 +230,50 @@ TEST_F(WeaponsDatRun, EachOptionOnceAndNoValueForAFlag) {
     EXPECT_EQ(before, Files());
 }
 
+// After --, a word that looks like an option is a file name; - is still
+// standard input, and options before -- count.
+TEST_F(WeaponsDatRun, DoubleDashEndsTheOptions) {
+    for (const char* name : {"-o", "--csv", "--help", "--"}) fs::copy_file(dir / "Weapons.dat", dir / name);
+    fs::copy_file(dir / "edited.csv", dir / "-e.csv");
+    before = Files();
+    const std::string golden = Text(GOLDEN_CSV);
+    const struct {
+        std::string args;
+        int status;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {"dump -- -o", 0, golden, ""},
+        {"dump -- --help", 0, golden, ""},
+        {"check -- --", 0, "valid\n", ""},
+        {"diff -- --csv Weapons.dat", 0, "", ""},
+        {"diff --csv -- Weapons.dat -e.csv", 1, "row,weapon,column,from,to\n3,Gun D21,damage,10524,1000\n", ""},
+        {"check -- - <short.dat", 1, "too short: 100 bytes, expected at least 1330\n", ""},
+        {"diff -- - -e.csv <Weapons.dat", 1, "row 3 \"Gun D21\": damage 10524 -> 1000\n", ""},
+        {"dump -- -x", 2, "", "weapons-dat: cannot read -x: No such file or directory\n"},
+        {"dump -- Weapons.dat -o out.csv", 2, "", UsageOf("expected 1 file name, got 3", "dump")},
+        // The hint puts -o where it is an option.
+        {"dump -- Weapons.dat -x.csv", 2, "",
+         UsageOf("expected 1 file name, got 2; to write -x.csv, type: weapons-dat dump -o -x.csv -- Weapons.dat",
+                 "dump")},
+        {"dump Weapons.dat out.csv --", 2, "",
+         UsageOf("expected 1 file name, got 2; to write out.csv, type: weapons-dat dump Weapons.dat -o out.csv --",
+                 "dump")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("weapons-dat " + c.args);
+        const Result result = Run(c.args);
+        EXPECT_EQ(c.status, result.status);
+        EXPECT_EQ(c.out, result.out);
+        EXPECT_EQ(c.err, result.err);
+    }
+    EXPECT_EQ(before, Files());
+
+    const Result dump = Run("dump -o out.csv -- --csv");
+    EXPECT_EQ(0, dump.status) << dump.err;
+    EXPECT_EQ(golden, Text(dir / "out.csv"));
+}
+
 TEST_F(WeaponsDatRun, LoadToStandardOutputGivesTheFilesBytes) {
     DecodeWeapons(SampleImage().data());
     Result load = Run("load - -o - <weapons.csv");

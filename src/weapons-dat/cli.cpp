@@ -25,9 +25,10 @@ const char kDoubleClicked[] =
     "\nPress Enter to close this window.\n";
 
 const char kFiles[] =
-    "A file name - is standard input, and -o - writes to standard output. A CSV,\n"
-    "and standard input, may be at most {limit} bytes; a Weapons.dat is read\n"
-    "no further than its first {image} bytes.\n"
+    "Each option is given once. After -- no word is an option, so -- -o is a file\n"
+    "named -o. A file name - is standard input, and -o - writes to standard\n"
+    "output. A CSV, and standard input, may be at most {limit} bytes; a\n"
+    "Weapons.dat is read no further than its first {image} bytes.\n"
     "-o FILE is written to a temporary file beside FILE and moved over it, so FILE\n"
     "is either as it was or whole; through a symbolic link the file it points to\n"
     "is replaced, and it keeps its permissions. A FIFO or a device is written\n"
@@ -128,10 +129,16 @@ std::string Typed(const std::string& word) {
     return word.find_first_of(" \t") == std::string::npos ? word : '"' + word + '"';
 }
 
-// The command line with "-o" before the word at `output_at`.
-std::string WithOutputOption(const Command& command, const std::vector<std::string>& words, std::size_t output_at) {
+// The command line with "-o" before the word at `output_at`, both moved
+// ahead of a "--" at `options_end`, after which -o would be a file name.
+std::string WithOutputOption(const Command& command, const std::vector<std::string>& words, std::size_t output_at,
+                             std::size_t options_end) {
+    const std::size_t option_at = std::min(output_at, options_end);
     std::string line = std::string("weapons-dat ") + command.name;
-    for (std::size_t i = 0; i < words.size(); ++i) line += (i == output_at ? " -o " : " ") + Typed(words[i]);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (i == option_at) line += " -o " + Typed(words[output_at]);
+        if (i != output_at) line += " " + Typed(words[i]);
+    }
     return line;
 }
 
@@ -154,8 +161,19 @@ int Run(const Command& command, const std::vector<std::string>& words) {
     Args args;
     bool has_output = false;
     std::size_t last_operand_at = 0;
+    std::size_t options_end = words.size();  // where "--" is
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& word = words[i];
+        // After --, as in POSIX tools, a file named -o or --csv is a file.
+        if (i > options_end) {
+            args.operands.push_back(word);
+            last_operand_at = i;
+            continue;
+        }
+        if (word == "--") {
+            options_end = i;
+            continue;
+        }
         const std::size_t equals = word.find('=');
         const Option* option = FindOption(command, word.substr(0, equals));
         if (IsHelpWord(word)) return Help(&command);
@@ -193,8 +211,8 @@ int Run(const Command& command, const std::vector<std::string>& words) {
         // number has no name too many.
         if (command.output != OutputRule::kNone && !has_output && command.max_operands != kAnyNumber &&
             count == command.max_operands + 1)
-            problem +=
-                "; to write " + args.operands.back() + ", type: " + WithOutputOption(command, words, last_operand_at);
+            problem += "; to write " + args.operands.back() +
+                       ", type: " + WithOutputOption(command, words, last_operand_at, options_end);
         return Usage(problem, &command);
     }
     if (std::count(args.operands.begin(), args.operands.end(), "-") > 1)
