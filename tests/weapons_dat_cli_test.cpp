@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -20,6 +22,22 @@ namespace {
 
 std::string UsageOf(const std::string& problem, const std::string& command, const std::string& usage) {
     return "weapons-dat: " + problem + "\nusage: weapons-dat " + usage + "\nMore: weapons-dat help " + command + "\n";
+}
+
+// Each command's usage line, as --help lists them.
+const std::map<std::string, std::string> kUsages = {
+    {"dump", "dump FILE.dat [-o OUT.csv]"},
+    {"load", "load IN.csv -o FILE.dat"},
+    {"diff", "diff [--csv] A B"},
+    {"apply", "apply FILE CHANGES.csv... -o OUT"},
+    {"edit", "edit FILE ASSIGNMENT... [--where CONDITION] [--clamp] [--csv] [-o OUT]"},
+    {"merge", "merge BASE MOD... -o OUT [--prefer earlier|later] [--report REPORT.csv]"},
+    {"check", "check FILE.dat"},
+    {"merge-driver", "merge-driver BASE OURS THEIRS [PATH]"},
+};
+
+std::string UsageOf(const std::string& problem, const std::string& command) {
+    return UsageOf(problem, command, kUsages.at(command));
 }
 
 constexpr char kNoChanges[] = "row,weapon,column,from,to\n";
@@ -126,6 +144,134 @@ TEST_F(WeaponsDatRun, ExitStatusAndBothStreams) {
     EXPECT_EQ(before, Files());
     EXPECT_EQ(Image(SampleImage()), ReadBytes(dir / "Weapons.dat"));
     EXPECT_TRUE(fs::is_empty(dir / "folder"));
+}
+
+// Every command, with none of its file names and with one too few: a usage
+// error and nothing else, also for those that take any number of them.
+TEST_F(WeaponsDatRun, TooFewFileNamesIsAUsageErrorOfEveryCommand) {
+    const struct {
+        std::string args;
+        std::string problem;
+    } cases[] = {
+        {"dump", "expected 1 file name, got 0"},
+        {"dump -o out.csv", "expected 1 file name, got 0"},
+        {"load", "expected 1 file name, got 0"},
+        {"load -o out.dat", "expected 1 file name, got 0"},
+        {"diff", "expected 2 file names, got 0"},
+        {"diff --csv Weapons.dat", "expected 2 file names, got 1"},
+        {"apply", "expected at least 2 file names, got 0"},
+        {"apply Weapons.dat", "expected at least 2 file names, got 1"},
+        {"apply -o out.dat", "expected at least 2 file names, got 0"},
+        {"apply Weapons.dat -o out.dat", "expected at least 2 file names, got 1"},
+        {"edit", "expected at least 1 file name, got 0"},
+        {"edit --where 'row < 5' --csv", "expected at least 1 file name, got 0"},
+        {"edit Weapons.dat", "expected an assignment after the file, such as damage*=1.2"},
+        {"merge", "expected at least 2 file names, got 0"},
+        {"merge Weapons.dat", "expected at least 2 file names, got 1"},
+        {"merge --prefer later -o out.dat", "expected at least 2 file names, got 0"},
+        {"merge Weapons.dat -o out.dat", "expected at least 2 file names, got 1"},
+        {"check", "expected 1 file name, got 0"},
+        {"merge-driver", "expected 3 to 4 file names, got 0"},
+        {"merge-driver Weapons.dat Weapons.dat", "expected 3 to 4 file names, got 2"},
+    };
+    std::set<std::string> commands;
+    for (const auto& c : cases) {
+        SCOPED_TRACE("weapons-dat " + c.args);
+        const std::string command = c.args.substr(0, c.args.find(' '));
+        commands.insert(command);
+        const Result result = Run(c.args);
+        EXPECT_EQ(2, result.status);
+        EXPECT_EQ("", result.out);
+        EXPECT_EQ(UsageOf(c.problem, command), result.err);  // and no sanitizer's report
+    }
+    EXPECT_EQ(before, Files());
+
+    // The table has every command --help lists.
+    std::set<std::string> listed;
+    std::istringstream help(Run("--help").out);
+    for (std::string line; std::getline(help, line);)
+        if (line.size() > 2 && line.compare(0, 2, "  ") == 0 && std::islower(static_cast<unsigned char>(line[2])))
+            listed.insert(line.substr(2, line.find(' ', 2) - 2));
+    listed.erase("help");
+    EXPECT_EQ(listed, commands);
+}
+
+// An option twice, even with the same value, is refused rather than the last
+// one taken; so is a value given to a flag. Each line would run without it.
+TEST_F(WeaponsDatRun, EachOptionOnceAndNoValueForAFlag) {
+    const struct {
+        std::string args;
+        std::string problem;
+    } cases[] = {
+        {"edit Weapons.dat damage=1 --where 'row < 5' --where 'row > 20'", "--where given twice"},
+        {"edit Weapons.dat damage=1 --where='row < 5' --where 'row < 5'", "--where given twice"},
+        {"merge Weapons.dat edited.csv -o out.dat --prefer later --prefer earlier", "--prefer given twice"},
+        {"merge Weapons.dat edited.csv -o out.dat --prefer=later --prefer=later", "--prefer given twice"},
+        {"merge Weapons.dat edited.csv -o out.dat --report a.csv --report=b.csv", "--report given twice"},
+        {"apply Weapons.dat edited.csv -o out.dat -o other.dat", "-o given twice"},
+        {"diff --csv --csv Weapons.dat edited.csv", "--csv given twice"},
+        {"edit Weapons.dat damage=1 --csv --clamp --csv", "--csv given twice"},
+        {"edit Weapons.dat damage=1 --clamp --clamp", "--clamp given twice"},
+        {"dump --textconv Weapons.dat --textconv", "--textconv given twice"},
+        {"load --raw-names weapons.csv --raw-names -o out.dat", "--raw-names given twice"},
+        {"diff --csv=x Weapons.dat edited.csv", "--csv takes no value"},
+        {"diff --csv= Weapons.dat edited.csv", "--csv takes no value"},
+        {"dump --raw-names=1 Weapons.dat", "--raw-names takes no value"},
+        {"dump --textconv=yes Weapons.dat", "--textconv takes no value"},
+        {"edit Weapons.dat damage=1 --clamp=yes", "--clamp takes no value"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("weapons-dat " + c.args);
+        const Result result = Run(c.args);
+        EXPECT_EQ(2, result.status);
+        EXPECT_EQ("", result.out);
+        EXPECT_EQ(UsageOf(c.problem, c.args.substr(0, c.args.find(' '))), result.err);
+    }
+    EXPECT_EQ(before, Files());
+}
+
+// After --, a word that looks like an option is a file name; - is still
+// standard input, and options before -- count.
+TEST_F(WeaponsDatRun, DoubleDashEndsTheOptions) {
+    for (const char* name : {"-o", "--csv", "--help", "--"}) fs::copy_file(dir / "Weapons.dat", dir / name);
+    fs::copy_file(dir / "edited.csv", dir / "-e.csv");
+    before = Files();
+    const std::string golden = Text(GOLDEN_CSV);
+    const struct {
+        std::string args;
+        int status;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {"dump -- -o", 0, golden, ""},
+        {"dump -- --help", 0, golden, ""},
+        {"check -- --", 0, "valid\n", ""},
+        {"diff -- --csv Weapons.dat", 0, "", ""},
+        {"diff --csv -- Weapons.dat -e.csv", 1, "row,weapon,column,from,to\n3,Gun D21,damage,10524,1000\n", ""},
+        {"check -- - <short.dat", 1, "too short: 100 bytes, expected at least 1330\n", ""},
+        {"diff -- - -e.csv <Weapons.dat", 1, "row 3 \"Gun D21\": damage 10524 -> 1000\n", ""},
+        {"dump -- -x", 2, "", "weapons-dat: cannot read -x: No such file or directory\n"},
+        {"dump -- Weapons.dat -o out.csv", 2, "", UsageOf("expected 1 file name, got 3", "dump")},
+        // The hint puts -o where it is an option.
+        {"dump -- Weapons.dat -x.csv", 2, "",
+         UsageOf("expected 1 file name, got 2; to write -x.csv, type: weapons-dat dump -o -x.csv -- Weapons.dat",
+                 "dump")},
+        {"dump Weapons.dat out.csv --", 2, "",
+         UsageOf("expected 1 file name, got 2; to write out.csv, type: weapons-dat dump Weapons.dat -o out.csv --",
+                 "dump")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("weapons-dat " + c.args);
+        const Result result = Run(c.args);
+        EXPECT_EQ(c.status, result.status);
+        EXPECT_EQ(c.out, result.out);
+        EXPECT_EQ(c.err, result.err);
+    }
+    EXPECT_EQ(before, Files());
+
+    const Result dump = Run("dump -o out.csv -- --csv");
+    EXPECT_EQ(0, dump.status) << dump.err;
+    EXPECT_EQ(golden, Text(dir / "out.csv"));
 }
 
 TEST_F(WeaponsDatRun, LoadToStandardOutputGivesTheFilesBytes) {

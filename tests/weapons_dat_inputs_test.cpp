@@ -585,26 +585,21 @@ TEST_F(WeaponsDatInputs, ConflictLinesShowNamesAsText) {
     EXPECT_EQ(0u, said[1].find("row 2 \"\u00C9p\u00E9e\": range: Weapons.dat has ")) << said[1];
 }
 
-// The last --prefer given wins, as the last of any option does.
-TEST_F(WeaponsDatInputs, LastPreferWins) {
+// --prefer twice is refused, even where either would merge: which one a
+// script meant can't be told, and nothing is written.
+TEST_F(WeaponsDatInputs, PreferTwiceIsRefused) {
     for (const auto& [file, damage] : {std::pair{"a.dat", 1}, std::pair{"b.dat", 2}}) {
         Image image = ReadBytes(dir / "Weapons.dat");
         image[RecordAt(3) + kStatAt] = static_cast<unsigned char>(damage);
         WriteBytes(dir / file, image);
     }
-    const struct {
-        const char* options;
-        const char* took;
-    } cases[] = {
-        {"--prefer earlier --prefer later", "b.dat"},
-        {"--prefer later --prefer earlier", "a.dat"},
-        {"--prefer=earlier --prefer later", "b.dat"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.options);
-        const Result r = Run("merge Weapons.dat a.dat b.dat -o out.dat " + std::string(c.options));
-        EXPECT_EQ(0, r.status);
-        EXPECT_NE(std::string::npos, r.err.find(std::string("; took ") + c.took + "\n")) << r.err;
+    for (const char* options :
+         {"--prefer earlier --prefer later", "--prefer later --prefer earlier", "--prefer=earlier --prefer later"}) {
+        SCOPED_TRACE(options);
+        const Result r = Run("merge Weapons.dat a.dat b.dat -o out.dat " + std::string(options));
+        EXPECT_EQ(2, r.status);
+        EXPECT_EQ(0u, r.err.find("weapons-dat: --prefer given twice\nusage: weapons-dat merge ")) << r.err;
+        EXPECT_FALSE(fs::exists(dir / "out.dat"));
     }
 }
 

@@ -25,9 +25,10 @@ const char kDoubleClicked[] =
     "\nPress Enter to close this window.\n";
 
 const char kFiles[] =
-    "A file name - is standard input, and -o - writes to standard output. A CSV,\n"
-    "and standard input, may be at most {limit} bytes; a Weapons.dat is read\n"
-    "no further than its first {image} bytes.\n"
+    "Each option is given once. After -- no word is an option, so -- -o is a file\n"
+    "named -o. A file name - is standard input, and -o - writes to standard\n"
+    "output. A CSV, and standard input, may be at most {limit} bytes; a\n"
+    "Weapons.dat is read no further than its first {image} bytes.\n"
     "-o FILE is written to a temporary file beside FILE and moved over it, so FILE\n"
     "is either as it was or whole; through a symbolic link the file it points to\n"
     "is replaced, and it keeps its permissions. A FIFO or a device is written\n"
@@ -128,10 +129,16 @@ std::string Typed(const std::string& word) {
     return word.find_first_of(" \t") == std::string::npos ? word : '"' + word + '"';
 }
 
-// The command line with "-o" before the word at `output_at`.
-std::string WithOutputOption(const Command& command, const std::vector<std::string>& words, std::size_t output_at) {
+// The command line with "-o" before the word at `output_at`, both moved
+// ahead of a "--" at `options_end`, after which -o would be a file name.
+std::string WithOutputOption(const Command& command, const std::vector<std::string>& words, std::size_t output_at,
+                             std::size_t options_end) {
+    const std::size_t option_at = std::min(output_at, options_end);
     std::string line = std::string("weapons-dat ") + command.name;
-    for (std::size_t i = 0; i < words.size(); ++i) line += (i == output_at ? " -o " : " ") + Typed(words[i]);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (i == option_at) line += " -o " + Typed(words[output_at]);
+        if (i != output_at) line += " " + Typed(words[i]);
+    }
     return line;
 }
 
@@ -154,8 +161,19 @@ int Run(const Command& command, const std::vector<std::string>& words) {
     Args args;
     bool has_output = false;
     std::size_t last_operand_at = 0;
+    std::size_t options_end = words.size();  // where "--" is
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& word = words[i];
+        // After --, as in POSIX tools, a file named -o or --csv is a file.
+        if (i > options_end) {
+            args.operands.push_back(word);
+            last_operand_at = i;
+            continue;
+        }
+        if (word == "--") {
+            options_end = i;
+            continue;
+        }
         const std::size_t equals = word.find('=');
         const Option* option = FindOption(command, word.substr(0, equals));
         if (IsHelpWord(word)) return Help(&command);
@@ -165,6 +183,9 @@ int Run(const Command& command, const std::vector<std::string>& words) {
             has_output = true;
             args.output = words[++i];
             if (args.output.empty()) return Usage("-o needs a file name", &command);
+        } else if (option && HasOption(args, option->name)) {
+            // Which of two a script meant can't be told, as for -o.
+            return Usage(std::string(option->name) + " given twice", &command);
         } else if (option && option->takes_value) {
             if (equals != std::string::npos)
                 args.options.emplace_back(option->name, word.substr(equals + 1));
@@ -172,7 +193,9 @@ int Run(const Command& command, const std::vector<std::string>& words) {
                 args.options.emplace_back(option->name, words[++i]);
             else
                 return Usage(std::string(option->name) + " needs a value", &command);
-        } else if (option && equals == std::string::npos) {
+        } else if (option && equals != std::string::npos) {
+            return Usage(std::string(option->name) + " takes no value", &command);
+        } else if (option) {
             args.options.emplace_back(option->name, "");
         } else if (word.size() > 1 && word[0] == '-') {
             return Usage("unknown option " + word, &command);
@@ -184,10 +207,12 @@ int Run(const Command& command, const std::vector<std::string>& words) {
     const int count = static_cast<int>(args.operands.size());
     if (count < command.min_operands || (command.max_operands != kAnyNumber && count > command.max_operands)) {
         std::string problem = "expected " + Expected(command) + ", got " + std::to_string(count);
-        // The output's name given without its -o.
-        if (command.output != OutputRule::kNone && !has_output && count == command.max_operands + 1)
-            problem +=
-                "; to write " + args.operands.back() + ", type: " + WithOutputOption(command, words, last_operand_at);
+        // The output's name given without its -o; a command that takes any
+        // number has no name too many.
+        if (command.output != OutputRule::kNone && !has_output && command.max_operands != kAnyNumber &&
+            count == command.max_operands + 1)
+            problem += "; to write " + args.operands.back() +
+                       ", type: " + WithOutputOption(command, words, last_operand_at, options_end);
         return Usage(problem, &command);
     }
     if (std::count(args.operands.begin(), args.operands.end(), "-") > 1)
@@ -207,10 +232,9 @@ bool HasOption(const Args& args, const char* name) {
 }
 
 std::string OptionValue(const Args& args, const char* name) {
-    std::string last;
     for (const auto& [given, value] : args.options)
-        if (given == name) last = value;
-    return last;
+        if (given == name) return value;
+    return "";
 }
 
 NameCoding NameCodingOf(const Args& args) {

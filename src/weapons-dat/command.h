@@ -25,10 +25,10 @@ struct Option {
 struct Args {
     std::vector<std::string> operands;
     std::string output;                                        // after -o; empty for none
-    std::vector<std::pair<std::string, std::string>> options;  // as given, each with its value or ""
+    std::vector<std::pair<std::string, std::string>> options;  // each once, with its value or ""
 };
 
-// Whether `name` was given, and the value it was last given.
+// Whether `name` was given, and its value; the command line has each once.
 bool HasOption(const Args& args, const char* name);
 std::string OptionValue(const Args& args, const char* name);
 
