@@ -1,0 +1,190 @@
+// The door's POSIX half in process, its system calls made to fail one at a
+// time: a write is whole or not at all, leaves no new file behind, keeps
+// the replaced file's mode and owner, and never lands on a file the run read.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "door.h"
+#include "door_inputs.h"
+#include "posix_calls.h"
+#include "table_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void Write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::size_t FilesIn(const fs::path& dir) {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), {}));
+}
+
+class PosixDoor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DoorPosixCalls() = RealPosixCalls();
+        ForgetInputs();
+        dir = ScratchDir();
+        target = dir / "Weapons.dat";
+    }
+    void TearDown() override {
+        DoorPosixCalls() = RealPosixCalls();
+        ForgetInputs();
+        fs::remove_all(dir);
+    }
+
+    bool WriteTarget(const std::string& bytes, std::string& error) {
+        std::string note;
+        const bool written = WriteToFile(target.string(), bytes, error, note);
+        EXPECT_EQ("", note);
+        return written;
+    }
+
+    fs::path dir, target;
+};
+
+// Each failing call, as a full disk or a lost device makes it fail: the
+// write fails with the system's reason, the old file keeps its bytes, and
+// the new file is gone.
+TEST_F(PosixDoor, AFailedCallLeavesTheOldFileAndNoNewOne) {
+    const struct {
+        const char* name;
+        void (*arm)(PosixCalls&);
+    } cases[] = {
+        {"write",
+         [](PosixCalls& c) { c.write = [](int, const void*, size_t) -> ssize_t { return errno = ENOSPC, -1; }; }},
+        {"a write that stops short",
+         [](PosixCalls& c) { c.write = [](int, const void*, size_t) -> ssize_t { return errno = ENOSPC, 0; }; }},
+        {"fsync", [](PosixCalls& c) { c.fsync = [](int) { return errno = EIO, -1; }; }},
+        {"close", [](PosixCalls& c) { c.close = [](int fd) { return ::close(fd), errno = EIO, -1; }; }},
+        {"fchmod", [](PosixCalls& c) { c.fchmod = [](int, mode_t) { return errno = EPERM, -1; }; }},
+        {"rename", [](PosixCalls& c) { c.rename = [](const char*, const char*) { return errno = EXDEV, -1; }; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(target, "old");
+        DoorPosixCalls() = RealPosixCalls();
+        c.arm(DoorPosixCalls());
+        std::string error;
+        EXPECT_FALSE(WriteTarget("new", error));
+        DoorPosixCalls() = RealPosixCalls();
+        EXPECT_EQ(0u, error.rfind("cannot write " + target.string() + ": ", 0)) << error;
+        EXPECT_GT(error.size(), ("cannot write " + target.string() + ": ").size()) << "no reason given";
+        EXPECT_EQ("old", Text(target));
+        EXPECT_EQ(1u, FilesIn(dir));
+    }
+}
+
+// The replaced file's permission bits, the special ones and a group's
+// write bit without the owner's among them; its owner and group when root
+// writes a file someone else owns.
+TEST_F(PosixDoor, TheReplacedFileKeepsItsModeAndOwner) {
+    for (const mode_t mode : {0644, 0600, 0464, 04755, 02755, 01644, 06750}) {
+        SCOPED_TRACE(std::to_string(mode));
+        Write(target, "old");
+        ASSERT_EQ(0, ::chmod(target.c_str(), mode));
+        std::string error;
+        ASSERT_TRUE(WriteTarget("new", error)) << error;
+        struct stat st;
+        ASSERT_EQ(0, ::stat(target.c_str(), &st));
+        EXPECT_EQ(mode, st.st_mode & 07777);
+        EXPECT_EQ("new", Text(target));
+        fs::remove(target);
+    }
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another owner";
+    constexpr uid_t kNobody = 65534;
+    Write(target, "old");
+    ASSERT_EQ(0, ::chown(target.c_str(), kNobody, kNobody));
+    ASSERT_EQ(0, ::chmod(target.c_str(), 04750));
+    std::string error;
+    ASSERT_TRUE(WriteTarget("new", error)) << error;
+    struct stat st;
+    ASSERT_EQ(0, ::stat(target.c_str(), &st));
+    EXPECT_EQ(kNobody, st.st_uid);
+    EXPECT_EQ(kNobody, st.st_gid);
+    EXPECT_EQ(04750u, st.st_mode & 07777);
+}
+
+// A file that shrinks as it is read gives what was read, and no more.
+TEST_F(PosixDoor, AReadThatEndsEarlyGivesWhatWasRead) {
+    Write(target, std::string(1330, 'x'));
+    DoorPosixCalls().read = [](int fd, void* buffer, size_t size) -> ssize_t {
+        static off_t left;
+        if (::lseek(fd, 0, SEEK_CUR) == 0) left = 1000;
+        const ssize_t got = ::read(fd, buffer, size < static_cast<size_t>(left) ? size : static_cast<size_t>(left));
+        if (got > 0) left -= got;
+        return got;
+    };
+    std::string bytes, error;
+    bool more = true;
+    ASSERT_TRUE(ReadFromFile(target.string(), 1330, bytes, more, error)) << error;
+    EXPECT_EQ(1000u, bytes.size());
+    EXPECT_FALSE(more);
+    DoorPosixCalls() = RealPosixCalls();
+    ASSERT_TRUE(ReadFromFile(target.string(), 1000, bytes, more, error)) << error;
+    EXPECT_EQ(1000u, bytes.size());
+    EXPECT_TRUE(more);
+}
+
+// A file the run read is never written, through a link or by itself, unless
+// it is the one the command may write over; the report of a refusal names
+// both.
+TEST_F(PosixDoor, AWriteNeverLandsOnAnInputButTheOneAllowed) {
+    Write(target, "game");
+    Write(dir / "mod.csv", "mod");
+    fs::create_symlink(target, dir / "link.dat");
+    std::string bytes, error, note;
+    bool more = false;
+    ASSERT_TRUE(ReadFromFile(target.string(), 100, bytes, more, error));
+    ASSERT_TRUE(ReadFromFile((dir / "mod.csv").string(), 100, bytes, more, error));
+    for (const fs::path& out : {target, dir / "link.dat", dir / "mod.csv"}) {
+        SCOPED_TRACE(out.string());
+        EXPECT_FALSE(WriteToFile(out.string(), "new", error, note));
+        const std::string input = out.filename() == "mod.csv" ? (dir / "mod.csv").string() : target.string();
+        EXPECT_EQ("cannot write " + out.string() + ": it is the input " + input +
+                      ", which this command only reads (write to another file)",
+                  error);
+    }
+    EXPECT_EQ("game", Text(target));
+    EXPECT_EQ("mod", Text(dir / "mod.csv"));
+
+    MayWriteOver((dir / "link.dat").string());
+    EXPECT_TRUE(WriteToFile(target.string(), "new", error, note)) << error;
+    EXPECT_EQ("new", Text(target));
+    EXPECT_FALSE(WriteToFile((dir / "mod.csv").string(), "new", error, note));
+    EXPECT_TRUE(WriteToFile((dir / "other.dat").string(), "new", error, note)) << error;
+}
+
+TEST_F(PosixDoor, NamesOfOneFile) {
+    Write(target, "x");
+    fs::create_symlink(target, dir / "link.dat");
+    fs::create_directory(dir / "sub");
+    const std::string d = dir.string() + "/";
+    const struct {
+        std::string a, b;
+        bool one;
+    } cases[] = {
+        {d + "Weapons.dat", d + "link.dat", true},   {d + "Weapons.dat", d + "sub/../Weapons.dat", true},
+        {d + "new.csv", d + "sub/../new.csv", true}, {d + "new.csv", d + "new.CSV", false},
+        {d + "new.csv", d + "Weapons.dat", false},   {d + "Weapons.dat", d + "sub", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.one, NameOneFile(c.a, c.b)) << c.a << " and " << c.b;
+}
+
+}  // namespace
