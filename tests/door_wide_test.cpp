@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include "door_wide.h"
 #include "headless.h"
@@ -146,6 +149,96 @@ TEST(ReplaceWithWritten, ATargetThatCantBeOpenedForDeletionIsNeitherReplacedNorM
     const std::vector<std::string>& calls = headless::Calls();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "ReplaceFileW"), 0);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "MoveFileExW"), 0);
+    fs::remove_all(dir);
+}
+
+// A name is shown without the "\\?\" that every call keeps.
+TEST(DoorNames, ShownWithoutTheLongPrefix) {
+    const struct {
+        const wchar_t* name;
+        const wchar_t* shown;
+    } cases[] = {
+        {L"\\\\?\\C:\\games\\W.dat.", L"C:\\games\\W.dat."},
+        {L"\\\\?\\UNC\\server\\share\\W.dat", L"\\\\server\\share\\W.dat"},
+        {L"C:\\games\\W.dat", L"C:\\games\\W.dat"},
+        {L"\\\\server\\share\\W.dat", L"\\\\server\\share\\W.dat"},
+    };
+    for (const auto& c : cases) {
+        std::wstring name = c.name;
+        EXPECT_EQ(std::wstring(c.shown), ShownPath(name.data()));
+    }
+}
+
+// Through a link, the file it leads to, by the long name the system gives,
+// "\\?\" kept however long the name; the name as given where nothing is.
+TEST(DoorNames, ATargetKeepsTheLongFormOfItsName) {
+    headless::Reset();
+    const fs::path dir = ScratchDir();
+    fs::path deep = dir;
+    while (deep.string().size() < 400) deep /= std::string(50, 'd');
+    fs::create_directories(deep);
+    WriteBytes(deep / "game.dat", kOld);
+    fs::create_symlink(deep / "game.dat", dir / "link.dat");
+    std::vector<wchar_t> final(kLongPathSize);
+    DoorTarget target;
+    for (const fs::path& named : {dir / "link.dat", deep / "game.dat"}) {
+        ASSERT_TRUE(ResolveTarget(Wide(named).c_str(), final.data(), target));
+        EXPECT_EQ(L"\\\\?\\" + Wide(fs::canonical(deep / "game.dat")), final.data());
+        EXPECT_EQ(DoorKind::kRegular, target.kind);
+    }
+    ASSERT_TRUE(ResolveTarget(Wide(dir / "new.dat").c_str(), final.data(), target));
+    EXPECT_EQ(Wide(dir / "new.dat"), final.data());
+    EXPECT_EQ(DoorKind::kMissing, target.kind);
+    fs::create_symlink("missing.dat", dir / "dangling.dat");
+    EXPECT_FALSE(ResolveTarget(Wide(dir / "dangling.dat").c_str(), final.data(), target));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
+    fs::remove_all(dir);
+}
+
+// A whole write through the door: a failed write, flush or close of the new
+// file leaves the old one and no other; the flush comes before the replace.
+TEST(DoorWrite, WholeOrNotAtAll) {
+    for (const char* failing : {"WriteFile", "FlushFileBuffers", "CloseHandle", ""}) {
+        SCOPED_TRACE(failing);
+        headless::Reset();
+        const fs::path dir = ScratchDir();
+        WriteBytes(dir / kTarget, kOld);
+        // The first close is of the look at the target.
+        if (*failing) headless::FailCall(failing, std::string(failing) == "CloseHandle" ? 2 : 1);
+        std::vector<wchar_t> kept(kLongPathSize);
+        const DoorWrite outcome = WriteWhole(Wide(dir / kTarget).c_str(), kNew.data(), 1330, kept.data());
+        EXPECT_EQ(*failing ? DoorWrite::kFailed : DoorWrite::kDone, outcome);
+        EXPECT_EQ(Listing(dir), (Folder{{kTarget, *failing ? kOldContents : kNewContents}}));
+        const std::vector<std::string>& calls = headless::Calls();
+        if (!*failing)
+            EXPECT_LT(std::find(calls.begin(), calls.end(), "FlushFileBuffers"),
+                      std::find(calls.begin(), calls.end(), "ReplaceFileW"));
+        fs::remove_all(dir);
+    }
+}
+
+// Only what was read counts; a folder and a pipe aren't read.
+TEST(DoorRead, WhatWasReadAndNoMore) {
+    headless::Reset();
+    const fs::path dir = ScratchDir();
+    WriteBytes(dir / kTarget, kOld);
+    Image buffer(2000);
+    DWORD got = 0;
+    bool more = false;
+    FileIdentity identity, same;
+    EXPECT_EQ(DoorRead::kDone, ReadBounded(Wide(dir / kTarget).c_str(), buffer.data(), 1330, got, more, identity));
+    EXPECT_EQ(1330u, got);
+    EXPECT_TRUE(more);
+    ASSERT_TRUE(IdentityOf(Wide(dir / kTarget).c_str(), same));
+    EXPECT_TRUE(identity == same);
+    headless::ShrinkWhileRead(700);
+    EXPECT_EQ(DoorRead::kDone, ReadBounded(Wide(dir / kTarget).c_str(), buffer.data(), 1330, got, more, identity));
+    EXPECT_EQ(700u, got);
+    EXPECT_FALSE(more);
+    fs::create_directory(dir / "folder");
+    EXPECT_EQ(DoorRead::kFolder, ReadBounded(Wide(dir / "folder").c_str(), buffer.data(), 1330, got, more, identity));
+    ASSERT_EQ(0, ::mkfifo((dir / "fifo").c_str(), 0600));
+    EXPECT_EQ(DoorRead::kNotAFile, ReadBounded(Wide(dir / "fifo").c_str(), buffer.data(), 1330, got, more, identity));
     fs::remove_all(dir);
 }
 

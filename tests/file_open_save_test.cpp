@@ -163,6 +163,33 @@ TEST_F(FileOpenSave, FailedLoadsReportOnceAndLeaveTheTableAlone) {
     }
 }
 
+// What was read counts, not what the file's length said: a whole image that
+// shrinks as it is read (a save in progress elsewhere) is no image, and a
+// read that fails loads nothing.
+TEST_F(FileOpenSave, AFileThatShrinksOrFailsAsItIsReadIsNotLoaded) {
+    const struct {
+        const char* name;
+        void (*arm)();
+        const char* text;
+    } cases[] = {
+        {"shrinks to 1000 bytes", [] { headless::ShrinkWhileRead(1000); }, "Invalid file!"},
+        {"shrinks to nothing", [] { headless::ShrinkWhileRead(0); }, "Invalid file!"},
+        {"read fails", [] { headless::FailCall("ReadFile", 1); }, "Load of file failed."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        headless::Reset();
+        window = CreateWindowExA(0, "edit", "owner", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        WriteBytes(dir / "Weapons.dat", BlankImage());
+        FillTable(9);
+        const Image before = EncodeTable();
+        c.arm();
+        EXPECT_EQ(Open(dir / "Weapons.dat"), kFileFailed);
+        ExpectOneError(c.text);
+        EXPECT_TRUE(SameImage(before, EncodeTable()));
+    }
+}
+
 TEST_F(FileOpenSave, LongFileLoadsItsFirst1330BytesAndSavesExactly1330) {
     Image image = BlankImage();
     image[4] = 0x7B;  // row 0's ID

@@ -138,6 +138,10 @@ void FailNextReplace(DWORD error);
 // The next MoveFileExW fails with `error` and moves nothing.
 void FailNextMove(DWORD error);
 
+// The file read next ends after `bytes` bytes, whatever its length said, as
+// when it shrinks while it is read; its close disarms this.
+void ShrinkWhileRead(DWORD bytes);
+
 // Another program holds the file at `path` open, sharing reading and
 // writing but not deletion: opening it for DELETE, replacing it, moving onto
 // it and deleting it fail with ERROR_SHARING_VIOLATION.

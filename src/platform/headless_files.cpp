@@ -99,6 +99,8 @@ namespace headless {
 
 void FailNextReplace(DWORD error) { Current().replace_fault = error; }
 void FailNextMove(DWORD error) { Current().move_fault = error; }
+void ShrinkWhileRead(DWORD bytes) { Current().read_left = bytes; }
+void FailCall(const std::string& call, int nth) { Current().failing_calls[call] = nth; }
 
 void HoldOpen(const std::string& path) {
     struct stat st;
@@ -142,6 +144,7 @@ HANDLE CreateFileW(LPCWSTR wide_path, DWORD access, DWORD, LPVOID, DWORD disposi
 
 BOOL CloseHandle(HANDLE handle) {
     Log("CloseHandle");
+    Current().read_left.reset();
     const bool closed = ::close(FdOf(handle)) == 0;
     if (Failing("CloseHandle")) return FailWith(ERROR_DISK_FULL);
     return closed ? TRUE : FailWith(ERROR_INVALID_PARAMETER);
@@ -151,9 +154,11 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD size, DWORD* read, LPVOID) {
     Log("ReadFile");
     *read = 0;
     if (Failing("ReadFile")) return FailWith(ERROR_DISK_FULL);
-    const ssize_t got = ::read(FdOf(file), buffer, size);
+    std::optional<DWORD>& left = Current().read_left;
+    const ssize_t got = ::read(FdOf(file), buffer, left && *left < size ? *left : size);
     if (got < 0) return FailWith(ErrorOf(errno));
     *read = static_cast<DWORD>(got);
+    if (left) *left -= *read;
     return TRUE;
 }
 

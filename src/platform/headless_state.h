@@ -40,6 +40,7 @@ struct State {
     // program holds open, by device and inode.
     std::optional<DWORD> replace_fault;
     std::optional<DWORD> move_fault;
+    std::optional<DWORD> read_left;  // what the file being read still holds
     std::vector<std::pair<std::uint64_t, std::uint64_t>> held_open;
     HWND active = nullptr;  // null while another program's window is
     HWND focus = nullptr;

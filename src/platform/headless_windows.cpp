@@ -151,7 +151,6 @@ void TypeInto(HWND control, const std::string& text) {
     SendMessageA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
-void FailCall(const std::string& call, int nth) { Current().failing_calls[call] = nth; }
 
 void Activate(HWND window) {
     auto& s = Current();
