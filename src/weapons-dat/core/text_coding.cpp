@@ -37,7 +37,15 @@ std::string Utf8(char32_t c) {
 }
 
 std::string Windows1252ToUtf8(std::string_view bytes) {
+    // Sized first: a whole CSV goes through here, and doubling as it grows
+    // would hold twice its text.
+    std::size_t size = 0;
+    for (char b : bytes) {
+        const char32_t c = Windows1252Char(static_cast<unsigned char>(b));
+        size += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+    }
     std::string text;
+    text.reserve(size);
     for (char b : bytes) text += Utf8(Windows1252Char(static_cast<unsigned char>(b)));
     return text;
 }
