@@ -167,6 +167,10 @@ TEST_F(WeaponsDatRun, EachMistakeIsSaidAndNothingWritten) {
         {"\"name='SeventeenCharsLong'\"",
          "weapons-dat: edit: \"name='SeventeenCharsLong'\": a name has at most 16 characters, got 18: "
          "\"SeventeenCharsLong\"\n"},
+        {"\"name='" + std::string(100, 'A') + "'\"",
+         "weapons-dat: edit: \"name='" + std::string(54, 'A') +
+             "\"\u2026 (107 characters): a name has at most 16 characters, got 100: \"" + std::string(60, 'A') +
+             "\"\u2026 (100 characters)\n"},
         {"\"damage/=ammo-9547\" --where \"row >= 3 and row <= 4\"",
          "weapons-dat: edit: row 3 \"Gun D21\": damage: division by zero\n"
          "weapons-dat: edit: 1 error, nothing written\n"},

@@ -336,7 +336,8 @@ TEST(EditLanguage, EachMistakeIsNamedAtItsCharacter) {
         {kCondition, "ammo > 1 and (damage > 2", 13, "\"(\" without its \")\"", ""},
         {kCondition, "name == '" + std::string(kEpee) + "' x", 17, "expected an operator or the end", ""},
         {kCondition, std::string(80, '(') + "1 > 0" + std::string(80, ')'), 64, "nested too deep", ""},
-        {kCondition, "not not " + std::string(200, 'n'), 8, "no column named " + std::string(200, 'n'), kColumnList},
+        {kCondition, "not not " + std::string(200, 'n'), 8,
+         "no column named \"" + std::string(60, 'n') + "\"\u2026 (200 characters)", kColumnList},
     };
     for (const auto& c : cases) {
         EditSyntaxError error;

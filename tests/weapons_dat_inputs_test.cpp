@@ -403,6 +403,31 @@ TEST_F(WeaponsDatInputs, AtMostAHundredProblemLines) {
     }
 }
 
+// A cell of the whole 1 MiB a CSV may have, in bytes that each become an
+// escaped character: the message shows 60 of them, not six megabytes.
+TEST_F(WeaponsDatInputs, AHugeCellIsQuotedShort) {
+    const std::vector<std::string> golden = Lines(Text(GOLDEN_CSV));
+    const std::string header = golden[0] + "\n";
+    const std::size_t name_at = golden[1].find("Gun A0");
+    // The cell's 0x81 bytes go between `before` and `after`, up to the limit.
+    const struct {
+        const char* what;
+        std::string before, after;
+    } cases[] = {
+        {"a line of one cell", header, "\n"},
+        {"a name", header + golden[1].substr(0, name_at), golden[1].substr(name_at + 6) + "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t cell = (1u << 20) - c.before.size() - c.after.size();
+        const Result r = Load(c.before + std::string(cell, '\x81') + c.after);
+        EXPECT_EQ(2, r.status);
+        EXPECT_LT(r.err.size(), 4096u) << r.err.substr(0, 4096);
+        EXPECT_NE(std::string::npos, r.err.find("\\u0081\"\u2026 (" + std::to_string(cell) + " characters)")) << r.err;
+        EXPECT_FALSE(fs::exists(dir / "in.dat"));
+    }
+}
+
 // apply stops at the first change set with problems, as merge stops at the
 // first bad mod.
 TEST_F(WeaponsDatInputs, ApplyStopsAtTheFirstBrokenChangeSet) {

@@ -11,7 +11,9 @@
 #include <sstream>
 
 #include "cells.h"
+#include "change_set_csv.h"
 #include "double_click.h"
+#include "edit_language.h"
 #include "image_check.h"
 #include "table_codec.h"
 #include "table_csv.h"
@@ -657,6 +659,107 @@ TEST_F(WeaponsDatCli, QuotedShowsTextAndEscapesTheRest) {
     EXPECT_EQ("\"\\x00\\x1B\\x7F\\u0081\\u009D\"", Quoted(std::string("\0\x1B\x7F\xC2\x81\xC2\x9D", 7)));
     EXPECT_EQ("\"\\xC9p\\xE9e \\xC0\\x80 \\xED\\xA0\\x80\"", Quoted("\xC9p\xE9"
                                                                     "e \xC0\x80 \xED\xA0\x80"));
+}
+
+// A long text is cut after 60 characters, whatever their bytes or escapes,
+// never inside one, and its length is said; up to 60 it is whole.
+TEST_F(WeaponsDatCli, QuotedCutsALongTextAtACharacterAndSaysItsLength) {
+    auto times = [](std::size_t count, const std::string& text) {
+        std::string out;
+        for (std::size_t i = 0; i < count; ++i) out += text;
+        return out;
+    };
+    const std::string grin = "\xF0\x9F\x98\x80";  // U+1F600, four bytes
+    const struct {
+        const char* what;
+        std::string text;
+        std::string quoted;
+    } cases[] = {
+        {"60 characters", times(60, "a"), "\"" + times(60, "a") + "\""},
+        {"61 characters", times(61, "a"), "\"" + times(60, "a") + "\"\u2026 (61 characters)"},
+        {"two-byte characters", times(61, "\xC3\xA9"), "\"" + times(60, "\xC3\xA9") + "\"\u2026 (61 characters)"},
+        {"a four-byte character last shown", times(59, "a") + grin + "b",
+         "\"" + times(59, "a") + grin + "\"\u2026 (61 characters)"},
+        {"escaped characters", times(61, "\xC2\x81"), "\"" + times(60, "\\u0081") + "\"\u2026 (61 characters)"},
+        {"bytes that aren't UTF-8", times(61, "\xFF"), "\"" + times(60, "\\xFF") + "\"\u2026 (61 characters)"},
+        {"a million", times(1000000, "A"), "\"" + times(60, "A") + "\"\u2026 (1000000 characters)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.quoted, Quoted(c.text));
+    }
+    EXPECT_EQ("dmg", Named("dmg"));
+    EXPECT_EQ(Quoted(times(61, "a")), Named(times(61, "a")));
+}
+
+// Every message that shows a text of the user's shows at most 60 of its
+// characters, and how many it has.
+TEST_F(WeaponsDatCli, EveryMessageOfAHugeTextIsShortAndSaysItsLength) {
+    const std::string huge(1000000, 'x');
+    std::string accents;
+    for (int i = 0; i < 1000000; ++i) accents += "\xC3\xA9";
+    const std::string big_number(1000000, '9');
+    const std::string bad_field = "\"a\"b";  // a quote after the closing one
+    auto loaded = [](const std::string& csv) {
+        Table table;
+        CsvLoad load = LoadTableCsv(csv, "in.csv", table);
+        load.problems.insert(load.problems.end(), load.notes.begin(), load.notes.end());
+        return load.problems;
+    };
+    auto changes = [](const std::string& csv) {
+        ChangeSet read;
+        CsvLoad load = ReadChangeSetCsv(csv, "c.csv", read);
+        load.problems.insert(load.problems.end(), load.notes.begin(), load.notes.end());
+        return load.problems;
+    };
+    auto edit_message = [](const std::string& argument) {
+        ::Edit edit;  // the edit language's, not a cell's
+        std::size_t wrong = 0;
+        EditSyntaxError error;
+        EXPECT_FALSE(ParseEdit({argument}, nullptr, {{"damage", EditUse::kNumber, 0, 65535}}, edit, wrong, error));
+        return Split(EditSyntaxMessage("weapons-dat: edit: ", argument, error), '\n');
+    };
+    // The golden file with one more column, `name`, and `cell` under it on
+    // the first weapon line.
+    auto with_column = [](const std::string& name, const std::string& cell) {
+        std::vector<std::string> lines = Split(Golden(), '\n');
+        lines[0] += "," + name;
+        for (std::size_t line = 1; line < lines.size(); ++line) lines[line] += "," + (line == 1 ? cell : "");
+        return Joined(lines);
+    };
+    const std::string change_header = "row,weapon,column,from,to";
+    const struct {
+        const char* what;
+        std::vector<std::string> messages;  // an edit's: its lines
+        std::size_t count;                  // of messages
+        std::size_t lines;                  // how many of them say the length
+        const char* length;
+    } cases[] = {
+        {"a number cell", loaded(Edited({{2, "damage", huge}})), 1, 1, "(1000000 characters)"},
+        {"a name of two-byte characters", loaded(Edited({{2, "name", accents}})), 1, 1, "(1000000 characters)"},
+        {"a column name in the header, and a bad field under it", loaded(with_column(huge, bad_field)), 2, 2,
+         "(1000000 characters)"},
+        {"a change set's column", changes(change_header + "\n3,x," + huge + ",1,2\n"), 1, 1, "(1000000 characters)"},
+        {"a change set's value", changes(change_header + "\n3,x,damage," + big_number + ",2\n"), 1, 1,
+         "(1000000 characters)"},
+        {"a change set's header, and a bad field under it",
+         changes(change_header + "," + huge + "\n3,x,damage,1,2," + bad_field + "\n"), 2, 2, "(1000000 characters)"},
+        {"an edit argument, the mistake in what is shown", edit_message("damage=" + huge), 3, 1,
+         "(1000007 characters)"},
+        {"an edit argument, the mistake past what is shown", edit_message("damage=1" + std::string(1000000, ' ') + "2"),
+         1, 1, "(1000009 characters)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.count, c.messages.size()) << Joined(c.messages);
+        std::size_t saying = 0;
+        for (const std::string& message : c.messages) {
+            EXPECT_LT(message.size(), 300u) << message.substr(0, 300);
+            EXPECT_EQ(std::string::npos, Utf8ErrorAt(message)) << message.substr(0, 300);
+            saying += message.find(c.length) != std::string::npos;
+        }
+        EXPECT_EQ(c.lines, saying) << Joined(c.messages);
+    }
 }
 
 TEST_F(WeaponsDatCli, DiffNamesEachChangedField) {

@@ -198,7 +198,7 @@ int Run(const Command& command, const std::vector<std::string>& words) {
         } else if (option) {
             args.options.emplace_back(option->name, "");
         } else if (word.size() > 1 && word[0] == '-') {
-            return Usage("unknown option " + word, &command);
+            return Usage("unknown option " + Named(word), &command);
         } else {
             args.operands.push_back(word);
             last_operand_at = i;
@@ -251,12 +251,12 @@ int RunCommandLine(const std::vector<std::string>& args) {
     }
     if (first == "help") {
         const Command* command = Find(args[1]);
-        if (!command) return Usage("no such command: " + args[1], nullptr);
+        if (!command) return Usage("no such command: " + Named(args[1]), nullptr);
         if (args.size() > 2) return Usage("help takes one command", nullptr);
         return Help(command);
     }
     const Command* command = Find(first);
-    if (!command) return Usage("no such command: " + first, nullptr);
+    if (!command) return Usage("no such command: " + Named(first), nullptr);
     return Run(*command, std::vector<std::string>(args.begin() + 1, args.end()));
 }
 

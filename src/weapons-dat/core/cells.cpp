@@ -58,14 +58,15 @@ std::string ReadNumber(std::string_view cell, ColumnKind kind, int& value) {
 }
 
 // A name cell's stored bytes, or why it has none.
-std::string NameBytes(const std::string& cell, NameCoding coding, std::string& bytes) {
+std::string NameBytes(std::string_view cell, NameCoding coding, std::string& bytes) {
     const std::string limit = "a name has at most " + std::to_string(kNameSize);
     if (coding == NameCoding::kRaw) {
-        bytes = cell;
+        bytes.assign(cell);
     } else {
         bytes.clear();
+        std::size_t characters = 0;
         char32_t c = 0;
-        for (std::size_t at = 0; NextUtf8(cell, at, c);) {
+        for (std::size_t at = 0; NextUtf8(cell, at, c); ++characters) {
             const int b = Windows1252Byte(c);
             if (c == 0xFFFD)
                 return Quoted(cell) + " holds U+FFFD, the mark a program leaves where it couldn't read a " +
@@ -73,15 +74,17 @@ std::string NameBytes(const std::string& cell, NameCoding coding, std::string& b
             if (b < 0)
                 return CodePoint(c) + " " + Quoted(Utf8(c)) +
                        " is not in Windows-1252, the names' encoding: " + Quoted(cell);
-            bytes += static_cast<char>(b);
+            // Past one too many only counted: a cell may be a megabyte.
+            if (bytes.size() <= kNameSize) bytes += static_cast<char>(b);
         }
-        if (bytes.size() > kNameSize)
-            return limit + " characters, got " + std::to_string(bytes.size()) + ": " + Quoted(cell);
+        if (characters > kNameSize)
+            return limit + " characters, got " + std::to_string(characters) + ": " + Quoted(cell);
     }
     if (bytes.size() > kNameSize) {
         std::string why = limit + " bytes, got " + std::to_string(bytes.size());
         std::string as_characters;
-        if (Utf8ErrorAt(cell) == std::string::npos && NameBytes(cell, NameCoding::kWindows1252, as_characters).empty())
+        if (Utf8ErrorAt(cell) == std::string_view::npos &&
+            NameBytes(cell, NameCoding::kWindows1252, as_characters).empty())
             why += " in UTF-8 for its " + std::to_string(as_characters.size()) +
                    " characters, which fit without --raw-names";
         return why + ": " + Quoted(cell);
@@ -124,7 +127,7 @@ std::string ReadCell(const Column& column, std::string_view text, NameCoding cod
     switch (column.kind) {
     case ColumnKind::kName: {
         std::string name;
-        const std::string why = NameBytes(std::string(text), coding, name);
+        const std::string why = NameBytes(text, coding, name);
         if (why.empty()) std::memcpy(value.name, name.data(), name.size());
         return why;
     }

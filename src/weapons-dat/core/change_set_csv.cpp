@@ -44,7 +44,7 @@ private:
         for (std::size_t i = 0; i < header.size(); ++i) {
             const CsvField& field = header[i];
             const int k = field.problem.empty() ? HeaderColumn(field.text) : -1;
-            names_.push_back(k >= 0 ? kHeader[k] : field.text.empty() ? FieldNumber(i) : field.text);
+            names_.push_back(k >= 0 ? kHeader[k] : field.text.empty() ? FieldNumber(i) : Named(field.text));
             if (!field.problem.empty()) {
                 problems_.AddInCell(field.line, -1, FieldNumber(i), field.problem);
                 good = false;

@@ -106,7 +106,8 @@ bool ParseEdit(const std::vector<std::string>& assignments, const std::string* c
                const std::vector<EditColumn>& columns, Edit& edit, std::size_t& wrong, EditSyntaxError& error);
 
 // `prefix` and the quoted argument, what is wrong and at which character
-// (counted from 1), then a line with a caret under it, then the note:
+// (counted from 1), then a line with a caret under it (none when the quote
+// is cut before it), then the note:
 //   weapons-dat: edit: "damage*=1,2": expected a number, a column or "(" at character 10
 //                               ^
 std::string EditSyntaxMessage(std::string_view prefix, std::string_view argument, const EditSyntaxError& error);

@@ -4,6 +4,7 @@
 
 #include "edit_language.h"
 #include "edit_number.h"
+#include "text_coding.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ private:
             }
             return static_cast<int>(c);
         }
-        Fail(at, "no column named " + std::string(word), ColumnList());
+        Fail(at, "no column named " + Named(word), ColumnList());
         return -1;
     }
 
@@ -365,7 +366,7 @@ private:
         const Function* function = std::find_if(std::begin(kFunctions), std::end(kFunctions),
                                                 [&](const Function& f) { return SameWord(word, f.name); });
         if (function == std::end(kFunctions))
-            return Fail(at, "no function named " + std::string(word), "functions: min, max, floor, ceil, round");
+            return Fail(at, "no function named " + Named(word), "functions: min, max, floor, ceil, round");
         const std::size_t open = pos_++;
         std::vector<Operand> operands;
         bool ok = Deeper(open);

@@ -35,7 +35,7 @@ bool ReadHeader(const CsvRecord& header, Layout& layout, CsvProblems& problems) 
     for (std::size_t i = 0; i < header.size(); ++i) {
         const CsvField& field = header[i];
         const int c = field.problem.empty() ? ColumnNamed(field.text) : -1;
-        layout.names.push_back(c >= 0 ? columns[c].name : field.text.empty() ? FieldNumber(i) : field.text);
+        layout.names.push_back(c >= 0 ? columns[c].name : field.text.empty() ? FieldNumber(i) : Named(field.text));
         if (!field.problem.empty()) {
             problems.AddInCell(field.line, -1, FieldNumber(i), field.problem);
             good = false;

@@ -37,7 +37,15 @@ std::string Utf8(char32_t c) {
 }
 
 std::string Windows1252ToUtf8(std::string_view bytes) {
+    // Sized first: a whole CSV goes through here, and doubling as it grows
+    // would hold twice its text.
+    std::size_t size = 0;
+    for (char b : bytes) {
+        const char32_t c = Windows1252Char(static_cast<unsigned char>(b));
+        size += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+    }
     std::string text;
+    text.reserve(size);
     for (char b : bytes) text += Utf8(Windows1252Char(static_cast<unsigned char>(b)));
     return text;
 }
@@ -91,9 +99,29 @@ std::string CodePoint(char32_t c) {
     return text;
 }
 
+namespace {
+
+// Moves `at` past one character of `text`: a UTF-8 one, or a byte that
+// isn't part of one. False at the end.
+bool SkipCharacter(std::string_view text, std::size_t& at, char32_t& c) {
+    if (at >= text.size()) return false;
+    if (!NextUtf8(text, at, c)) ++at;
+    return true;
+}
+
+}  // namespace
+
+std::size_t Characters(std::string_view text) {
+    std::size_t count = 0;
+    char32_t c = 0;
+    for (std::size_t at = 0; SkipCharacter(text, at, c);) ++count;
+    return count;
+}
+
 std::string Quoted(std::string_view text) {
     std::string out = "\"";
-    for (std::size_t at = 0; at < text.size();) {
+    std::size_t at = 0;
+    for (std::size_t shown = 0; shown < kQuotedCharacters && at < text.size(); ++shown) {
         const std::size_t start = at;
         char32_t c = 0;
         char escape[12] = "";
@@ -110,7 +138,14 @@ std::string Quoted(std::string_view text) {
         else
             out.append(text.substr(start, at - start));
     }
-    return out + '"';
+    out += '"';
+    if (at < text.size())
+        out += "\u2026 (" + std::to_string(kQuotedCharacters + Characters(text.substr(at))) + " characters)";
+    return out;
+}
+
+std::string Named(std::string_view text) {
+    return Characters(text) <= kQuotedCharacters ? std::string(text) : Quoted(text);
 }
 
 namespace {

@@ -32,9 +32,23 @@ std::string Utf8(char32_t c);
 // "U+00E9", for messages.
 std::string CodePoint(char32_t c);
 
+// How many characters of a text a message shows: a hostile cell of a
+// million says no more than a real one.
+constexpr std::size_t kQuotedCharacters = 60;
+
+// The characters of `text` as Quoted counts them: a byte that isn't part of
+// a UTF-8 character is one.
+std::size_t Characters(std::string_view text);
+
 // `text` in double quotes for messages: '"' and '\' escaped, and control
-// characters and bytes that aren't UTF-8, as \xNN or \uNNNN.
+// characters and bytes that aren't UTF-8, as \xNN or \uNNNN. Past
+// kQuotedCharacters characters it is cut, never inside a character, and
+// said to be: "AAA"… (1000000 characters).
 std::string Quoted(std::string_view text);
+
+// A word a message shows bare, such as a column name: as it is when it has
+// no more than kQuotedCharacters characters, else as Quoted cuts it.
+std::string Named(std::string_view text);
 
 // A CSV's `text` as the readers take it: UTF-16 with its byte-order mark
 // (Notepad's "Unicode", Excel's "Unicode text") converted into `decoded`;
