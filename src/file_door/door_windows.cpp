@@ -22,6 +22,25 @@ std::string ErrorText(DWORD code) {
     return "system error " + std::to_string(code);
 }
 
+// A failure as the C library words it, as the POSIX build says it, where
+// the C library has words for it; the system's words otherwise.
+std::string Reason(DWORD code) {
+    const struct {
+        DWORD code;
+        int error;
+    } kAsTheCLibrary[] = {
+        {ERROR_FILE_NOT_FOUND, ENOENT}, {ERROR_PATH_NOT_FOUND, ENOENT},
+        {ERROR_ACCESS_DENIED, EACCES},  {ERROR_SHARING_VIOLATION, EACCES},
+        {ERROR_LOCK_VIOLATION, EACCES}, {ERROR_HANDLE_DISK_FULL, ENOSPC},
+        {ERROR_DISK_FULL, ENOSPC},      {ERROR_FILE_EXISTS, EEXIST},
+        {ERROR_ALREADY_EXISTS, EEXIST}, {ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG},
+        {ERROR_INVALID_NAME, ENOENT},
+    };
+    for (const auto& known : kAsTheCLibrary)
+        if (known.code == code) return std::strerror(known.error);
+    return ErrorText(code);
+}
+
 // The door's buffers are as long as the longest name; a run has few.
 std::vector<wchar_t> NameBuffer() { return std::vector<wchar_t>(kLongPathSize, L'\0'); }
 
@@ -47,7 +66,7 @@ bool ReadFromFile(const std::string& path, std::size_t most, std::string& bytes,
     case DoorRead::kNotAFile:
         error = cannot + "a device or a pipe, not a file (send it to standard input as - instead)";
         break;
-    case DoorRead::kFailed: error = cannot + ErrorText(GetLastError()); break;
+    case DoorRead::kFailed: error = cannot + Reason(GetLastError()); break;
     }
     return false;
 }
@@ -68,9 +87,9 @@ bool WriteToFile(const std::string& path, std::string_view bytes, std::string& e
     case DoorWrite::kLinkToNowhere: error = cannot + "a symbolic link that leads nowhere"; break;
     case DoorWrite::kFolder: error = cannot + "Is a directory"; break;
     case DoorWrite::kReadOnly: error = cannot + "the file is read-only"; break;
-    case DoorWrite::kFailed: error = cannot + ErrorText(GetLastError()); break;
+    case DoorWrite::kFailed: error = cannot + Reason(GetLastError()); break;
     case DoorWrite::kWrittenKept:
-        error = cannot + ErrorText(GetLastError()) + "; the new contents are in " + Utf8Path(ShownPath(kept.data()));
+        error = cannot + Reason(GetLastError()) + "; the new contents are in " + Utf8Path(ShownPath(kept.data()));
         break;
     }
     return false;
