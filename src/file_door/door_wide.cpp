@@ -41,8 +41,11 @@ void CopyName(const wchar_t* from, wchar_t* to) {
     to[kept] = L'\0';
 }
 
-// ReplaceFileW under Wine refuses a name without a folder.
+// ReplaceFileW under Wine refuses a name without a folder. A name in the
+// long form is whole as it is: Wine's GetFullPathNameW drops a trailing dot
+// even there.
 void FullPathOf(const wchar_t* path, wchar_t* full) {
+    if (std::wcsncmp(path, kLongPrefix, kLongPrefixLength) == 0) return CopyName(path, full);
     const DWORD length = GetFullPathNameW(path, kLongPathSize, full, nullptr);
     if (length == 0 || length >= kLongPathSize) CopyName(path, full);
 }
@@ -127,9 +130,13 @@ bool ResolveTarget(const wchar_t* path, wchar_t* final, DoorTarget& target) {
     } else if (GetFileInformationByHandle(file, &info)) {
         target.kind = info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? DoorKind::kFolder : DoorKind::kRegular;
         target.read_only = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+        // Wine's final name of "W.dat." is "W.dat", another file: a name
+        // that leads elsewhere is not taken.
         const DWORD length =
             GetFinalPathNameByHandleW(file, final, kLongPathSize, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (length == 0 || length >= kLongPathSize) FullPathOf(path, final);
+        FileIdentity named;
+        if (length == 0 || length >= kLongPathSize || !IdentityOf(final, named) || !(named == IdentityFrom(info)))
+            FullPathOf(path, final);
     } else {
         FullPathOf(path, final);
     }

@@ -209,6 +209,24 @@ cp ../saved.dat own.dat
 same own-input dump own.dat -o own.dat
 cmp -s ../saved.dat own.dat || fail "dump -o its own input changed own.dat"
 grep -q 'it is the input' own-input.windows.err || fail "own.dat: $(cat own-input.windows.err)"
+# A write never lands on a file the run read: a change set named as -o, a
+# mod as --report (on Windows through another letter case too), as natively.
+cp ../changes.csv changes.csv && cp ../saved.dat mod.dat
+same apply-over-changes apply own.dat changes.csv -o changes.csv
+cmp -s ../changes.csv changes.csv || fail "apply -o its change set changed changes.csv"
+same report-over-mod merge own.dat mod.dat -o merged.dat --report mod.dat
+windows merge own.dat mod.dat -o merged.dat --report MOD.DAT 2>report-case.err; status=$?
+[ $status = 2 ] && cmp -s ../saved.dat mod.dat && [ ! -e merged.dat ] && grep -q 'it is the input' report-case.err ||
+  fail "merge --report onto a mod in another case: exit $status, $(cat report-case.err)"
+same merge-bare merge
+same apply-bare apply own.dat
+# The long form of a name ending in a dot names that file, not its undotted
+# sibling, which Win32 would make of it if the form were dropped.
+cp ../saved.dat 'W.dat.' && cp ../saved.dat W.dat
+long="\\\\?\\Z:$(pwd | tr / '\\\\')\\W.dat."
+windows edit "$long" damage=1 -o "$long" 2>dotted.err || fail "edit of a name ending in a dot: $(cat dotted.err)"
+cmp -s ../saved.dat W.dat || fail "edit of W.dat. in its long form wrote its sibling W.dat"
+cmp -s ../saved.dat 'W.dat.' && fail "edit of W.dat. in its long form left it as it was"
 for build in native windows; do
   if [ $build = native ]; then "$native" dump ../saved.dat; else windows dump ../saved.dat; fi 2>"closed.$build.err" |
     (exec <&-; sleep 2)
