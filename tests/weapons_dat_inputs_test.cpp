@@ -349,9 +349,14 @@ TEST_F(WeaponsDatInputs, CsvOnStandardInputWhereAWeaponsDatIsRead) {
         "weapons-dat: standard input: not a Weapons.dat (CSV on standard input? give it as a .csv file)\n";
     EXPECT_EQ(hint, Run("dump -", "weapons.csv").err);
     EXPECT_EQ(hint, Run("diff - Weapons.dat", "weapons.csv").err);
-    // Not a CSV: the reason, and no hint.
+    // Not a CSV: the reason, and no hint; nor for a CSV by a name, which is
+    // told by its name.
     EXPECT_EQ("weapons-dat: standard input: not a Weapons.dat: too short: 40 bytes, expected at least 1330\n",
               Run("dump -", "garbage").err);
+    fs::copy_file(GOLDEN_CSV, dir / "weapons.txt");
+    const std::string err = Run("dump weapons.txt").err;
+    EXPECT_EQ(0u, err.find("weapons-dat: weapons.txt: not a Weapons.dat: ")) << err;
+    EXPECT_EQ(std::string::npos, err.find("CSV on standard input")) << err;
 }
 
 TEST_F(WeaponsDatInputs, MergeDriverNamesTheSideThatIsNoWeaponsDat) {

@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -292,6 +294,82 @@ TEST_F(WeaponsDatTargets, CsvOfExactlyTheLimitIsRead) {
     EXPECT_EQ("weapons-dat: cannot read over.csv: more than the 1048576 bytes a CSV of the weapon table needs\n",
               over.err);
     EXPECT_FALSE(fs::exists(dir / "over.dat"));
+}
+
+// Every output of every command aimed at each of its inputs, by its name and
+// through a link: refused, naming both, and every input byte for byte as it
+// was; but for the file a command documents changing in place (apply's,
+// edit's and merge's FILE as -o), which is written. The report never lands
+// on an input, nor on -o's file.
+TEST_F(WeaponsDatTargets, NoOutputLandsOnAnInputButTheFileChangedInPlace) {
+    WriteText(dir / "changes.csv", "row,weapon,column,from,to\n");
+    fs::copy_file(dir / "Weapons.dat", dir / "mod.dat");
+    const std::vector<std::string> inputs = {"Weapons.dat", "weapons.csv", "changes.csv", "mod.dat"};
+    std::map<std::string, std::string> original;
+    for (const std::string& input : inputs) {
+        original[input] = Text(dir / input);
+        fs::create_symlink(input, dir / ("to-" + input));
+    }
+    const struct {
+        std::vector<std::string> args;  // "{}" is the output
+        std::vector<std::string> reads;
+        std::string in_place;
+    } commands[] = {
+        {{"dump", "Weapons.dat", "-o", "{}"}, {"Weapons.dat"}, ""},
+        {{"load", "weapons.csv", "-o", "{}"}, {"weapons.csv"}, ""},
+        {{"apply", "Weapons.dat", "changes.csv", "-o", "{}"}, {"Weapons.dat", "changes.csv"}, "Weapons.dat"},
+        {{"edit", "Weapons.dat", "damage=7", "-o", "{}"}, {"Weapons.dat"}, "Weapons.dat"},
+        {{"edit", "Weapons.dat", "damage=7", "--csv", "-o", "{}"}, {"Weapons.dat"}, ""},
+        {{"merge", "Weapons.dat", "mod.dat", "-o", "{}"}, {"Weapons.dat", "mod.dat"}, "Weapons.dat"},
+        {{"merge", "Weapons.dat", "mod.dat", "-o", "out.dat", "--report", "{}"}, {"Weapons.dat", "mod.dat"}, ""},
+    };
+    for (const auto& command : commands) {
+        for (const std::string& input : command.reads) {
+            for (const std::string& out : {input, "to-" + input}) {
+                std::vector<std::string> args = command.args;
+                std::replace(args.begin(), args.end(), std::string("{}"), out);
+                std::string line;
+                for (const std::string& arg : args) line += arg + " ";
+                SCOPED_TRACE(line);
+                const Result result = Run(args);
+                if (input == command.in_place) {
+                    EXPECT_EQ(0, result.status) << result.err;
+                    EXPECT_TRUE(fs::is_symlink(dir / ("to-" + input)));
+                    WriteText(dir / input, original[input]);
+                } else {
+                    EXPECT_EQ(2, result.status);
+                    EXPECT_EQ("weapons-dat: cannot write " + out + ": it is the input " + input +
+                                  ", which this command only reads (write to another file)\n",
+                              result.err);
+                }
+                fs::remove(dir / "out.dat");
+                for (const std::string& each : inputs) EXPECT_EQ(original[each], Text(dir / each)) << each;
+            }
+        }
+    }
+    const Result same = Run({"merge", "Weapons.dat", "mod.dat", "-o", "out.dat", "--report", "./out.dat"});
+    EXPECT_EQ(2, same.status);
+    EXPECT_EQ(0u, same.err.find("weapons-dat: -o out.dat and --report ./out.dat name one file\n")) << same.err;
+    EXPECT_FALSE(fs::exists(dir / "out.dat"));
+}
+
+// A finding whose output can't be written is a failure, not a finding.
+TEST_F(WeaponsDatTargets, AFindingThatCantBeWrittenExitsTwo) {
+    if (!MakeDevice(root / "full", 7)) GTEST_SKIP() << "no device nodes can be made here";
+    WriteBytes(dir / "short.dat", Image(100, 4));
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"diff", "Weapons.dat", "loaded.dat"},
+                                                 std::vector<std::string>{"check", "short.dat"}}) {
+        SCOPED_TRACE(args[0]);
+        Image changed = SampleImage();
+        changed[30] ^= 1;  // a stat of row 0
+        WriteBytes(dir / "loaded.dat", changed);
+        const int full = open((root / "full").c_str(), O_WRONLY);
+        ASSERT_GE(full, 0);
+        const Result result = Run(args, full);
+        close(full);
+        EXPECT_EQ(2, result.status) << result.err;
+        EXPECT_NE(std::string::npos, result.err.find("cannot write standard output")) << result.err;
+    }
 }
 
 }  // namespace
