@@ -203,8 +203,7 @@ TEST(DoorWrite, WholeOrNotAtAll) {
         headless::Reset();
         const fs::path dir = ScratchDir();
         WriteBytes(dir / kTarget, kOld);
-        // The first close is of the look at the target.
-        if (*failing) headless::FailCall(failing, std::string(failing) == "CloseHandle" ? 2 : 1);
+        if (*failing) headless::FailCall(failing, 1);
         std::vector<wchar_t> kept(kLongPathSize);
         const DoorWrite outcome = WriteWhole(Wide(dir / kTarget).c_str(), kNew.data(), 1330, kept.data());
         EXPECT_EQ(*failing ? DoorWrite::kFailed : DoorWrite::kDone, outcome);

@@ -212,8 +212,7 @@ TEST_F(FileOpenSave, SaveIntoAMissingFolderFails) {
 
 // Each fault strikes after the new file beside the target was made: the
 // target keeps its bytes and mode, or stays missing, and nothing else is
-// left in its folder. The close that fails is the new file's: the first
-// close is of the look at the target.
+// left in its folder.
 TEST_F(FileOpenSave, SaveThatFailsPartWayLeavesTheTargetAsItWas) {
     const struct {
         const char* name;
@@ -222,7 +221,7 @@ TEST_F(FileOpenSave, SaveThatFailsPartWayLeavesTheTargetAsItWas) {
     } cases[] = {
         {"failed write", [](const fs::path&) { headless::FailCall("WriteFile", 1); }, true},
         {"failed flush", [](const fs::path&) { headless::FailCall("FlushFileBuffers", 1); }, true},
-        {"failed close", [](const fs::path&) { headless::FailCall("CloseHandle", 2); }, true},
+        {"failed close", [](const fs::path&) { headless::FailCall("CloseHandle", 1); }, true},
         {"failed write of a new file", [](const fs::path&) { headless::FailCall("WriteFile", 1); }, false},
         {"failed replace", [](const fs::path&) { headless::FailNextReplace(ERROR_ACCESS_DENIED); }, true},
         {"replaced file can't be removed",
@@ -311,22 +310,27 @@ TEST_F(FileOpenSave, SaveOverALinkReplacesTheFileItPointsTo) {
 
 // A replace that fails once the target's name is free (1176: the target
 // deleted; 1177: moved aside) is followed by a move into place. Should that
-// fail too, the new file stays beside the target, named whole on the box's
-// second line, whatever its script, with no "\\?\" before it.
+// fail too, the new file stays beside the target, named on the box's second
+// line in the ANSI code page's own characters ("?" for any other; all of
+// them where it is UTF-8), with no "\\?\" before it.
 TEST_F(FileOpenSave, SaveThatLosesTheTargetsNameMovesTheNewFileInOrKeepsAndNamesIt) {
     const struct {
         const char* name;
         DWORD replace_error;
         bool move_fails;
-        const char* folder;  // below the scratch folder, in UTF-8
-        bool old_aside;      // the old file under "~RF" and its name
+        const char* folder;       // below the scratch folder, in UTF-8
+        const char* ansi_folder;  // as the box shows it
+        bool old_aside;           // the old file under "~RF" and its name
+        UINT code_page = 1252;
     } cases[] = {
-        {"1176, moved into place", ERROR_UNABLE_TO_MOVE_REPLACEMENT, false, "a", false},
-        {"1177, moved into place", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, false, "a", true},
-        {"1176, the move fails", ERROR_UNABLE_TO_MOVE_REPLACEMENT, true, "a", false},
-        {"1177, the move fails", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, true, "a", true},
+        {"1176, moved into place", ERROR_UNABLE_TO_MOVE_REPLACEMENT, false, "a", "a", false},
+        {"1177, moved into place", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, false, "a", "a", true},
+        {"1176, the move fails", ERROR_UNABLE_TO_MOVE_REPLACEMENT, true, "a", "a", false},
+        {"1177, the move fails", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, true, "a", "a", true},
         {"1176, the move fails, a name outside the code page", ERROR_UNABLE_TO_MOVE_REPLACEMENT, true,
-         "\xC5\x81ukasz \xC3\xA9 \xE6\xAD\xA6", false},
+         "\xC5\x81ukasz \xC3\xA9", "?ukasz \xE9", false},
+        {"1176, the move fails, the code page UTF-8", ERROR_UNABLE_TO_MOVE_REPLACEMENT, true,
+         "\xC5\x81ukasz \xC3\xA9 \xE6\xAD\xA6", "\xC5\x81ukasz \xC3\xA9 \xE6\xAD\xA6", false, CP_UTF8},
     };
     const Image old_bytes(1400, 0x5A);
     for (const auto& c : cases) {
@@ -340,6 +344,7 @@ TEST_F(FileOpenSave, SaveThatLosesTheTargetsNameMovesTheNewFileInOrKeepsAndNames
         FillTable(8);
         const Image new_bytes = EncodeTable();
         headless::FailNextReplace(c.replace_error);
+        headless::SetAnsiCodePage(c.code_page);
         if (c.move_fails) headless::FailNextMove(ERROR_ACCESS_DENIED);
 
         std::map<std::string, Image> expected;
@@ -356,7 +361,7 @@ TEST_F(FileOpenSave, SaveThatLosesTheTargetsNameMovesTheNewFileInOrKeepsAndNames
             ASSERT_FALSE(kept.empty()) << "the new file is gone";
             expected[kept] = new_bytes;
             ExpectOneError(("Save file failed.\nThe new contents are in " + fs::canonical(folder).string() + "/" +
-                            c.folder + "/" + kept)
+                            c.ansi_folder + "/" + kept)
                                .c_str());
         }
         std::map<std::string, Image> found;

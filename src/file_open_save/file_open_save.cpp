@@ -1,6 +1,7 @@
 #include "file_open_save.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 
 #include "door_wide.h"
@@ -12,6 +13,8 @@ namespace {
 constexpr DWORD kFileBufferSize = 260;
 constexpr DWORD kOpenFlags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
 constexpr DWORD kSaveFlags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+// The save's box before the kept file's name, its NUL counted.
+constexpr std::size_t kSaveBoxTextSize = sizeof TEXT_SAVE_FAILED "\n" TEXT_NEW_CONTENTS_IN;
 
 int Fail(HWND window, const char* text) {
     MessageBoxA(window, text, TEXT_ERROR_CAPTION, MB_ICONWARNING | MB_OK);
@@ -33,19 +36,35 @@ int OpenFile(HWND window, const wchar_t* path) {
     return kFileDone;
 }
 
+// The name in the ANSI code page, for a box: only the code page's own
+// characters, so that a name outside it reads as "?" rather than as another
+// file's; where the code page is UTF-8 (which refuses those flags), all of
+// them, as every name is then. Null when it can't be converted.
+char* AnsiName(const wchar_t* name) {
+    const int most = static_cast<int>(4 * std::wcslen(name) + 1);
+    char* bytes = static_cast<char*>(std::malloc(static_cast<std::size_t>(most)));
+    if (bytes && !WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name, -1, bytes, most, "?", nullptr) &&
+        !WideCharToMultiByte(CP_ACP, 0, name, -1, bytes, most, nullptr, nullptr)) {
+        std::free(bytes);
+        bytes = nullptr;
+    }
+    return bytes;
+}
+
 // The box of a save that left the new contents in the written file, its
-// name on a second line. Wide, so that the name shows whole on every code
-// page, UTF-8 among them.
+// name on a second line. Joined by hand: the C library's formatting would be
+// most of the exe.
 int FailKeepingWritten(HWND window, wchar_t* written) {
-    const wchar_t* name = ShownPath(written);
-    constexpr wchar_t kText[] = L"" TEXT_SAVE_FAILED L"\n" TEXT_NEW_CONTENTS_IN;
-    constexpr std::size_t kTextLength = sizeof kText / sizeof kText[0] - 1;
-    const std::size_t length = std::wcslen(name);
-    wchar_t* text = static_cast<wchar_t*>(std::malloc((kTextLength + length + 1) * sizeof(wchar_t)));
-    if (!text) return Fail(window, TEXT_SAVE_FAILED);
-    std::wmemcpy(text, kText, kTextLength);
-    std::wmemcpy(text + kTextLength, name, length + 1);
-    MessageBoxW(window, text, L"" TEXT_ERROR_CAPTION, MB_ICONWARNING | MB_OK);
+    char* name = AnsiName(ShownPath(written));
+    char* text = name ? static_cast<char*>(std::malloc(kSaveBoxTextSize + std::strlen(name))) : nullptr;
+    if (!text) {
+        std::free(name);
+        return Fail(window, TEXT_SAVE_FAILED);
+    }
+    std::strcpy(text, TEXT_SAVE_FAILED "\n" TEXT_NEW_CONTENTS_IN);
+    std::strcat(text, name);
+    std::free(name);
+    Fail(window, text);
     std::free(text);
     return kFileFailed;
 }

@@ -7,7 +7,7 @@
 #define TEXT_DEFAULT_FILE L"Weapons.dat"
 #define TEXT_DEFAULT_EXT L"dat"
 
-// Errors; the Save's box that names a file is wide (L"" before a text).
+// Errors.
 #define TEXT_ERROR_CAPTION "Error"
 #define TEXT_LOAD_FAILED "Load of file failed."
 #define TEXT_INVALID_FILE "Invalid file!"

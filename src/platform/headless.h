@@ -123,7 +123,8 @@ void SetIdleHandler(std::function<void()> handler);
 // system is out of window handles: they make nothing and return null or
 // FALSE. WriteFile, FlushFileBuffers and ReadFile fail as on a full disk or
 // a lost device (ERROR_DISK_FULL), writing or reading nothing; CloseHandle
-// closes the file and then fails so.
+// of a file opened for writing (the only close with bytes to lose) closes
+// it and then fails so.
 void FailCall(const std::string& call, int nth);
 
 // The next ReplaceFileW fails with `error`, leaving the files as that
@@ -137,6 +138,10 @@ void FailNextReplace(DWORD error);
 
 // The next MoveFileExW fails with `error` and moves nothing.
 void FailNextMove(DWORD error);
+
+// The code page CP_ACP stands for: 1252 (the default) or 65001, UTF-8, as
+// Windows 10 and later may set it for the whole system.
+void SetAnsiCodePage(UINT code_page);
 
 // The file read next ends after `bytes` bytes, whatever its length said, as
 // when it shrinks while it is read; its close disarms this.

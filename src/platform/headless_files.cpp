@@ -100,6 +100,7 @@ namespace headless {
 void FailNextReplace(DWORD error) { Current().replace_fault = error; }
 void FailNextMove(DWORD error) { Current().move_fault = error; }
 void ShrinkWhileRead(DWORD bytes) { Current().read_left = bytes; }
+void SetAnsiCodePage(UINT code_page) { Current().ansi_code_page = code_page; }
 void FailCall(const std::string& call, int nth) { Current().failing_calls[call] = nth; }
 
 void HoldOpen(const std::string& path) {
@@ -139,14 +140,19 @@ HANDLE CreateFileW(LPCWSTR wide_path, DWORD access, DWORD, LPVOID, DWORD disposi
     }
     int fd = ::open(path.c_str(), open_flags | O_NOCTTY, 0666);
     if (fd < 0) return NoHandle(errno == EEXIST ? ERROR_FILE_EXISTS : ErrorOf(errno));
+    if (open_flags & O_WRONLY) Current().writing.push_back(fd);
     return HandleOf(fd);
 }
 
 BOOL CloseHandle(HANDLE handle) {
     Log("CloseHandle");
     Current().read_left.reset();
+    std::vector<int>& writing = Current().writing;
+    const auto written = std::find(writing.begin(), writing.end(), FdOf(handle));
+    const bool flushes = written != writing.end();
+    if (flushes) writing.erase(written);
     const bool closed = ::close(FdOf(handle)) == 0;
-    if (Failing("CloseHandle")) return FailWith(ERROR_DISK_FULL);
+    if (flushes && Failing("CloseHandle")) return FailWith(ERROR_DISK_FULL);
     return closed ? TRUE : FailWith(ERROR_INVALID_PARAMETER);
 }
 
@@ -338,11 +344,17 @@ int MultiByteToWideChar(UINT code_page, DWORD, LPCSTR bytes, int size, LPWSTR wi
 
 // UTF-8, and of the ANSI code page 1252, as on a Western system, only the
 // characters it shares with Latin-1; any other is the default character.
-int WideCharToMultiByte(UINT code_page, DWORD, LPCWSTR wide, int wide_count, LPSTR bytes, int size, LPCSTR fallback,
-                        BOOL* used_fallback) {
+// UTF-8 takes no flags and no default character.
+int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR wide, int wide_count, LPSTR bytes, int size,
+                        LPCSTR fallback, BOOL* used_fallback) {
     const std::wstring text =
         wide_count < 0 ? std::wstring(wide, std::wcslen(wide) + 1) : std::wstring(wide, wide_count);
-    if (code_page == CP_UTF8) return CountOrCopy(Utf8Of(text), bytes, size);
+    if (code_page == CP_ACP && Current().ansi_code_page == CP_UTF8) code_page = CP_UTF8;
+    if (code_page == CP_UTF8) {
+        if (flags) return FailWith(ERROR_INVALID_FLAGS);
+        if (fallback || used_fallback) return FailWith(ERROR_INVALID_PARAMETER);
+        return CountOrCopy(Utf8Of(text), bytes, size);
+    }
     if (code_page != CP_ACP) return FailWith(ERROR_INVALID_PARAMETER);
     std::string ansi;
     if (used_fallback) *used_fallback = FALSE;

@@ -41,6 +41,8 @@ struct State {
     std::optional<DWORD> replace_fault;
     std::optional<DWORD> move_fault;
     std::optional<DWORD> read_left;  // what the file being read still holds
+    UINT ansi_code_page = 1252;
+    std::vector<int> writing;  // the descriptors of handles opened for writing
     std::vector<std::pair<std::uint64_t, std::uint64_t>> held_open;
     HWND active = nullptr;  // null while another program's window is
     HWND focus = nullptr;

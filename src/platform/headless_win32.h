@@ -189,7 +189,6 @@ HFONT CreateFontA(int height, int width, int escapement, int orientation, int we
 BOOL DeleteObject(HGDIOBJ object);
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT style);
-int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT style);
 // At most 1024 characters and the NUL.
 int wsprintfA(LPSTR buffer, LPCSTR format, ...);
 BOOL GetOpenFileNameW(OPENFILENAMEW* request);

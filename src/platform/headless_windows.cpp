@@ -151,7 +151,6 @@ void TypeInto(HWND control, const std::string& text) {
     SendMessageA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
-
 void Activate(HWND window) {
     auto& s = Current();
     HWND previous = s.active;
@@ -483,18 +482,6 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
     const bool after_quit = s.quit_code.has_value();
     return Modal(owner, [&] {
         Current().boxes.push_back({owner, text ? text : "", caption ? caption : "Error", style, after_quit});
-        return IDOK;
-    });
-}
-
-// Recorded as MessageBoxA records its box, the text in UTF-8.
-int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT style) {
-    Log("MessageBoxW");
-    auto& s = Current();
-    const bool after_quit = s.quit_code.has_value();
-    return Modal(owner, [&] {
-        Current().boxes.push_back(
-            {owner, text ? Utf8Of(text) : "", caption ? Utf8Of(caption) : "Error", style, after_quit});
         return IDOK;
     });
 }
