@@ -81,6 +81,9 @@ terminal() {  # OUT ARGS...
   local out=$1 command status waiting
   shift
   printf -v command '%q ' "${runner[@]}" "$windows" "$@"
+  # With $to_file, standard output goes there and standard error stays on
+  # the terminal.
+  [ -z "${to_file:-}" ] || command+=">$(printf %q "$to_file")"
   exec {open}< <(sleep 120)
   waiting=$!
   timeout 120 script -qec "$command" /dev/null >"$out.raw" <&$open; status=$?
@@ -242,6 +245,11 @@ terminal refused.txt load ../edited.csv -o -; status=$?
 [ $status = 2 ] && grep -q 'standard output is a terminal' refused.txt ||
   fail "a Weapons.dat to a terminal: exit $status, $(cat refused.txt)"
 same epee-diff diff ../native.csv epee.csv  # into a file, UTF-8 as natively
+# Standard output in a file while standard error stays on the terminal: the
+# Weapons.dat goes to the file, told by standard output's own handle.
+to_file=$PWD/redirected.dat terminal redirected.txt load ../edited.csv -o -; status=$?
+[ $status = 0 ] && cmp -s ../native.dat redirected.dat ||
+  fail "load -o - into a file from a terminal: exit $status, $(cat redirected.txt)"
 cd ..
 
 leftovers=$(ls | grep -v -E '^(saved\.dat|native\.(csv|diff|dat)|windows(-o)?\.(csv|diff|dat)|(edited|mod-[bc]|changes)\.csv|(native|windows)-(apply\.dat|merge\.csv|edit\.dat)|link(ed)?\.dat|terminal\.out|[a-z-]+\.(native|windows)\.(out|err)|cases|names)$')
