@@ -132,21 +132,33 @@ const std::string kWeaponsHeader("\x04\x00\x1A\x00", 4);
 const std::string kGunD21Bytes = "47 75 6E 20 44 32 31 00 64 64 64 64 64 64 64 64";
 const std::string kLaserBytes = "4C 61 73 65 72 00 00 00 00 00 00 00 00 00 00 00";
 
-// name and name_bytes are one name: when they disagree, which one was edited
-// can't be told, so neither is taken.
-TEST_F(WeaponsDatInputs, NameAndNameBytesMustAgree) {
+// name is the name's text and name_bytes gives only its tail: a rename typed
+// in name is taken, over the stored bytes as the editor saves it, and an
+// edit of name_bytes' text alone is said, as it isn't taken.
+TEST_F(WeaponsDatInputs, NameIsTheTextAndNameBytesTheTail) {
+    const std::string taken = "in.csv:5: row 3: name ";
     const struct {
         const char* what;
         std::string name, name_bytes;
-        int status;
-        std::string stored;  // in.dat's row 3 name, when written
+        std::string stored;  // in.dat's row 3 name
+        std::string err;
     } cases[] = {
-        {"both edited alike", "Laser", kLaserBytes, 0, std::string("Laser\0\0\0\0\0\0\0\0\0\0\0", 16)},
-        {"name_bytes empty: the name, then zeros", "Laser", "", 0, std::string("Laser\0\0\0\0\0\0\0\0\0\0\0", 16)},
-        {"the bytes after the NUL edited", "Gun D21", "47 75 6E 20 44 32 31 00 41 41 41 41 41 41 41 41", 0,
-         std::string("Gun D21\0AAAAAAAA", 16)},
-        {"name_bytes edited alone", "Gun D21", kLaserBytes, 2, ""},
-        {"name edited alone", "Laser", kGunD21Bytes, 2, ""},
+        {"renamed in name, accented", "\u00C9p\u00E9e", kGunD21Bytes,
+         std::string("\xC9p\xE9"
+                     "e\0"
+                     "21\0dddddddd",
+                     16),
+         taken + "\"\u00C9p\u00E9e\" taken; name_bytes' own text \"Gun D21\" was not used\n"},
+        {"renamed shorter in name: its NUL ends it", "Gun", kGunD21Bytes, std::string("Gun\0D21\0dddddddd", 16),
+         taken + "\"Gun\" taken; name_bytes' own text \"Gun D21\" was not used\n"},
+        {"renamed in name to 16 characters", "Laser Rifle Mk16", kGunD21Bytes, "Laser Rifle Mk16",
+         taken + "\"Laser Rifle Mk16\" taken; name_bytes' own text \"Gun D21\" was not used\n"},
+        {"renamed in name_bytes alone", "Gun D21", kLaserBytes, std::string("Gun D21\0\0\0\0\0\0\0\0\0", 16),
+         taken + "\"Gun D21\" taken; name_bytes' own text \"Laser\" was not used\n"},
+        {"renamed in both alike", "Laser", kLaserBytes, std::string("Laser\0\0\0\0\0\0\0\0\0\0\0", 16), ""},
+        {"name_bytes emptied: the name, then zeros", "Laser", "", std::string("Laser\0\0\0\0\0\0\0\0\0\0\0", 16), ""},
+        {"the tail edited", "Gun D21", "47 75 6E 20 44 32 31 00 41 41 41 41 41 41 41 41",
+         std::string("Gun D21\0AAAAAAAA", 16), ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -154,22 +166,13 @@ TEST_F(WeaponsDatInputs, NameAndNameBytesMustAgree) {
         rows[4][ColumnAt("name")] = c.name;
         rows[4][ColumnAt("name_bytes")] = c.name_bytes;
         const Result load = Load(JoinedCsv(rows));
-        EXPECT_EQ(c.status, load.status) << load.err;
-        if (c.status == 0) {
-            EXPECT_EQ("", load.err);
-            EXPECT_EQ(c.stored, StoredName("in.dat", 3));
-            continue;
-        }
-        EXPECT_FALSE(fs::exists(dir / "in.dat"));
-        const std::string named = c.name == "Laser" ? "\"Laser\"" : "\"Gun D21\"";
-        const std::string in_bytes = c.name == "Laser" ? "\"Gun D21\"" : "\"Laser\"";
-        EXPECT_EQ("in.csv:5: row 3: column name_bytes: holds the name " + in_bytes + ", column name " + named +
-                      ": change both alike, or empty name_bytes\n",
-                  load.err);
-        // diff reads the CSV as load does, so it can't call the two equal.
-        const Result diff = Run("diff Weapons.dat in.csv");
-        EXPECT_EQ(2, diff.status);
-        EXPECT_EQ(load.err, diff.err);
+        EXPECT_EQ(0, load.status) << load.err;
+        EXPECT_EQ(c.err, load.err);
+        EXPECT_EQ(c.stored, StoredName("in.dat", 3));
+        // diff reads the CSV as load does, and says so too.
+        const Result diff = Run("diff in.dat in.csv");
+        EXPECT_EQ(0, diff.status) << diff.out;
+        EXPECT_EQ(c.err, diff.err);
     }
 }
 
