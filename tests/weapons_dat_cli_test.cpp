@@ -491,7 +491,7 @@ TEST_F(WeaponsDatRun, ChangeSetsAppliedAndModsMerged) {
          nullptr},
         {"merge Weapons.dat a.dat b.dat -o out.csv", 0, "", "", "out.csv"},
         {"merge Weapons.dat a.dat b.dat c.dat -o out.dat", 1, "",
-         "row 3 \"Gun D21\": damage: Weapons.dat has 10524, a.dat 1000, b.dat 10524, c.dat 1200\n"
+         "row 3 \"Gun D21\": damage: Weapons.dat has 10524, a.dat 1000, c.dat 1200\n"
          "weapons-dat: 1 conflict, nothing written\n",
          nullptr},
         {"merge Weapons.dat a.dat c.dat -o out.dat --prefer later", 0, "", conflict + "; took c.dat\n", "out.dat"},

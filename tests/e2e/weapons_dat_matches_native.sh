@@ -149,10 +149,11 @@ done
 
 mkdir cases
 grep -q '"' native.csv && fail "the saved file's dump has quotes, which the cases below don't split"
-# Row 2 named "Épée" (its name_bytes, the last field, emptied to agree),
-# lines reversed, a notes column, ';' between fields.
+# Row 2 named "Épée" in name alone (name_bytes, which names the old name,
+# is kept, and load says so), lines reversed, a notes column, ';' between
+# fields.
 { head -1 native.csv | sed 's/$/,notes/'
-  tail -n +2 native.csv | sed '3s/^\([^,]*,[^,]*,\)[^,]*/\1Épée/; 3s/[^,]*$//; s/$/,fine/' | tac; } | tr , ';' >cases/spreadsheet.csv
+  tail -n +2 native.csv | sed '3s/^\([^,]*,[^,]*,\)[^,]*/\1Épée/; s/$/,fine/' | tac; } | tr , ';' >cases/spreadsheet.csv
 iconv -f UTF-8 -t WINDOWS-1252 cases/spreadsheet.csv >cases/windows-1252.csv
 sed '3s/^\([^,]*,[^,]*,\)[^,]*/\1\xEF\xBF\xBD/; 5d; 6s/^[0-9]*,/ 1x,/' native.csv >cases/bad.csv
 for case in spreadsheet windows-1252 bad; do
@@ -164,6 +165,10 @@ for case in spreadsheet windows-1252 bad; do
     fail "the messages of $case.csv differ or are none: $(cat cases/native-$case.err)"
 done
 [ "$(cat cases/native-bad.err | wc -l)" -ge 3 ] || fail "bad.csv: expected three problems, got $(cat cases/native-bad.err)"
+for case in spreadsheet windows-1252; do
+  grep -q "row 2: name \"Épée\" taken; name_bytes' own text \"" cases/windows-$case.err ||
+    fail "$case.csv: the rename in name isn't said: $(cat cases/windows-$case.err)"
+done
 for raw in "" --raw-names; do
   "$native" dump cases/native-spreadsheet.dat $raw >cases/native-dump.csv || fail "native dump $raw exited $?"
   windows dump cases/native-spreadsheet.dat $raw >cases/windows-dump.csv || fail "Windows dump $raw exited $?"
@@ -177,7 +182,7 @@ done
 # status; in a terminal an accented name shows as itself and a Weapons.dat
 # isn't written there.
 mkdir names && cd names || exit 1
-# Row 1 renamed, its name_bytes emptied to agree.
+# Row 1 renamed, its name_bytes emptied: the name, then zeros.
 sed '3s/^\([^,]*,[^,]*,\)[^,]*/\1Épée €uro/; 3s/[^,]*$//' ../native.csv >epee.csv
 windows load ../edited.csv -o Оружие.dat || fail "load -o Оружие.dat exited $?"
 cmp -s ../native.dat Оружие.dat || fail "Оружие.dat doesn't hold what the native load writes"

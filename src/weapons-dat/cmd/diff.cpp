@@ -29,18 +29,19 @@ const Command kDiffCommand = {
     "Rows count from 0 and are named as in A. A file whose name ends in .csv is read\n"
     "as load reads it, any other as a Weapons.dat, so an edited CSV can be previewed\n"
     "against its file. What the editor doesn't keep (header bytes 1 and 3, the ID's\n"
-    "upper bytes) isn't compared; name_bytes is listed when stored bytes after both\n"
-    "names differ. Names are shown and read as dump writes them, or as bytes with\n"
-    "--raw-names. Exit status 0 when equal, 1 when different. One of A and B may be\n"
-    "-, standard input, read as a Weapons.dat.\n"
+    "upper bytes) isn't compared; name_bytes is listed when the name's tail changed\n"
+    "(the bytes after its NUL that a rename keeps). Names are shown and read as dump\n"
+    "writes them, or as bytes with --raw-names. Exit status 0 when equal, 1 when\n"
+    "different. One of A and B may be -, standard input, read as a Weapons.dat.\n"
     "\n"
     "With --csv it prints the change set instead, the file apply reads:\n"
     "  row,weapon,column,from,to\n"
     "  3,Gun D21,damage,977,1000\n"
     "one line per changed field, weapon being the name in A and from and to as dump\n"
-    "writes the cell. The name is one field of all {name} stored bytes: column name\n"
-    "with the text when both are plain names (the text, then zeros), otherwise column\n"
-    "name_bytes with each value's {name} bytes in hex.\n",
+    "writes the cell. A rename is column name with the two texts whenever the new\n"
+    "text put over the old bytes, as load and the editor rename, gives the new\n"
+    "bytes; only a change of the tail is column name_bytes, each value's {name} bytes\n"
+    "in hex. apply reads both.\n",
     2,
     2,
     OutputRule::kNone,

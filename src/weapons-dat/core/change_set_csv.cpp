@@ -1,6 +1,7 @@
 #include "change_set_csv.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "cells.h"
 #include "csv.h"
@@ -111,6 +112,7 @@ private:
         if (row_ < 0 || !weapon_read || !from_read || !to_read) return;
         change.row = row_;
         change.field = FieldOf(*column);
+        change.text = column->kind == ColumnKind::kName;
         change.weapon = weapon;
         for (std::size_t i = 0; i < changes_.size(); ++i)
             if (changes_[i].row == row_ && changes_[i].field == change.field) {
@@ -136,23 +138,44 @@ private:
 namespace {
 
 // A field's line from its row, the weapon as named in `named`, the column and
-// a cell for each of `values` (empty for none): a number as dump writes it; a
-// name as its text in column name when every value is a plain name (the
-// text, then zeros), otherwise in column name_bytes as 16 bytes in hex.
-std::vector<std::string> FieldLine(int row, std::size_t field, const std::vector<const Value*>& values,
+// a cell for each of `values` (empty for none), as dump writes that column's
+// cells: a number, a name's text, or name_bytes' 16 bytes in hex.
+std::vector<std::string> FieldLine(int row, const Column& column, const std::vector<const Value*>& values,
                                    const Table& named, NameCoding coding) {
-    std::vector<std::string> cells = {std::to_string(row), NameText(named.weapons[row].name, coding),
-                                      Fields()[field].name};
-    const bool name = Fields()[field].kind == ColumnKind::kName;
-    const bool plain =
-        std::all_of(values.begin(), values.end(), [](const Value* v) { return !v || IsPlainName(v->name); });
-    if (name && !plain) cells.back() = ColumnOfKind(ColumnKind::kNameBytes).name;
+    std::vector<std::string> cells = {std::to_string(row), NameText(named.weapons[row].name, coding), column.name};
     for (const Value* value : values)
-        cells.push_back(!value  ? ""
-                        : !name ? std::to_string(value->number)
-                        : plain ? NameText(value->name, coding)
-                                : HexBytes(value->name));
+        cells.push_back(!value                                  ? ""
+                        : column.kind == ColumnKind::kName      ? NameText(value->name, coding)
+                        : column.kind == ColumnKind::kNameBytes ? HexBytes(value->name)
+                                                                : std::to_string(value->number));
     return cells;
+}
+
+// The column a change's values are written in: a rename alone in name, any
+// other change of the name in name_bytes.
+const Column& ColumnOf(const Change& change) {
+    if (change.field != NameField()) return Fields()[change.field];
+    return ColumnOfKind(change.text ? ColumnKind::kName : ColumnKind::kNameBytes);
+}
+
+// One line of the report: `was` and `now` beside each mod's value where
+// `changed` says it changed the field, `from` the mods whose value `now` is
+// by `same`; none when no mod changed it.
+void AppendReportLine(std::string& csv, int row, const Column& column, const Value& was, const Value& now,
+                      const std::vector<Value>& wanted, const std::vector<bool>& changed,
+                      const std::vector<NamedTable>& mods, const std::function<bool(const Value&)>& gives_now,
+                      const Table& base, NameCoding coding) {
+    if (std::none_of(changed.begin(), changed.end(), [](bool c) { return c; })) return;
+    std::vector<const Value*> values = {&was};
+    std::string from;
+    for (std::size_t m = 0; m < mods.size(); ++m) {
+        values.push_back(changed[m] ? &wanted[m] : nullptr);
+        if (changed[m] && gives_now(wanted[m])) from += (from.empty() ? "" : ";") + mods[m].source;
+    }
+    values.push_back(&now);
+    std::vector<std::string> cells = FieldLine(row, column, values, base, coding);
+    cells.push_back(from.empty() ? "base" : from);
+    AppendCsvLine(csv, cells);
 }
 
 }  // namespace
@@ -161,7 +184,7 @@ std::string ChangeSetCsv(const ChangeSet& changes, const Table& a, NameCoding co
     std::string csv;
     AppendCsvLine(csv, kHeader);
     for (const Change& change : changes)
-        AppendCsvLine(csv, FieldLine(change.row, change.field, {&change.from, &change.to}, a, coding));
+        AppendCsvLine(csv, FieldLine(change.row, ColumnOf(change), {&change.from, &change.to}, a, coding));
     return csv;
 }
 
@@ -177,19 +200,33 @@ std::string MergeReportCsv(const Table& base, const std::vector<NamedTable>& mod
             const Value was = FieldValue(base, row, field);
             const Value now = FieldValue(result, row, field);
             std::vector<Value> wanted;
-            for (const NamedTable& mod : mods) wanted.push_back(FieldValue(mod.table, row, field));
-            std::vector<const Value*> values = {&was};
-            std::string from;
-            for (std::size_t m = 0; m < mods.size(); ++m) {
-                const bool changed = wanted[m] != was;
-                values.push_back(changed ? &wanted[m] : nullptr);
-                if (changed && wanted[m] == now) from += (from.empty() ? "" : ";") + mods[m].source;
+            std::vector<bool> changed;
+            for (const NamedTable& mod : mods) {
+                wanted.push_back(FieldValue(mod.table, row, field));
+                changed.push_back(wanted.back() != was);
             }
-            if (std::all_of(values.begin() + 1, values.end(), [](const Value* v) { return !v; })) continue;
-            values.push_back(&now);
-            std::vector<std::string> cells = FieldLine(row, field, values, base, coding);
-            cells.push_back(from.empty() ? "base" : from);
-            AppendCsvLine(csv, cells);
+            if (field != NameField()) {
+                AppendReportLine(
+                    csv, row, Fields()[field], was, now, wanted, changed, mods,
+                    [&](const Value& value) { return value == now; }, base, coding);
+                continue;
+            }
+            // As merge takes the name: its text, then its tail.
+            const std::string_view text = NameTextOf(now.name);
+            for (std::size_t m = 0; m < mods.size(); ++m)
+                changed[m] = NameTextOf(wanted[m].name) != NameTextOf(was.name);
+            AppendReportLine(
+                csv, row, ColumnOfKind(ColumnKind::kName), was, now, wanted, changed, mods,
+                [&](const Value& value) { return NameTextOf(value.name) == text; }, base, coding);
+            for (std::size_t m = 0; m < mods.size(); ++m) changed[m] = !KeepsTail(was.name, wanted[m].name);
+            AppendReportLine(
+                csv, row, ColumnOfKind(ColumnKind::kNameBytes), was, now, wanted, changed, mods,
+                [&](const Value& value) {
+                    Value renamed = value;
+                    PutNameText(renamed.name, text);
+                    return renamed == now;
+                },
+                base, coding);
         }
     return csv;
 }

@@ -75,8 +75,8 @@ void LoadRow(const CsvRecord& record, int row, const Layout& layout, NameCoding 
              CsvProblems& problems) {
     const std::vector<Column>& columns = Columns();
     Value name;
-    const CsvField* stored_bytes = nullptr;
-    bool name_read = false;
+    const CsvField* name_cell = nullptr;
+    bool bytes_read = false;
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const Column& column = columns[c];
         if (column.kind == ColumnKind::kRow) continue;
@@ -87,28 +87,25 @@ void LoadRow(const CsvRecord& record, int row, const Layout& layout, NameCoding 
             problems.AddInCell(cell.line, row, column.name, problem);
         } else if (column.kind == ColumnKind::kName) {
             name = value;
-            name_read = true;
+            name_cell = &cell;
         } else if (column.kind == ColumnKind::kNameBytes) {
             std::memcpy(weapon.name, value.name, kNameSize);
-            stored_bytes = &cell;
+            bytes_read = true;
         } else {
             NumberCell(weapon, column) = value.number;
         }
     }
-    if (!name_read || !stored_bytes) return;
-    // One name in two cells: which of them was edited when they disagree
-    // can't be told. Stored bytes of zeros hold no name, so the text's goes
-    // over them.
-    const std::string_view text(name.name, strnlen(name.name, kNameSize));
-    const std::string_view in_bytes(weapon.name, strnlen(weapon.name, kNameSize));
-    if (!in_bytes.empty() && text != in_bytes) {
-        problems.AddInCell(stored_bytes->line, row, ColumnOfKind(ColumnKind::kNameBytes).name,
-                           "holds the name " + Quoted(NameText(weapon.name, coding)) + ", column name " +
-                               Quoted(NameText(name.name, coding)) + ": change both alike, or empty name_bytes");
-        return;
-    }
-    std::memcpy(weapon.name, name.name, text.size());
-    if (text.size() < kNameSize) weapon.name[text.size()] = '\0';
+    if (!name_cell || !bytes_read) return;
+    // name is the text and name_bytes only the tail: a spreadsheet's user
+    // renames in name. An edit of name_bytes' text alone is said, as it isn't
+    // taken.
+    const std::string_view text = NameTextOf(name.name);
+    const std::string_view own_text = NameTextOf(weapon.name);
+    if (!own_text.empty() && own_text != text)
+        problems.Note(name_cell->line, "row " + std::to_string(row) + ": name " + Quoted(NameText(name.name, coding)) +
+                                           " taken; name_bytes' own text " + Quoted(NameText(weapon.name, coding)) +
+                                           " was not used");
+    PutNameText(weapon.name, text);
 }
 
 // The row a line's row cell names, once no other line has named it; -1
