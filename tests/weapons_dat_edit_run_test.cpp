@@ -314,7 +314,7 @@ TEST_F(WeaponsDatRun, TheMergeReportSaysWhereEachValueCameFrom) {
     const std::string name =
         "1,Gun B7,name_bytes,47 75 6E 20 42 37 00 62 62 62 62 62 62 62 62 62,,,"
         "4C 61 73 65 72 00 00 62 62 62 62 62 62 62 62 62,4C 61 73 65 72 00 00 62 62 62 62 62 62 62 62 62,c mod.csv\n";
-    const std::string damage = "3,Gun D21,damage,10524,1000,1000,,1000,a.dat;b.dat\n";
+    const std::string damage = "3,Gun D21,damage,10524,1000,1000,,1000,\"a.dat;b.dat\"\n";
     const std::string ammo = "5,Gun F35,ammo,14609,,7,,7,b.dat\n";
     auto range = [](const char* result, const char* from) {
         return std::string("3,Gun D21,range,7593,1,,2,") + result + "," + from + "\n";

@@ -481,7 +481,7 @@ std::string WhatwgChar(unsigned char b) {
 }
 
 std::string QuotedCsvCell(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    if (text.find_first_of(",;\t\"\r\n") == std::string::npos) return text;
     return "\"" + ReplacedAll(text, "\"", "\"\"") + "\"";
 }
 

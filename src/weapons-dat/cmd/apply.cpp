@@ -8,10 +8,11 @@ namespace {
 
 // Every change set, or false once the problems of the first with any are
 // said, as merge stops at the first bad mod.
-bool ReadChangeSets(const std::vector<std::string>& paths, NameCoding coding, std::vector<NamedChangeSet>& sets) {
+bool ReadChangeSets(const std::vector<std::string>& paths, NameCoding coding, const Table& file,
+                    std::vector<NamedChangeSet>& sets) {
     for (const std::string& path : paths) {
         sets.emplace_back();
-        if (!ReadChangeSet(path, coding, sets.back())) return false;
+        if (!ReadChangeSet(path, coding, file, sets.back())) return false;
     }
     return true;
 }
@@ -21,7 +22,7 @@ int ApplyChangeSets(const Args& args) {
     std::vector<NamedChangeSet> sets;
     const std::vector<std::string> paths(args.operands.begin() + 1, args.operands.end());
     const NameCoding coding = NameCodingOf(args);
-    if (!ReadTable(args.operands[0], file, coding) || !ReadChangeSets(paths, coding, sets)) return kExitTrouble;
+    if (!ReadTable(args.operands[0], file, coding) || !ReadChangeSets(paths, coding, file, sets)) return kExitTrouble;
     MayWriteOver(args.operands[0]);  // apply FILE ... -o FILE changes FILE in place
     const Combined applied = Apply(file, sets);
     if (ReportConflicts(applied, file, InputName(args.operands[0]), true, ", nothing written")) return kExitNo;
