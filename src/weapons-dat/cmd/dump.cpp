@@ -98,7 +98,7 @@ const Command kDumpCommand = {
     "The CSV is UTF-8, without a byte-order mark; a name's bytes are Windows-1252\n"
     "characters, each byte one, so every name converts back. With --raw-names the\n"
     "name's bytes are written as they are, as 1.0.0 did.\n"
-    "With --sep ';' (or --sep tab, --sep ',') fields are separated so; load reads\n"
+    "With --sep \";\" (or --sep tab, --sep \",\") fields are separated so; load reads\n"
     "each. With --excel the CSV is what Excel opens right by a double-click in any\n"
     "locale, accented names too: UTF-16 little-endian with its byte-order mark,\n"
     "tab-separated, CRLF line ends; load reads it back as it was. A field holding\n"
