@@ -1,8 +1,11 @@
-// Arbitrary bytes as a change set for weapons-dat apply. Whatever the input,
-// nothing crashes or reads past it; a change set that reads applies without
-// conflict to the table that has each of its froms and weapons, and the
-// change set of that table to the result, written and read back, is the same
-// changes.
+// Arbitrary bytes as a change set for weapons-dat apply, or as a patch sheet
+// when its header isn't a change set's. Whatever the input, nothing crashes
+// or reads past it; a change set that reads applies without conflict to the
+// table that has each of its froms and weapons, and the change set of that
+// table to the result, written and read back, is the same changes. A patch
+// sheet that reads applies without conflict to the table it was read
+// against, where its weapons are, and read against the result changes
+// nothing more.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +14,7 @@
 #include <tuple>
 
 #include "change_set_csv.h"
+#include "patch_sheet.h"
 
 namespace {
 
@@ -20,13 +24,32 @@ bool Same(const Change& a, const Change& b) {
     return std::tie(a.row, a.field, a.from, a.to) == std::tie(b.row, b.field, b.from, b.to);
 }
 
+std::string_view NameText(const char (&name)[kNameSize]) { return {name, strnlen(name, kNameSize)}; }
+
+void PatchSheet(std::string_view text) {
+    Table table{};
+    for (int row = 0; row < kWeaponCount; ++row) std::memcpy(table.weapons[row].name, "Gun", 3);
+    ChangeSet changes;
+    if (!ReadPatchSheetCsv(text, "fuzz.csv", table, changes).problems.empty()) return;
+    for (const Change& change : changes) {
+        if (change.from != FieldValue(table, change.row, change.field)) std::abort();
+        if (change.weapon && NameText(change.weapon->name) != NameText(table.weapons[change.row].name)) return;
+    }
+    const Combined applied = Apply(table, {{"fuzz.csv", changes}});
+    if (!applied.conflicts.empty()) std::abort();
+    ChangeSet again;
+    if (!ReadPatchSheetCsv(text, "again.csv", applied.table, again).problems.empty()) std::abort();
+    for (const Change& change : again)
+        if (change.from != change.to) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    if (!IsChangeSetCsv(text)) return PatchSheet(text), 0;
     ChangeSet changes;
-    if (!ReadChangeSetCsv(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.csv", changes)
-             .problems.empty())
-        return 0;
+    if (!ReadChangeSetCsv(text, "fuzz.csv", changes).problems.empty()) return 0;
     // Any table will do for the fields no change names; each named row holds
     // the weapon the change set was made on.
     Table a{};

@@ -310,7 +310,7 @@ TEST_F(WeaponsDatRun, TheMergeReportSaysWhereEachValueCameFrom) {
     before = Files();
     const std::string header = "row,weapon,column,base,a.dat,b.dat,c mod.csv,result,from\n";
     const std::string name = "1,Gun B7,name,Gun B7,,,Laser,Laser,c mod.csv\n";
-    const std::string damage = "3,Gun D21,damage,10524,1000,1000,,1000,a.dat;b.dat\n";
+    const std::string damage = "3,Gun D21,damage,10524,1000,1000,,1000,\"a.dat;b.dat\"\n";
     const std::string ammo = "5,Gun F35,ammo,14609,,7,,7,b.dat\n";
     auto range = [](const char* result, const char* from) {
         return std::string("3,Gun D21,range,7593,1,,2,") + result + "," + from + "\n";

@@ -248,7 +248,7 @@ TEST_F(WeaponsDatInputs, TwoRenamesAlikeMergeWithoutConflict) {
     EXPECT_EQ(StoredName("x.dat", 1), StoredName("out.dat", 1));
     EXPECT_EQ(
         "row,weapon,column,base,x.dat,y.dat,result,from\n"
-        "1,Gun B7,name,Gun B7,Laser,Laser,Laser,x.dat;y.dat\n"
+        "1,Gun B7,name,Gun B7,Laser,Laser,Laser,\"x.dat;y.dat\"\n"
         "1,Gun B7,name_bytes,47 75 6E 20 42 37 00 62 62 62 62 62 62 62 62 62,"
         "4C 61 73 65 72 00 00 00 00 00 00 00 00 00 00 00,,4C 61 73 65 72 00 00 00 00 00 00 00 00 00 00 00,x.dat\n",
         Text(dir / "report.csv"));
@@ -585,7 +585,7 @@ std::string WhatwgChar(unsigned char b) {
 }
 
 std::string QuotedCsvCell(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    if (text.find_first_of(",;\t\"\r\n") == std::string::npos) return text;
     return "\"" + ReplacedAll(text, "\"", "\"\"") + "\"";
 }
 

@@ -770,6 +770,39 @@ TEST_F(WeaponsDatCli, EveryMessageOfAHugeTextIsShortAndSaysItsLength) {
     }
 }
 
+// A line may have 1024 fields, as load's documentation says; past them the
+// line is refused, never cut short without a word.
+TEST_F(WeaponsDatCli, ALineHoldsAtMost1024Fields) {
+    const char kPastThem[] = "more than 1024 fields in one line: the rest are not read";
+    for (const std::size_t fields : {std::size_t{1024}, std::size_t{1025}}) {
+        SCOPED_TRACE(std::to_string(fields) + " fields");
+        const bool past = fields > 1024;
+        const std::vector<CsvRecord> records = ParseCsv("a" + std::string(fields - 1, ';') + "\nnext", ';');
+        ASSERT_EQ(2u, records.size());
+        ASSERT_EQ(std::min<std::size_t>(fields, 1024), records[0].size());
+        for (std::size_t i = 0; i + 1 < records[0].size(); ++i) EXPECT_EQ("", records[0][i].problem) << i;
+        EXPECT_EQ(past ? kPastThem : "", records[0].back().problem);
+        EXPECT_EQ("next", records[1][0].text);
+
+        // The golden file with columns of nothing added up to `fields`.
+        const std::size_t more = fields - Columns().size();
+        std::string names;
+        for (std::size_t i = 0; i < more; ++i) names += ",x" + std::to_string(i);
+        const std::string csv = MapCells([&](int line, const std::string& column, std::string cell) {
+            if (column == "name_bytes") cell += line == 1 ? names : std::string(more, ',');
+            return cell;
+        });
+        Table table;
+        const CsvLoad load = LoadTableCsv(csv, "in.csv", table);
+        if (past) {
+            EXPECT_EQ(std::vector<std::string>{"in.csv:1: column #1024: " + std::string(kPastThem)}, load.problems);
+        } else {
+            EXPECT_TRUE(load.problems.empty()) << Joined(load.problems);
+            EXPECT_TRUE(LoadedTable(Golden()) == table);
+        }
+    }
+}
+
 TEST_F(WeaponsDatCli, DiffNamesEachChangedField) {
     const Image sample = CodecImage(SampleImage());
     auto edited = [&](std::size_t at, std::initializer_list<unsigned char> bytes) {

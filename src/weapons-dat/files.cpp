@@ -64,11 +64,10 @@ bool ReadSmallFile(const std::string& path, std::string& bytes, std::string& err
     return false;
 }
 
-bool WriteStandardOutput(std::string_view bytes, bool binary, std::string& error) {
+bool WriteStandardOutput(std::string_view bytes, const Binary* binary, std::string& error) {
     if (binary && file_system::StandardOutputIsTerminal()) {
-        error =
-            "standard output is a terminal: a Weapons.dat isn't written to one (give -o FILE.dat, or send it on with "
-            "> FILE.dat or |)";
+        error = std::string("standard output is a terminal: ") + binary->what + " isn't written to one (give -o " +
+                binary->file + ", or send it on with > " + binary->file + " or |)";
         return false;
     }
     if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && std::fflush(stdout) == 0) return true;

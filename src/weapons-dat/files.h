@@ -25,10 +25,20 @@ bool ReadSmallFile(const std::string& path, std::string& bytes, std::string& err
 // as a shell reports a process SIGPIPE ended.
 constexpr int kReaderGoneStatus = 141;
 
-// `bytes` on standard output, flushed. A Weapons.dat (`binary`) is refused
-// when standard output is a terminal. On failure `error` says why; when the
-// reader of a pipe is gone, the run ends quietly with kReaderGoneStatus.
-bool WriteStandardOutput(std::string_view bytes, bool binary, std::string& error);
+// Bytes that a terminal would show as garbage: what they are, and the file
+// name its refusal suggests instead.
+struct Binary {
+    const char* what;
+    const char* file;
+};
+constexpr Binary kWeaponsDatBytes = {"a Weapons.dat", "FILE.dat"};
+constexpr Binary kUtf16Csv = {"a UTF-16 CSV (--excel)", "FILE.csv"};
+
+// `bytes` on standard output, flushed. `binary` bytes, when given, are
+// refused when standard output is a terminal. On failure `error` says why;
+// when the reader of a pipe is gone, the run ends quietly with
+// kReaderGoneStatus.
+bool WriteStandardOutput(std::string_view bytes, const Binary* binary, std::string& error);
 
 // At the end of a run: whether everything written to standard output got
 // there; `error` says why not.

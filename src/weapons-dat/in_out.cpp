@@ -8,6 +8,7 @@
 #include "files.h"
 #include "image_check.h"
 #include "messages.h"
+#include "patch_sheet.h"
 #include "table_codec.h"
 #include "table_csv.h"
 #include "weapons_dat.h"
@@ -62,10 +63,12 @@ bool ReadTable(const std::string& path, Table& table, NameCoding coding, TableFo
                              : ReadWeaponsDat(path, table, shown.empty() ? InputName(path) : shown);
 }
 
-bool ReadChangeSet(const std::string& path, NameCoding coding, NamedChangeSet& set) {
+bool ReadChangeSet(const std::string& path, NameCoding coding, const Table& file, NamedChangeSet& set) {
     std::string text;
     set.source = InputName(path);
-    return ReadCsvText(path, text) && SayRead(ReadChangeSetCsv(text, set.source, set.changes, coding));
+    if (!ReadCsvText(path, text)) return false;
+    return SayRead(IsChangeSetCsv(text, coding) ? ReadChangeSetCsv(text, set.source, set.changes, coding)
+                                                : ReadPatchSheetCsv(text, set.source, file, set.changes, coding));
 }
 
 bool ReadWeaponsHead(const std::string& path, std::string& head) {
@@ -78,13 +81,13 @@ bool ReadWeaponsHead(const std::string& path, std::string& head) {
 
 int WriteTable(const Table& table, const std::string& path, NameCoding coding, TableForm form) {
     const bool csv = IsCsv(path, form);
-    return WriteText(csv ? DumpTableCsv(table, coding) : EncodedTable(table), path, !csv);
+    return WriteText(csv ? DumpTableCsv(table, coding) : EncodedTable(table), path, csv ? nullptr : &kWeaponsDatBytes);
 }
 
-int WriteText(const std::string& text, const std::string& path, bool weapons_dat) {
+int WriteText(const std::string& text, const std::string& path, const Binary* binary) {
     std::string error, note;
-    const bool written = !path.empty() && path != "-" ? WriteToFile(path, text, error, note)
-                                                      : WriteStandardOutput(text, weapons_dat, error);
+    const bool written =
+        !path.empty() && path != "-" ? WriteToFile(path, text, error, note) : WriteStandardOutput(text, binary, error);
     if (!note.empty()) Say(path + ": " + note);
     if (written) return kExitOk;
     Say(error);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "change_set.h"
+#include "files.h"
 #include "text_coding.h"
 
 // Whether a name ends in .csv, in any case.
@@ -24,9 +25,10 @@ enum class TableForm { kByName, kCsv, kWeaponsDat };
 bool ReadTable(const std::string& path, Table& table, NameCoding coding, TableForm form = TableForm::kByName,
                const std::string& shown = "");
 
-// The change set in CSV `path`, its notes said, named by the path; false
-// once each problem is said.
-bool ReadChangeSet(const std::string& path, NameCoding coding, NamedChangeSet& set);
+// The change set in CSV `path`, or the changes the patch sheet there makes
+// to `file` (patch_sheet.h tells them apart), its notes said, named by the
+// path; false once each problem is said.
+bool ReadChangeSet(const std::string& path, NameCoding coding, const Table& file, NamedChangeSet& set);
 
 // The first bytes of a Weapons.dat, as many as an image has, or all of a
 // shorter file; or false once the reason is said.
@@ -37,8 +39,8 @@ bool ReadWeaponsHead(const std::string& path, std::string& head);
 int WriteTable(const Table& table, const std::string& path, NameCoding coding, TableForm form = TableForm::kByName);
 
 // `text` to `path`, or to standard output when it is empty or "-" (not a
-// terminal when `text` is a Weapons.dat); the exit status.
-int WriteText(const std::string& text, const std::string& path, bool weapons_dat = false);
+// terminal when it is `binary`); the exit status.
+int WriteText(const std::string& text, const std::string& path, const Binary* binary = nullptr);
 
 // A finding on standard output: kExitNo when `found` (a difference, a
 // problem) once it is written, as diff and check exit.

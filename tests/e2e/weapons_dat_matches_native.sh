@@ -8,7 +8,8 @@
 # name, Windows-1252) and of a bad one, their messages, the dumps of the
 # accented name with and without --raw-names, and diff --csv, apply and merge,
 # clean and with a conflict, merge's report, and edit's preview, change set,
-# result and mistakes. Started with no arguments from a terminal, it
+# result and mistakes, dump --sep and --excel, and a patch sheet. Started
+# with no arguments from a terminal, it
 # doesn't wait for Enter. Names outside the ANSI code page, look-alike
 # folders, refused targets, a closed pipe and a terminal: see "Names".
 # Usage: weapons_dat_matches_native.sh SCRATCH_DIR SAVED_DAT NATIVE_EXE WINDOWS_EXE RUNNER...
@@ -145,6 +146,15 @@ for out in apply.dat merge.csv edit.dat; do
   windows "${args[@]}" -o "windows-$out" || fail "Windows ${args[*]} -o $out exited $?"
   cmp -s "native-$out" "windows-$out" || fail "${args[*]} -o $out: the written files differ"
 done
+# Dumps for spreadsheets, UTF-16 for Excel among them, and a patch sheet of
+# the edit's one cell, with a cell left empty.
+expect 0 dump-semicolons dump saved.dat --sep ";"
+expect 0 dump-excel dump saved.dat --excel -o -
+[ "$(head -c 2 dump-excel.windows.out | od -An -tx1 | tr -d ' ')" = fffe ] ||
+  fail "dump --excel doesn't start with UTF-16's byte-order mark"
+printf 'row;damage\r\n0;1000\r\n1;\r\n' >sheet.csv
+expect 0 apply-sheet apply saved.dat sheet.csv -o -
+cmp -s native.dat apply-sheet.windows.out || fail "the patch sheet applied gives other bytes than the edit loaded"
 
 
 mkdir cases
@@ -257,7 +267,7 @@ to_file=$PWD/redirected.dat terminal redirected.txt load ../edited.csv -o -; sta
   fail "load -o - into a file from a terminal: exit $status, $(cat redirected.txt)"
 cd ..
 
-leftovers=$(ls | grep -v -E '^(saved\.dat|native\.(csv|diff|dat)|windows(-o)?\.(csv|diff|dat)|(edited|mod-[bc]|changes)\.csv|(native|windows)-(apply\.dat|merge\.csv|edit\.dat)|link(ed)?\.dat|terminal\.out|[a-z-]+\.(native|windows)\.(out|err)|cases|names)$')
+leftovers=$(ls | grep -v -E '^(saved\.dat|native\.(csv|diff|dat)|windows(-o)?\.(csv|diff|dat)|(edited|mod-[bc]|changes|sheet)\.csv|(native|windows)-(apply\.dat|merge\.csv|edit\.dat)|link(ed)?\.dat|terminal\.out|[a-z-]+\.(native|windows)\.(out|err)|cases|names)$')
 [ -z "$leftovers" ] || fail "files left behind: $leftovers"
 
 [ $failed = 0 ] && echo "weapons-dat under Wine matches the native build: $(cat native.diff); diff --csv, apply, merge"

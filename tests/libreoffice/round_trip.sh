@@ -2,7 +2,10 @@
 # A dump through LibreOffice Calc as users edit it: opened and saved back
 # (a) with ';' and every text cell quoted, (b) sorted by damage, (c) with a
 # name typed with accents, name_bytes as it was, (d) as Windows-1252; each
-# loads to the expected image. One start of the office runs RoundTrip.xba for all four.
+# loads to the expected image. (e) merge's report, opened with ',' and ';'
+# both as separators, keeps every cell whole; (f) a two-line patch sheet
+# saved with ';' as Windows-1252 changes two fields. One start of the office
+# runs RoundTrip.xba for them all.
 # Usage: round_trip.sh SCRATCH_DIR WEAPONS_DAT GOLDEN_CSV
 # Exits 77 (skipped) without LibreOffice, and fails instead where
 # DATEDITOR_STRICT=1 (as CI sets it).
@@ -26,9 +29,17 @@ basic=profile/user/basic/Standard
 [ -f $basic/script.xlb ] || { echo "FAIL: LibreOffice made no profile"; exit 1; }
 cp "$here/RoundTrip.xba" $basic/ && sed -i 's/"Module1"/"RoundTrip"/' $basic/script.xlb
 cp "$golden" work/dump.csv
+# A report whose cells hold ',' and ';': a weapon renamed "Gun, D;21" and
+# the two mods that both set row 5's ammo.
+sed -e '5s/,Gun D21,/,"Gun, D;21",/' -e '5s/,[0-9A-F ]*$/,/' "$golden" >base.csv
+sed -e '5s/,10524,/,1000,/' -e '7s/,14609,/,7,/' base.csv >balance.csv
+sed -e '5s/,10524,/,1200,/' -e '7s/,14609,/,7,/' base.csv >heavy.csv
+"$exe" merge base.csv balance.csv heavy.csv -o merged.csv --report work/report.csv --prefer later 2>/dev/null ||
+  fail "merge for the report exited $?"
+printf 'row,damage\n3,1000\n5,7\n' >work/patch.csv
 start=$(date +%s%N)
 timeout 180 "${office[@]}" "macro:///Standard.RoundTrip.Main(\"$dir/work\")" 2>/dev/null
-echo "LibreOffice took $((($(date +%s%N) - start) / 1000000)) ms for the four saves"
+echo "LibreOffice took $((($(date +%s%N) - start) / 1000000)) ms for the six saves"
 [ ! -f work/error.txt ] || fail "$(cat work/error.txt)"
 
 # The expected images: as saved, and with row 2's name "Épée" and its NUL
@@ -51,5 +62,16 @@ check accents accents.dat "work/accents.csv:4: $taken"
 grep -q $'\xC9p\xE9e' work/windows-1252.csv || fail "windows-1252.csv doesn't hold the name in Windows-1252"
 check windows-1252 accents.dat "work/windows-1252.csv:4: not UTF-8, so the file is read as Windows-1252
 work/windows-1252.csv:4: $taken"
-[ $failed = 0 ] && echo "LibreOffice's four saves load as expected"
+
+expected=$'row\tweapon\tcolumn\tbase\tbalance.csv\theavy.csv\tresult\tfrom
+3\tGun, D;21\tdamage\t10524\t1000\t1200\t1200\theavy.csv
+5\tGun F35\tammo\t14609\t7\t7\t7\tbalance.csv;heavy.csv'
+# Calc quotes every text cell it saves.
+[ "$(tr -d '\r"' <work/report-cells.tsv)" = "$expected" ] ||
+  fail "the report opened with ',' and ';' has other cells: $(cat work/report-cells.tsv)"
+grep -q '^"\?row"\?;"\?damage' work/patch-1252.csv || fail "patch-1252.csv isn't ';'-separated: $(head -1 work/patch-1252.csv)"
+"$exe" apply expected.dat work/patch-1252.csv -o patched.dat 2>patch.err || fail "apply of the patch sheet exited $?: $(cat patch.err)"
+[ "$("$exe" diff expected.dat patched.dat)" = $'row 3 "Gun D21": damage 10524 -> 1000\nrow 5 "Gun F35": damage 15586 -> 7' ] ||
+  fail "the patch sheet changed other fields: $("$exe" diff expected.dat patched.dat)"
+[ $failed = 0 ] && echo "LibreOffice's six saves read as expected"
 exit $failed

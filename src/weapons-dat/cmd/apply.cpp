@@ -8,10 +8,11 @@ namespace {
 
 // Every change set, or false once the problems of the first with any are
 // said, as merge stops at the first bad mod.
-bool ReadChangeSets(const std::vector<std::string>& paths, NameCoding coding, std::vector<NamedChangeSet>& sets) {
+bool ReadChangeSets(const std::vector<std::string>& paths, NameCoding coding, const Table& file,
+                    std::vector<NamedChangeSet>& sets) {
     for (const std::string& path : paths) {
         sets.emplace_back();
-        if (!ReadChangeSet(path, coding, sets.back())) return false;
+        if (!ReadChangeSet(path, coding, file, sets.back())) return false;
     }
     return true;
 }
@@ -21,7 +22,7 @@ int ApplyChangeSets(const Args& args) {
     std::vector<NamedChangeSet> sets;
     const std::vector<std::string> paths(args.operands.begin() + 1, args.operands.end());
     const NameCoding coding = NameCodingOf(args);
-    if (!ReadTable(args.operands[0], file, coding) || !ReadChangeSets(paths, coding, sets)) return kExitTrouble;
+    if (!ReadTable(args.operands[0], file, coding) || !ReadChangeSets(paths, coding, file, sets)) return kExitTrouble;
     MayWriteOver(args.operands[0]);  // apply FILE ... -o FILE changes FILE in place
     const Combined applied = Apply(file, sets);
     if (ReportConflicts(applied, file, InputName(args.operands[0]), true, ", nothing written")) return kExitNo;
@@ -33,7 +34,7 @@ int ApplyChangeSets(const Args& args) {
 const Command kApplyCommand = {
     "apply",
     "apply FILE CHANGES.csv... -o OUT",
-    "change sets made by diff --csv, applied to FILE",
+    "change sets or patch sheets applied to FILE",
     "Applies each change set, in order, to FILE (a .dat or a .csv) and writes OUT:\n"
     "a field that has the change's from gets its to; one that already has the to\n"
     "keeps it, so applying twice changes nothing. A field with any other value is a\n"
@@ -43,10 +44,18 @@ const Command kApplyCommand = {
     "and then nothing is written, exit status 1. A change set made on another\n"
     "weapon than the one in its row (its weapon column) is a conflict too:\n"
     "  row 3: the change set a.csv is for \"Gun D21\", Weapons.dat has \"Laser\"\n"
-    "Change sets are read as load reads a CSV, their columns by name; the first\n"
-    "with problems is reported as load reports one (CHANGES.csv:LINE: row N:\n"
-    "column NAME: what is wrong), exit status 2. OUT is dump's CSV when its name\n"
-    "ends in .csv, else a Weapons.dat, written whole or not at all. With\n"
+    "A CHANGES.csv may also be a patch sheet, just the cells you changed: a row\n"
+    "column and any of dump's columns (and weapon, the row's name when you made it):\n"
+    "  row;damage\n"
+    "  3;1000\n"
+    "Each line sets the cells it has in the row it names; an empty cell, or one\n"
+    "that holds the row's value already, leaves the field as it is. A name's text\n"
+    "goes over the stored bytes as load puts it. A header naming column, from or to\n"
+    "is a change set's, any other a sheet's.\n"
+    "Change sets and sheets are read as load reads a CSV, their columns by name;\n"
+    "the first with problems is reported as load reports one (CHANGES.csv:LINE:\n"
+    "row N: column NAME: what is wrong), exit status 2. OUT is dump's CSV when its\n"
+    "name ends in .csv, else a Weapons.dat, written whole or not at all. With\n"
     "--raw-names names in the CSVs are bytes as they are, as for dump and load.\n",
     2,
     kAnyNumber,

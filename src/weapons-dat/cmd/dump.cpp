@@ -4,6 +4,8 @@
 #include "files.h"
 #include "image_check.h"
 #include "in_out.h"
+#include "messages.h"
+#include "table_csv.h"
 #include "table_codec.h"
 
 namespace {
@@ -34,19 +36,57 @@ int Textconv(const std::string& path, NameCoding coding) {
     return kExitOk;
 }
 
+// The separator --sep names, or 0 for one it doesn't take.
+char SeparatorNamed(const std::string& name) {
+    if (name == "," || name == ";") return name[0];
+    return name == "tab" || name == "\t" ? '\t' : 0;
+}
+
+// A name a spreadsheet would run is data all the same: written as it is, and
+// said, so that whoever opens the CSV knows.
+void SayFormulaLikeNames(const Table& table) {
+    const std::vector<int> rows = FormulaLikeNames(table);
+    if (rows.empty()) return;
+    const bool one = rows.size() == 1;
+    std::string listed;
+    for (int row : rows) listed += (listed.empty() ? "" : ", ") + std::to_string(row);
+    Say(std::string(one ? "the name in row " : "the names in rows ") + listed + (one ? " starts" : " start") +
+        " with =, +, - or @, so a spreadsheet may run " + (one ? "it" : "them") + " as a formula; written as " +
+        (one ? "it is" : "they are"));
+}
+
 int Dump(const Args& args) {
     const NameCoding coding = NameCodingOf(args);
-    if (HasOption(args, "--textconv")) return Textconv(args.operands[0], coding);
+    const bool excel = HasOption(args, "--excel"), sep = HasOption(args, "--sep");
+    if (HasOption(args, "--textconv")) {
+        if (excel || sep)
+            return UsageError("--textconv writes the plain CSV: give it without --sep and --excel", kDumpCommand);
+        return Textconv(args.operands[0], coding);
+    }
+    if (excel && sep) return UsageError("--excel is tab-separated: give it without --sep", kDumpCommand);
+    // UTF-16 holds text, and raw names' bytes needn't be any.
+    if (excel && coding == NameCoding::kRaw)
+        return UsageError("--excel writes names as text: give it without --raw-names", kDumpCommand);
+    CsvStyle style;
+    if (sep && !(style.separator = SeparatorNamed(OptionValue(args, "--sep")))) {
+        Say("--sep takes ',', ';' or tab, got " + Quoted(OptionValue(args, "--sep")));
+        return kExitTrouble;
+    }
+    // As other programs' "CSV for Excel": the one form Excel opens by a
+    // double-click with every name right, in any locale.
+    if (excel) style = {'\t', "\r\n"};
     Table table;
     if (!ReadTable(args.operands[0], table, coding, TableForm::kWeaponsDat)) return kExitTrouble;
-    return WriteTable(table, args.output, coding, TableForm::kCsv);
+    SayFormulaLikeNames(table);
+    const std::string csv = DumpTableCsv(table, coding, style);
+    return excel ? WriteText(Utf16LittleEndian(csv), args.output, &kUtf16Csv) : WriteText(csv, args.output);
 }
 
 }  // namespace
 
 const Command kDumpCommand = {
     "dump",
-    "dump FILE.dat [-o OUT.csv]",
+    "dump FILE.dat [-o OUT.csv] [--sep \";\"|tab] [--excel]",
     "the weapons as CSV, to standard output or OUT.csv",
     "Writes the {weapons} weapons of FILE.dat as CSV: a header line, then one line per\n"
     "weapon, LF line ends, fields quoted as RFC 4180 has it. The header line:\n"
@@ -58,6 +98,13 @@ const Command kDumpCommand = {
     "The CSV is UTF-8, without a byte-order mark; a name's bytes are Windows-1252\n"
     "characters, each byte one, so every name converts back. With --raw-names the\n"
     "name's bytes are written as they are, as 1.0.0 did.\n"
+    "With --sep \";\" (or --sep tab, --sep \",\") fields are separated so; load reads\n"
+    "each. With --excel the CSV is what Excel opens right by a double-click in any\n"
+    "locale, accented names too: UTF-16 little-endian with its byte-order mark,\n"
+    "tab-separated, CRLF line ends; load reads it back as it was. A field holding\n"
+    "',', ';', a tab, a quote or a line end is quoted. A name starting with =, +, -\n"
+    "or @, which a spreadsheet may run as a formula, is written as it is, and its\n"
+    "row is named on standard error.\n"
     "With -o the CSV goes to OUT.csv, written whole or not at all. FILE.dat may be\n"
     "-, standard input; -o - is standard output.\n"
     "With --textconv (git's textconv filter) a file that isn't a Weapons.dat, or\n"
@@ -66,6 +113,6 @@ const Command kDumpCommand = {
     1,
     1,
     OutputRule::kAllowed,
-    {{"--textconv", false}, kRawNamesOption},
+    {{"--textconv", false}, {"--sep", true}, {"--excel", false}, kRawNamesOption},
     Dump,
 };

@@ -6,7 +6,7 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-bool NeedsQuotes(std::string_view field) { return field.find_first_of(",\"\r\n") != std::string_view::npos; }
+bool NeedsQuotes(std::string_view field) { return field.find_first_of(",;\t\"\r\n") != std::string_view::npos; }
 
 bool IsBlank(const CsvField& field) {
     return field.problem.empty() && field.text.find_first_not_of(" \t") == std::string::npos;
@@ -193,10 +193,10 @@ void AppendCsvField(std::string& out, std::string_view field) {
     out += '"';
 }
 
-void AppendCsvLine(std::string& out, const std::vector<std::string>& fields) {
+void AppendCsvLine(std::string& out, const std::vector<std::string>& fields, const CsvStyle& style) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0) out += ',';
+        if (i > 0) out += style.separator;
         AppendCsvField(out, fields[i]);
     }
-    out += '\n';
+    out += style.line_end;
 }

@@ -1,5 +1,5 @@
 // Comma-separated values as RFC 4180 has them: fields quoted with '"' when
-// they hold a comma, a quote or a line break, quotes inside doubled. Lines
+// they hold a separator, a quote or a line break, quotes inside doubled. Lines
 // end in LF, CRLF or a lone CR (old Mac programs); a UTF-8 byte-order mark at
 // the start is skipped. Read with another separator, such as the ';' of
 // spreadsheets where ',' is the decimal mark, the same rules apply to it. A
@@ -43,8 +43,17 @@ int KnownFields(std::string_view text, char separator, bool (*known)(std::string
 // a tie or when none does.
 char SeparatorOf(std::string_view text, bool (*known)(std::string_view));
 
-// Appends one field for a comma-separated line, quoted when it has to be.
+// How a CSV is written: the separator between fields and the end of a line.
+struct CsvStyle {
+    char separator = ',';
+    std::string_view line_end = "\n";
+};
+
+// Appends one field, quoted when it holds a ',', a ';', a tab, a quote or a
+// line end: whichever of the separators a reader splits by (this tool and
+// spreadsheets guess it), the field stays one.
 void AppendCsvField(std::string& out, std::string_view field);
 
-// Appends `fields` as one comma-separated line, ended by LF.
-void AppendCsvLine(std::string& out, const std::vector<std::string>& fields);
+// Appends `fields` as one line: comma-separated, ended by LF, unless `style`
+// says otherwise.
+void AppendCsvLine(std::string& out, const std::vector<std::string>& fields, const CsvStyle& style = {});

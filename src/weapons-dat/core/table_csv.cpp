@@ -186,15 +186,24 @@ std::string CsvHeaderLine() {
     return line;
 }
 
-std::string DumpTableCsv(const Table& table, NameCoding coding) {
-    std::string csv = CsvHeaderLine() + '\n';
+std::string DumpTableCsv(const Table& table, NameCoding coding, const CsvStyle& style) {
     std::vector<std::string> cells;
+    for (const Column& column : Columns()) cells.push_back(column.name);
+    std::string csv;
+    AppendCsvLine(csv, cells, style);
     for (int row = 0; row < kWeaponCount; ++row) {
         cells.clear();
         for (const Column& column : Columns()) cells.push_back(CellText(column, table, row, coding));
-        AppendCsvLine(csv, cells);
+        AppendCsvLine(csv, cells, style);
     }
     return csv;
+}
+
+std::vector<int> FormulaLikeNames(const Table& table) {
+    std::vector<int> rows;
+    for (int row = 0; row < kWeaponCount; ++row)
+        if (std::string_view("=+-@").find(table.weapons[row].name[0]) != std::string_view::npos) rows.push_back(row);
+    return rows;
 }
 
 bool NamesTableColumns(std::string_view text) {

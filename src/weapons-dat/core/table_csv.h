@@ -5,7 +5,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "csv.h"
 #include "csv_problems.h"
 #include "table.h"
 #include "text_coding.h"
@@ -13,8 +15,13 @@
 // The CSV's first line: the column names, without its line end.
 std::string CsvHeaderLine();
 
-// The whole table as CSV, LF line ends, without a byte-order mark.
-std::string DumpTableCsv(const Table& table, NameCoding coding = NameCoding::kWindows1252);
+// The whole table as CSV, without a byte-order mark: comma-separated with LF
+// line ends, unless `style` says otherwise.
+std::string DumpTableCsv(const Table& table, NameCoding coding = NameCoding::kWindows1252, const CsvStyle& style = {});
+
+// The rows whose name starts as a spreadsheet formula does (=, +, - or @):
+// a spreadsheet opening the CSV may run it.
+std::vector<int> FormulaLikeNames(const Table& table);
 
 // Reads `table` from CSV `text` read from `file`: the separator is ',', ';'
 // or tab, whichever the header line's names are split by; the columns are

@@ -175,6 +175,25 @@ std::string Utf16ToUtf8(std::string_view text, bool big_endian) {
 
 }  // namespace
 
+std::string Utf16LittleEndian(std::string_view text) {
+    std::string out = "\xFF\xFE";
+    auto unit = [&](char32_t u) {
+        out += static_cast<char>(u & 0xFF);
+        out += static_cast<char>(u >> 8);
+    };
+    for (std::size_t at = 0; at < text.size();) {
+        char32_t c = 0;
+        if (!NextUtf8(text, at, c)) c = 0xFFFD, ++at;
+        if (c >= 0x10000) {
+            unit(0xD800 + ((c - 0x10000) >> 10));
+            unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            unit(c);
+        }
+    }
+    return out;
+}
+
 std::string_view TextInUtf8(std::string_view text, NameCoding coding, std::string& decoded, int& note_line,
                             std::string& note) {
     for (const bool big_endian : {false, true})

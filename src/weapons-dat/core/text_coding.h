@@ -58,6 +58,11 @@ std::string Named(std::string_view text);
 std::string_view TextInUtf8(std::string_view text, NameCoding coding, std::string& decoded, int& note_line,
                             std::string& note);
 
+// UTF-8 `text` as UTF-16 little-endian after its byte-order mark, the form
+// TextInUtf8 converts back; a byte that isn't part of a UTF-8 character
+// becomes U+FFFD.
+std::string Utf16LittleEndian(std::string_view text);
+
 // `text` without the spaces and tabs around it.
 std::string_view Trimmed(std::string_view text);
 
