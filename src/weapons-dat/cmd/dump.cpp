@@ -5,6 +5,7 @@
 #include "image_check.h"
 #include "in_out.h"
 #include "table_codec.h"
+#include "table_json.h"
 
 namespace {
 
@@ -35,10 +36,14 @@ int Textconv(const std::string& path, NameCoding coding) {
 }
 
 int Dump(const Args& args) {
+    const std::string clash =
+        GivenTogether(args, {{kJsonOption.name, kRawNamesOption.name}, {kJsonOption.name, "--textconv"}});
+    if (!clash.empty()) return UsageError(clash, kDumpCommand);
     const NameCoding coding = NameCodingOf(args);
     if (HasOption(args, "--textconv")) return Textconv(args.operands[0], coding);
     Table table;
     if (!ReadTable(args.operands[0], table, coding, TableForm::kWeaponsDat)) return kExitTrouble;
+    if (HasOption(args, kJsonOption.name)) return WriteText(DumpTableJson(table), args.output);
     return WriteTable(table, args.output, coding, TableForm::kCsv);
 }
 
@@ -46,7 +51,7 @@ int Dump(const Args& args) {
 
 const Command kDumpCommand = {
     "dump",
-    "dump FILE.dat [-o OUT.csv]",
+    "dump FILE.dat [--json] [-o OUT.csv]",
     "the weapons as CSV, to standard output or OUT.csv",
     "Writes the {weapons} weapons of FILE.dat as CSV: a header line, then one line per\n"
     "weapon, LF line ends, fields quoted as RFC 4180 has it. The header line:\n"
@@ -60,12 +65,16 @@ const Command kDumpCommand = {
     "name's bytes are written as they are, as 1.0.0 did.\n"
     "With -o the CSV goes to OUT.csv, written whole or not at all. FILE.dat may be\n"
     "-, standard input; -o - is standard output.\n"
+    "With --json it writes one JSON document instead, for scripts:\n"
+    "  {\"weapons\": [{\"row\": 0, \"id\": -40, \"name\": \"Gun A0\", \"range\": 0, ...}, ...]}\n"
+    "one object a weapon with the CSV's columns as keys, in the same order, numbers\n"
+    "as numbers, name as its text and name_bytes as its bytes in hex; load reads it.\n"
     "With --textconv (git's textconv filter) a file that isn't a Weapons.dat, or\n"
     "can't be read, gives a one-line note instead, exit status 0; the note of one\n"
     "that isn't a Weapons.dat holds a fingerprint of its bytes, so a change shows.\n",
     1,
     1,
     OutputRule::kAllowed,
-    {{"--textconv", false}, kRawNamesOption},
+    {{"--textconv", false}, kRawNamesOption, kJsonOption},
     Dump,
 };

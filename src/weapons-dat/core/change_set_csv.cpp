@@ -141,17 +141,13 @@ namespace {
 // text, then zeros), otherwise in column name_bytes as 16 bytes in hex.
 std::vector<std::string> FieldLine(int row, std::size_t field, const std::vector<const Value*>& values,
                                    const Table& named, NameCoding coding) {
-    std::vector<std::string> cells = {std::to_string(row), NameText(named.weapons[row].name, coding),
-                                      Fields()[field].name};
-    const bool name = Fields()[field].kind == ColumnKind::kName;
-    const bool plain =
-        std::all_of(values.begin(), values.end(), [](const Value* v) { return !v || IsPlainName(v->name); });
-    if (name && !plain) cells.back() = ColumnOfKind(ColumnKind::kNameBytes).name;
+    const Column& shown = ShownColumn(field, values);
+    std::vector<std::string> cells = {std::to_string(row), NameText(named.weapons[row].name, coding), shown.name};
     for (const Value* value : values)
-        cells.push_back(!value  ? ""
-                        : !name ? std::to_string(value->number)
-                        : plain ? NameText(value->name, coding)
-                                : HexBytes(value->name));
+        cells.push_back(!value                                 ? ""
+                        : shown.kind == ColumnKind::kName      ? NameText(value->name, coding)
+                        : shown.kind == ColumnKind::kNameBytes ? HexBytes(value->name)
+                                                               : std::to_string(value->number));
     return cells;
 }
 

@@ -74,7 +74,7 @@ bool ReadHeader(const CsvRecord& header, Layout& layout, CsvProblems& problems) 
 void LoadRow(const CsvRecord& record, int row, const Layout& layout, NameCoding coding, Weapon& weapon,
              CsvProblems& problems) {
     const std::vector<Column>& columns = Columns();
-    Value name;
+    Value name, stored;
     const CsvField* stored_bytes = nullptr;
     bool name_read = false;
     for (std::size_t c = 0; c < columns.size(); ++c) {
@@ -89,26 +89,16 @@ void LoadRow(const CsvRecord& record, int row, const Layout& layout, NameCoding 
             name = value;
             name_read = true;
         } else if (column.kind == ColumnKind::kNameBytes) {
-            std::memcpy(weapon.name, value.name, kNameSize);
+            stored = value;
             stored_bytes = &cell;
         } else {
             NumberCell(weapon, column) = value.number;
         }
     }
     if (!name_read || !stored_bytes) return;
-    // One name in two cells: which of them was edited when they disagree
-    // can't be told. Stored bytes of zeros hold no name, so the text's goes
-    // over them.
-    const std::string_view text(name.name, strnlen(name.name, kNameSize));
-    const std::string_view in_bytes(weapon.name, strnlen(weapon.name, kNameSize));
-    if (!in_bytes.empty() && text != in_bytes) {
-        problems.AddInCell(stored_bytes->line, row, ColumnOfKind(ColumnKind::kNameBytes).name,
-                           "holds the name " + Quoted(NameText(weapon.name, coding)) + ", column name " +
-                               Quoted(NameText(name.name, coding)) + ": change both alike, or empty name_bytes");
-        return;
-    }
-    std::memcpy(weapon.name, name.name, text.size());
-    if (text.size() < kNameSize) weapon.name[text.size()] = '\0';
+    const std::string problem = JoinedName(name, stored, coding, weapon.name);
+    if (!problem.empty())
+        problems.AddInCell(stored_bytes->line, row, ColumnOfKind(ColumnKind::kNameBytes).name, problem);
 }
 
 // The row a line's row cell names, once no other line has named it; -1
