@@ -154,6 +154,10 @@ class Json(unittest.TestCase):
         self.assertEqual(run("apply", "W.dat", "-", "-o", "by-stdin.dat", stdin=changes)[0], 0)
         self.assertEqual(read("by-name.dat"), read("mod.dat"))
         self.assertEqual(read("by-stdin.dat"), read("mod.dat"))
+        # An output named .json is dump's JSON, and a table named so is read.
+        self.assertEqual(run("apply", "W.dat", "changes.json", "-o", "applied.json")[0], 0)
+        self.assertEqual(read("applied.json"), run("dump", "mod.dat", "--json")[1])
+        self.assertEqual(run("diff", "applied.json", "mod.dat")[0], 0)
 
     def test_apply_and_merge_conflicts_as_their_messages_say(self):
         assert run("edit", "W.dat", "damage=1200", "--where", "row == 1", "-o", "other.dat")[0] == 0

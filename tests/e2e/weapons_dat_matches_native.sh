@@ -8,7 +8,8 @@
 # name, Windows-1252) and of a bad one, their messages, the dumps of the
 # accented name with and without --raw-names, and diff --csv, apply and merge,
 # clean and with a conflict, merge's report, and edit's preview, change set,
-# result and mistakes. Started with no arguments from a terminal, it
+# result and mistakes, and the JSON of dump, diff, check, edit, apply and
+# merge, with load and apply reading it back. Started with no arguments from a terminal, it
 # doesn't wait for Enter. Names outside the ANSI code page, look-alike
 # folders, refused targets, a closed pipe and a terminal: see "Names".
 # Usage: weapons_dat_matches_native.sh SCRATCH_DIR SAVED_DAT NATIVE_EXE WINDOWS_EXE RUNNER...
@@ -132,6 +133,23 @@ expect 2 edit-range edit saved.dat "damage*=100" -o -
 expect 2 edit-syntax edit saved.dat "damage*=1,2" -o -
 [ -s edit-preview.native.out ] || fail "edit's preview is empty: $(cat edit-preview.native.err)"
 grep -q '^ *\^$' edit-syntax.native.err || fail "edit's mistake isn't pointed at: $(cat edit-syntax.native.err)"
+# JSON for scripts: the same bytes from both, read back on standard input by
+# its first character.
+expect 0 dump-json dump saved.dat --json
+expect 1 diff-json diff --json saved.dat edited.csv
+expect 0 check-json check --json saved.dat
+expect 0 edit-json edit saved.dat "damage*=1.2" "name='Laser'" --where "row < 3" --clamp --json
+expect 1 merge-json merge saved.dat edited.csv mod-b.csv mod-c.csv -o merged.dat --json
+python3 -c 'import json, sys; [json.load(open(f)) for f in sys.argv[1:]]' {dump,diff,check,edit,merge}-json.native.out ||
+  fail "a --json output isn't JSON"
+grep -q '"damage": 1000' diff-json.native.out || fail "diff --json: $(cat diff-json.native.out)"
+input=dump-json.native.out same load-json load - -o -
+"$native" load native.csv -o native-saved.dat
+cmp -s native-saved.dat load-json.windows.out || fail "load of dump --json on standard input isn't load of the dump"
+input=diff-json.native.out same apply-json apply saved.dat - -o -
+cmp -s native.dat apply-json.windows.out || fail "apply of diff --json on standard input isn't the edit"
+rm -f native-saved.dat
+
 # Written over an older file, a Weapons.dat and a CSV by the name.
 for out in apply.dat merge.csv edit.dat; do
   args=(apply saved.dat changes.csv)
