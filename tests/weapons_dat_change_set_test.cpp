@@ -1,5 +1,6 @@
 // The change set: its properties over random tables, the conflict rules of
-// apply and merge, and the reader's problems with their exact messages.
+// apply and merge, and the reader's problems with their exact messages; the
+// JSON of tables and change sets over the same random tables.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,8 +9,10 @@
 #include <set>
 
 #include "change_set_csv.h"
+#include "change_set_json.h"
 #include "table_codec.h"
 #include "table_fixture.h"
+#include "table_json.h"
 
 namespace {
 
@@ -377,3 +380,46 @@ TEST(ChangeSet, ReaderTakesWhatASpreadsheetMayDo) {
 }
 
 }  // namespace
+
+// Every byte of a name, NULs and what follows them included, and every
+// number of its range, through JSON and back; and a change set's JSON applied
+// is the other table.
+TEST(Json, TablesAndChangeSetsComeBackAsTheyWere) {
+    RandomTables random(30);
+    for (int round = 0; round < 100; ++round) {
+        const Table a = random.AnyTable();
+        const std::string json = DumpTableJson(a);
+        Table read;
+        const CsvLoad load = LoadTableJson(json, "a.json", read);
+        ASSERT_TRUE(load.problems.empty() && load.notes.empty()) << json;
+        ASSERT_EQ(a, read) << json;
+
+        const Table b = random.Changed(a, 1 + round % 40);
+        const std::string changes = ChangeSetJson(Changes(a, b), a);
+        ChangeSet published;
+        const CsvLoad set = ReadChangeSetJson(changes, "changes.json", published);
+        ASSERT_TRUE(set.problems.empty() && set.notes.empty()) << changes;
+        const Combined applied = Apply(a, {{"changes.json", published}});
+        ASSERT_TRUE(applied.conflicts.empty()) << changes;
+        ASSERT_EQ(b, applied.table) << changes;
+    }
+}
+
+TEST(Json, ToldFromACsvOrAWeaponsDatByItsFirstCharacter) {
+    using namespace std::string_literals;
+    const std::pair<std::string, bool> cases[] = {
+        {"{\"weapons\": []}", true},
+        {" \r\n\t[1]", true},
+        {"\xEF\xBB\xBF{", true},
+        {"\xFF\xFE \0{\0"s, true},   // UTF-16 little-endian, as PowerShell writes it
+        {"\xFE\xFF\0\n\0["s, true},  // and big-endian
+        {"", false},
+        {"   ", false},
+        {"row,id,name\n", false},
+        {"sep=;\n", false},
+        {"\x04\0\x1A\0{"s, false},  // a Weapons.dat's header
+        {"\xFF\xFEr\0o\0w\0"s, false},
+        {"\xFF\xFE{"s, false},  // half a code unit
+    };
+    for (const auto& [text, json] : cases) EXPECT_EQ(json, LooksLikeJson(text)) << Quoted(text);
+}

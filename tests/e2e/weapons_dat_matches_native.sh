@@ -142,7 +142,7 @@ expect 0 edit-json edit saved.dat "damage*=1.2" "name='Laser'" --where "row < 3"
 expect 1 merge-json merge saved.dat edited.csv mod-b.csv mod-c.csv -o merged.dat --json
 python3 -c 'import json, sys; [json.load(open(f)) for f in sys.argv[1:]]' {dump,diff,check,edit,merge}-json.native.out ||
   fail "a --json output isn't JSON"
-grep -q '"damage": 1000' diff-json.native.out || fail "diff --json: $(cat diff-json.native.out)"
+grep -q '"to": 1000' diff-json.native.out || fail "diff --json: $(cat diff-json.native.out)"
 input=dump-json.native.out same load-json load - -o -
 "$native" load native.csv -o native-saved.dat
 cmp -s native-saved.dat load-json.windows.out || fail "load of dump --json on standard input isn't load of the dump"
