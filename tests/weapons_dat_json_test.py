@@ -310,6 +310,20 @@ class Json(unittest.TestCase):
         self.assertEqual(err, "standard input: UTF-16 little-endian (by its byte-order mark), converted to UTF-8\n")
         self.assertEqual(read("ps.dat"), read("mod.dat"))
 
+    def test_a_run_that_fails_writes_no_document(self):
+        os.makedirs(path("folder"), exist_ok=True)
+        cases = [
+            ["dump", "missing.dat", "--json"],
+            ["apply", "W.dat", "missing.json", "-o", "x.dat", "--json"],
+            ["apply", "W.dat", "mod.csv", "-o", "x.dat", "--json"],  # a table, not a change set
+            ["merge", "W.dat", "mod.dat", "-o", "folder", "--json"],
+        ]
+        for args in cases:
+            with self.subTest(args=args):
+                status, out, err = run(*args)
+                self.assertEqual((status, out), (2, b""), err)
+                self.assertNotEqual(err, "")
+
     def test_json_where_it_clashes_is_a_usage_error(self):
         cases = [
             (["dump", "W.dat", "--json", "--raw-names"], "--json and --raw-names don't go together"),

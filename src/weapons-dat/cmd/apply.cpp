@@ -32,7 +32,8 @@ int ApplyChangeSets(const Args& args) {
     const std::string source = InputName(args.operands[0]);
     const bool conflicts = ReportConflicts(applied, file, source, true, ", nothing written");
     const int status = conflicts ? kExitNo : WriteTable(applied.table, args.output, coding);
-    if (!json) return status;
+    // A write that failed is said on standard error, as any failure is.
+    if (!json || status == kExitTrouble) return status;
     const int changed = static_cast<int>(Changes(file, applied.table).size());
     const int shown = WriteText(ConflictsJson(applied, file, source, changed, status == kExitOk), "");
     return shown == kExitOk ? status : shown;

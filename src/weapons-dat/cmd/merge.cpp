@@ -56,7 +56,8 @@ int MergeMods(const Args& args) {
         MayWriteOver(args.operands[0]);  // merge BASE ... -o BASE changes BASE in place; the report never
         status = WriteTable(merged.table, args.output, coding);
     }
-    if (!json) return status;
+    // A write that failed is said on standard error, as any failure is.
+    if (!json || status == kExitTrouble) return status;
     const int changed = static_cast<int>(Changes(base, merged.table).size());
     const int shown = WriteText(ConflictsJson(merged, base, source, changed, status == kExitOk), "");
     return shown == kExitOk ? status : shown;
