@@ -8,6 +8,7 @@
 #include <string>
 
 #include "edit_language.h"
+#include "text_coding.h"
 
 namespace {
 
@@ -17,10 +18,18 @@ const std::vector<EditColumn> kColumns = {
     {"damage", EditUse::kNumber, 0, 65535}, {"val14", EditUse::kNumber, 0, 255}, {"name_bytes", EditUse::kNone, 0, 0},
 };
 
+// The caret is left out only where the quote of a long argument is cut
+// before the place; its number is always said.
 void Rejected(const std::string& argument, const EditSyntaxError& error) {
     if (error.what.empty() || error.at > argument.size()) std::abort();
     const std::string message = EditSyntaxMessage("weapons-dat: edit: ", argument, error);
-    if (message.find(error.what) == std::string::npos || message.find("^\n") == std::string::npos) std::abort();
+    const bool shown =
+        Characters(argument.substr(0, error.at)) < kQuotedCharacters || Characters(argument) <= kQuotedCharacters;
+    if (message.find(error.what) == std::string::npos ||
+        message.find(" at character " + std::to_string(Characters(argument.substr(0, error.at)) + 1)) ==
+            std::string::npos ||
+        (shown && message.find("^\n") == std::string::npos))
+        std::abort();
 }
 
 void Evaluated(const Edit& edit) {

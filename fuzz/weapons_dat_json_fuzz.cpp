@@ -14,7 +14,7 @@
 namespace {
 
 bool Same(const Change& a, const Change& b) {
-    return std::tie(a.row, a.field, a.from, a.to) == std::tie(b.row, b.field, b.from, b.to);
+    return std::tie(a.row, a.field, a.from, a.to, a.text) == std::tie(b.row, b.field, b.from, b.to, b.text);
 }
 
 }  // namespace

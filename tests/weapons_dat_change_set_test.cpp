@@ -7,7 +7,9 @@
 #include <cstring>
 #include <random>
 #include <set>
+#include <tuple>
 
+#include "cells.h"
 #include "change_set_csv.h"
 #include "change_set_json.h"
 #include "table_codec.h"
@@ -124,7 +126,8 @@ TEST(ChangeSet, MergingAModWithTheBaseGivesTheMod) {
 }
 
 // Fields only one mod changes, or both to the same value, merge to their
-// union; each field both change differently is one conflict.
+// union; each field both change differently is one conflict. (The name
+// merges as its text and its tail: MergeTakesTheNameAsTextAndTail.)
 TEST(ChangeSet, ModsMergeToTheirUnionWithEachDifferingFieldListedOnce) {
     RandomTables random(3);
     for (int round = 0; round < 100; ++round) {
@@ -133,6 +136,7 @@ TEST(ChangeSet, ModsMergeToTheirUnionWithEachDifferingFieldListedOnce) {
         std::set<std::pair<int, std::size_t>> differing;
         for (int row = 0; row < kWeaponCount; ++row)
             for (std::size_t field = 0; field < Fields().size(); ++field) {
+                if (field == NameField()) continue;
                 const Value was = FieldValue(base, row, field);
                 const Value value = random.Other(was, field);
                 auto set = [&](std::initializer_list<Table*> tables, const Value& to) {
@@ -243,27 +247,89 @@ TEST(ChangeSet, MergeConflictRulesAndPreference) {
     }
 }
 
+// Row 1's name in the base, and renames of it: keeping the tail as the
+// editor does, with the tail zeroed, with only the tail changed.
+const Value kGunB7 = NameOf("Gun B7\0bbbbbbbbb");
+const Value kLaserKept = NameOf("Laser\0\0bbbbbbbbb");
+const Value kLaserZeroed = NameOf("Laser\0\0\0\0\0\0\0\0\0\0\0");
+const Value kLaserOtherTail = NameOf("Laser\0\0ccccccccc");
+const Value kSniperKept = NameOf("Sniper\0bbbbbbbbb");
+const Value kTailChanged = NameOf("Gun B7\0ccccccccc");
+
+// The name merges as two fields, its text and its tail: mods that agree on
+// the text don't conflict over it, and a tail changed by one mod is taken.
+TEST(ChangeSet, MergeTakesTheNameAsTextAndTail) {
+    const struct {
+        const char* what;
+        std::vector<Value> mods;
+        Value none, later;                 // the result
+        std::vector<std::string> columns;  // of the conflicts
+    } cases[] = {
+        {"both rename alike, one zeroing the tail", {kLaserZeroed, kLaserKept}, kLaserZeroed, kLaserZeroed, {}},
+        {"both rename alike", {kLaserKept, kLaserKept}, kLaserKept, kLaserKept, {}},
+        {"one renames, one changes the tail",
+         {kSniperKept, kTailChanged},
+         NameOf("Sniper\0ccccccccc"),
+         NameOf("Sniper\0ccccccccc"),
+         {}},
+        {"one renames, the other leaves it", {kGunB7, kLaserZeroed}, kLaserZeroed, kLaserZeroed, {}},
+        {"two texts", {kLaserKept, kSniperKept}, kGunB7, kSniperKept, {"name"}},
+        {"one text, two tails", {kLaserZeroed, kLaserOtherTail}, kLaserKept, kLaserOtherTail, {"name_bytes"}},
+        {"one renames, two tails", {kLaserZeroed, kTailChanged}, kLaserKept, kLaserOtherTail, {"name_bytes"}},
+        {"two texts and two tails",
+         {kLaserZeroed, NameOf("Sniper\0ccccccccc")},
+         kGunB7,
+         NameOf("Sniper\0ccccccccc"),
+         {"name", "name_bytes"}},
+    };
+    Table base = RandomTables(8).AnyTable();
+    SetFieldValue(base, 1, NameField(), kGunB7);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<NamedTable> mods;
+        for (const Value& name : c.mods) {
+            mods.push_back({"mod" + std::to_string(mods.size() + 1) + ".dat", base});
+            SetFieldValue(mods.back().table, 1, NameField(), name);
+        }
+        for (const auto& [prefer, gives] : {std::pair{Prefer::kNone, c.none}, std::pair{Prefer::kLater, c.later}}) {
+            const Combined merged = Merge(base, mods, prefer);
+            EXPECT_EQ(HexBytes(gives.name), HexBytes(merged.table.weapons[1].name));
+            std::vector<std::string> columns;
+            for (const Conflict& conflict : merged.conflicts) columns.push_back(conflict.bytes ? "name_bytes" : "name");
+            EXPECT_EQ(c.columns, columns);
+        }
+    }
+}
+
 TEST(ChangeSet, ConflictLinesNameTheFieldAndEveryValue) {
     Table base = RandomTables(6).AnyTable();
     SetFieldValue(base, 3, NameField(), NameOf("Gun D21\0ddddddd\0"));
     SetFieldValue(base, 3, FieldNamed("damage"), NumberValue(100));
-    Table a = base, b = base;
+    Table a = base, b = base, c = base;
     SetFieldValue(a, 3, FieldNamed("damage"), NumberValue(200));
     SetFieldValue(b, 3, FieldNamed("damage"), NumberValue(300));
     SetFieldValue(a, 3, NameField(), NameOf("Gun D22\0\0\0\0\0\0\0\0\0"));
-    SetFieldValue(b, 3, NameField(), NameOf("Gun\0D21\0ddddddd\0"));
-    const Combined merged = Merge(base, {{"a.dat", a}, {"b.dat", b}}, Prefer::kLater);
-    ASSERT_EQ(2u, merged.conflicts.size());
+    SetFieldValue(b, 3, NameField(), NameOf("Gun\0D21\0eeeeeee\0"));
+    // c changes no field of row 3, so no line names it.
+    const Combined merged = Merge(base, {{"a.dat", a}, {"c.dat", c}, {"b.dat", b}}, Prefer::kLater);
+    ASSERT_EQ(3u, merged.conflicts.size());
+    EXPECT_EQ("row 3 \"Gun D21\": name: base.dat has \"Gun D21\", a.dat \"Gun D22\", b.dat \"Gun\"; took b.dat",
+              ConflictLine(merged.conflicts[0], base, "base.dat", false));
     EXPECT_EQ(
-        "row 3 \"Gun D21\": name: base.dat has 47 75 6E 20 44 32 31 00 64 64 64 64 64 64 64 00, a.dat "
-        "\"Gun D22\", b.dat 47 75 6E 00 44 32 31 00 64 64 64 64 64 64 64 00; took b.dat",
-        ConflictLine(merged.conflicts[0], base, "base.dat", false));
+        "row 3 \"Gun D21\": name_bytes: base.dat has 47 75 6E 20 44 32 31 00 64 64 64 64 64 64 64 00, a.dat "
+        "47 75 6E 20 44 32 32 00 00 00 00 00 00 00 00 00, b.dat 47 75 6E 00 44 32 31 00 65 65 65 65 65 65 65 00; "
+        "took b.dat",
+        ConflictLine(merged.conflicts[1], base, "base.dat", false));
     EXPECT_EQ("row 3 \"Gun D21\": damage: base.dat has 100, a.dat 200, b.dat 300; took b.dat",
-              ConflictLine(merged.conflicts[1], base, "base.dat", false));
-    const Combined applied = Apply(base, {{"x.csv", {{3, FieldNamed("damage"), NumberValue(90), NumberValue(200)}}}});
-    ASSERT_EQ(1u, applied.conflicts.size());
-    EXPECT_EQ("row 3 \"Gun D21\": damage: FILE has 100, x.csv 90 -> 200",
+              ConflictLine(merged.conflicts[2], base, "base.dat", false));
+    const Combined applied =
+        Apply(base, {{"x.csv", {{3, FieldNamed("damage"), NumberValue(90), NumberValue(200)}}},
+                     {"y.csv", {{3, NameField(), NameOf("Gun B7\0\0\0\0\0\0\0\0\0\0"), kSniperKept, {}, true}}}});
+    ASSERT_EQ(2u, applied.conflicts.size());
+    EXPECT_EQ("row 3 \"Gun D21\": name: FILE has \"Gun D21\", y.csv \"Gun B7\" -> \"Sniper\"",
               ConflictLine(applied.conflicts[0], base, "FILE", true));
+    EXPECT_EQ("row 3 \"Gun D21\": damage: FILE has 100, x.csv 90 -> 200",
+              ConflictLine(applied.conflicts[1], base, "FILE", true));
 }
 
 TEST(ChangeSet, CsvFormOfEachKindOfField) {
@@ -382,10 +448,12 @@ TEST(ChangeSet, ReaderTakesWhatASpreadsheetMayDo) {
 }  // namespace
 
 // Every byte of a name, NULs and what follows them included, and every
-// number of its range, through JSON and back; and a change set's JSON applied
+// number of its range, through JSON and back; a change set's JSON is read as
+// its CSV is, renames by text and changes of the tail alike, and applied it
 // is the other table.
 TEST(Json, TablesAndChangeSetsComeBackAsTheyWere) {
     RandomTables random(30);
+    int renames = 0, tails = 0;
     for (int round = 0; round < 100; ++round) {
         const Table a = random.AnyTable();
         const std::string json = DumpTableJson(a);
@@ -394,15 +462,29 @@ TEST(Json, TablesAndChangeSetsComeBackAsTheyWere) {
         ASSERT_TRUE(load.problems.empty() && load.notes.empty()) << json;
         ASSERT_EQ(a, read) << json;
 
-        const Table b = random.Changed(a, 1 + round % 40);
+        Table b = random.Changed(a, 1 + round % 40);
+        // Renamed as the editor renames, the tail kept.
+        for (int row = round % 7; row < kWeaponCount; row += 7)
+            PutNameText(b.weapons[row].name, NameTextOf(random.AnyValue(NameField()).name));
         const std::string changes = ChangeSetJson(Changes(a, b), a);
         ChangeSet published;
         const CsvLoad set = ReadChangeSetJson(changes, "changes.json", published);
         ASSERT_TRUE(set.problems.empty() && set.notes.empty()) << changes;
+        const ChangeSet from_csv = Published(a, b);
+        ASSERT_EQ(from_csv.size(), published.size()) << changes;
+        for (std::size_t i = 0; i < published.size(); ++i) {
+            const Change &j = published[i], &c = from_csv[i];
+            ASSERT_TRUE(std::tie(j.row, j.field, j.from, j.to, j.weapon, j.text) ==
+                        std::tie(c.row, c.field, c.from, c.to, c.weapon, c.text))
+                << changes;
+            if (j.field == NameField()) ++(j.text ? renames : tails);
+        }
         const Combined applied = Apply(a, {{"changes.json", published}});
         ASSERT_TRUE(applied.conflicts.empty()) << changes;
         ASSERT_EQ(b, applied.table) << changes;
     }
+    EXPECT_GT(renames, 0);
+    EXPECT_GT(tails, 0);
 }
 
 TEST(Json, ToldFromACsvOrAWeaponsDatByItsFirstCharacter) {

@@ -46,14 +46,55 @@ const std::string kBadCsvProblems =
     "bad.csv:5: row 3: column damage: expected a whole number in 0..65535, got \"70000\"\n"
     "bad.csv:27: row 25: column name: a quote inside a field that isn't quoted\n";
 
-TEST_F(WeaponsDatRun, ExitStatusAndBothStreams) {
+// A command line that is a usage error, and the problem it is said to be.
+struct UsageCase {
+    std::string args;
+    std::string problem;
+};
+
+// A command line, its exit status and both its streams.
+struct RunCase {
+    std::string args;
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class WeaponsDatLines : public WeaponsDatRun {
+protected:
+    // Each gives its exit status and streams, and together they write no
+    // file.
+    template <std::size_t N>
+    void ExpectRuns(const RunCase (&cases)[N]) {
+        for (const RunCase& c : cases) {
+            SCOPED_TRACE("weapons-dat " + c.args);
+            const Result result = Run(c.args);
+            EXPECT_EQ(c.status, result.status);
+            EXPECT_EQ(c.out, result.out);
+            EXPECT_EQ(c.err, result.err);
+        }
+        EXPECT_EQ(before, Files());
+    }
+
+    // Each exits 2 with its problem and its command's usage on standard
+    // error (and no sanitizer's report), nothing on standard output, and
+    // writes no file.
+    template <std::size_t N>
+    void ExpectUsageErrors(const UsageCase (&cases)[N]) {
+        for (const UsageCase& c : cases) {
+            SCOPED_TRACE("weapons-dat " + c.args);
+            const Result result = Run(c.args);
+            EXPECT_EQ(2, result.status);
+            EXPECT_EQ("", result.out);
+            EXPECT_EQ(UsageOf(c.problem, c.args.substr(0, c.args.find(' '))), result.err);
+        }
+        EXPECT_EQ(before, Files());
+    }
+};
+
+TEST_F(WeaponsDatLines, ExitStatusAndBothStreams) {
     const std::string golden = Text(GOLDEN_CSV);
-    const struct {
-        std::string args;
-        int status;
-        std::string out;
-        std::string err;
-    } cases[] = {
+    const RunCase cases[] = {
         {"--version", 0, "weapons-dat " PROJECT_VERSION "\n", ""},
         {"dump Weapons.dat", 0, golden, ""},
         {"check Weapons.dat", 0, "valid\n", ""},
@@ -136,26 +177,15 @@ TEST_F(WeaponsDatRun, ExitStatusAndBothStreams) {
         // A failed write leaves no temporary file.
         {"load weapons.csv -o folder", 2, "", "weapons-dat: cannot write folder: Is a directory\n"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE("weapons-dat " + c.args);
-        Result result = Run(c.args);
-        EXPECT_EQ(c.status, result.status);
-        EXPECT_EQ(c.out, result.out);
-        EXPECT_EQ(c.err, result.err);
-    }
-    // None of them wrote anything.
-    EXPECT_EQ(before, Files());
+    ExpectRuns(cases);
     EXPECT_EQ(Image(SampleImage()), ReadBytes(dir / "Weapons.dat"));
     EXPECT_TRUE(fs::is_empty(dir / "folder"));
 }
 
 // Every command, with none of its file names and with one too few: a usage
 // error and nothing else, also for those that take any number of them.
-TEST_F(WeaponsDatRun, TooFewFileNamesIsAUsageErrorOfEveryCommand) {
-    const struct {
-        std::string args;
-        std::string problem;
-    } cases[] = {
+TEST_F(WeaponsDatLines, TooFewFileNamesIsAUsageErrorOfEveryCommand) {
+    const UsageCase cases[] = {
         {"dump", "expected 1 file name, got 0"},
         {"dump -o out.csv", "expected 1 file name, got 0"},
         {"load", "expected 1 file name, got 0"},
@@ -177,17 +207,9 @@ TEST_F(WeaponsDatRun, TooFewFileNamesIsAUsageErrorOfEveryCommand) {
         {"merge-driver", "expected 3 to 4 file names, got 0"},
         {"merge-driver Weapons.dat Weapons.dat", "expected 3 to 4 file names, got 2"},
     };
+    ExpectUsageErrors(cases);
     std::set<std::string> commands;
-    for (const auto& c : cases) {
-        SCOPED_TRACE("weapons-dat " + c.args);
-        const std::string command = c.args.substr(0, c.args.find(' '));
-        commands.insert(command);
-        const Result result = Run(c.args);
-        EXPECT_EQ(2, result.status);
-        EXPECT_EQ("", result.out);
-        EXPECT_EQ(UsageOf(c.problem, command), result.err);  // and no sanitizer's report
-    }
-    EXPECT_EQ(before, Files());
+    for (const auto& c : cases) commands.insert(c.args.substr(0, c.args.find(' ')));
 
     // The table has every command --help lists.
     std::set<std::string> listed;
@@ -201,11 +223,8 @@ TEST_F(WeaponsDatRun, TooFewFileNamesIsAUsageErrorOfEveryCommand) {
 
 // An option twice, even with the same value, is refused rather than the last
 // one taken; so is a value given to a flag. Each line would run without it.
-TEST_F(WeaponsDatRun, EachOptionOnceAndNoValueForAFlag) {
-    const struct {
-        std::string args;
-        std::string problem;
-    } cases[] = {
+TEST_F(WeaponsDatLines, EachOptionOnceAndNoValueForAFlag) {
+    const UsageCase cases[] = {
         {"edit Weapons.dat damage=1 --where 'row < 5' --where 'row > 20'", "--where given twice"},
         {"edit Weapons.dat damage=1 --where='row < 5' --where 'row < 5'", "--where given twice"},
         {"merge Weapons.dat edited.csv -o out.dat --prefer later --prefer earlier", "--prefer given twice"},
@@ -223,29 +242,17 @@ TEST_F(WeaponsDatRun, EachOptionOnceAndNoValueForAFlag) {
         {"dump --textconv=yes Weapons.dat", "--textconv takes no value"},
         {"edit Weapons.dat damage=1 --clamp=yes", "--clamp takes no value"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE("weapons-dat " + c.args);
-        const Result result = Run(c.args);
-        EXPECT_EQ(2, result.status);
-        EXPECT_EQ("", result.out);
-        EXPECT_EQ(UsageOf(c.problem, c.args.substr(0, c.args.find(' '))), result.err);
-    }
-    EXPECT_EQ(before, Files());
+    ExpectUsageErrors(cases);
 }
 
 // After --, a word that looks like an option is a file name; - is still
 // standard input, and options before -- count.
-TEST_F(WeaponsDatRun, DoubleDashEndsTheOptions) {
+TEST_F(WeaponsDatLines, DoubleDashEndsTheOptions) {
     for (const char* name : {"-o", "--csv", "--help", "--"}) fs::copy_file(dir / "Weapons.dat", dir / name);
     fs::copy_file(dir / "edited.csv", dir / "-e.csv");
     before = Files();
     const std::string golden = Text(GOLDEN_CSV);
-    const struct {
-        std::string args;
-        int status;
-        std::string out;
-        std::string err;
-    } cases[] = {
+    const RunCase cases[] = {
         {"dump -- -o", 0, golden, ""},
         {"dump -- --help", 0, golden, ""},
         {"check -- --", 0, "valid\n", ""},
@@ -263,14 +270,7 @@ TEST_F(WeaponsDatRun, DoubleDashEndsTheOptions) {
          UsageOf("expected 1 file name, got 2; to write out.csv, type: weapons-dat dump Weapons.dat -o out.csv --",
                  "dump")},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE("weapons-dat " + c.args);
-        const Result result = Run(c.args);
-        EXPECT_EQ(c.status, result.status);
-        EXPECT_EQ(c.out, result.out);
-        EXPECT_EQ(c.err, result.err);
-    }
-    EXPECT_EQ(before, Files());
+    ExpectRuns(cases);
 
     const Result dump = Run("dump -o out.csv -- --csv");
     EXPECT_EQ(0, dump.status) << dump.err;
@@ -494,7 +494,7 @@ TEST_F(WeaponsDatRun, ChangeSetsAppliedAndModsMerged) {
          nullptr},
         {"merge Weapons.dat a.dat b.dat -o out.csv", 0, "", "", "out.csv"},
         {"merge Weapons.dat a.dat b.dat c.dat -o out.dat", 1, "",
-         "row 3 \"Gun D21\": damage: Weapons.dat has 10524, a.dat 1000, b.dat 10524, c.dat 1200\n"
+         "row 3 \"Gun D21\": damage: Weapons.dat has 10524, a.dat 1000, c.dat 1200\n"
          "weapons-dat: 1 conflict, nothing written\n",
          nullptr},
         {"merge Weapons.dat a.dat c.dat -o out.dat --prefer later", 0, "", conflict + "; took c.dat\n", "out.dat"},

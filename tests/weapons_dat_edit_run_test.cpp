@@ -206,11 +206,9 @@ TEST_F(WeaponsDatRun, PreviewChangeSetAndResultAgree) {
     EXPECT_EQ(before, Files());
     EXPECT_EQ(
         "row,weapon,column,from,to\n"
-        "3,Gun D21,name_bytes,47 75 6E 20 44 32 31 00 64 64 64 64 64 64 64 64,"
-        "4C 61 73 65 72 00 31 00 64 64 64 64 64 64 64 64\n"
+        "3,Gun D21,name,Gun D21,Laser\n"
         "3,Gun D21,damage,10524,12629\n"
-        "25,Gun Z175,name_bytes,47 75 6E 20 5A 31 37 35 00 7A 7A 7A 7A 7A 7A 7A,"
-        "4C 61 73 65 72 00 37 35 00 7A 7A 7A 7A 7A 7A 7A\n"
+        "25,Gun Z175,name,Gun Z175,Laser\n"
         "25,Gun Z175,damage,670,804\n",
         csv.out);
     const Result written = Run(edit + " -o out.dat");
@@ -311,15 +309,14 @@ TEST_F(WeaponsDatRun, TheMergeReportSaysWhereEachValueCameFrom) {
     ASSERT_EQ(0, Run("edit c.dat \"name='Laser'\" --where \"row==1\" -o \"c mod.csv\"").status);
     before = Files();
     const std::string header = "row,weapon,column,base,a.dat,b.dat,c mod.csv,result,from\n";
-    const std::string name =
-        "1,Gun B7,name_bytes,47 75 6E 20 42 37 00 62 62 62 62 62 62 62 62 62,,,"
-        "4C 61 73 65 72 00 00 62 62 62 62 62 62 62 62 62,4C 61 73 65 72 00 00 62 62 62 62 62 62 62 62 62,c mod.csv\n";
+    const std::string name = "1,Gun B7,name,Gun B7,,,Laser,Laser,c mod.csv\n";
     const std::string damage = "3,Gun D21,damage,10524,1000,1000,,1000,a.dat;b.dat\n";
     const std::string ammo = "5,Gun F35,ammo,14609,,7,,7,b.dat\n";
     auto range = [](const char* result, const char* from) {
         return std::string("3,Gun D21,range,7593,1,,2,") + result + "," + from + "\n";
     };
-    const std::string conflict = "row 3 \"Gun D21\": range: Weapons.dat has 7593, a.dat 1, b.dat 7593, c mod.csv 2";
+    // Only the mods that changed the field, as the report has them.
+    const std::string conflict = "row 3 \"Gun D21\": range: Weapons.dat has 7593, a.dat 1, c mod.csv 2";
     const struct {
         std::string args;
         int status;

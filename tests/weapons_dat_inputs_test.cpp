@@ -132,21 +132,33 @@ const std::string kWeaponsHeader("\x04\x00\x1A\x00", 4);
 const std::string kGunD21Bytes = "47 75 6E 20 44 32 31 00 64 64 64 64 64 64 64 64";
 const std::string kLaserBytes = "4C 61 73 65 72 00 00 00 00 00 00 00 00 00 00 00";
 
-// name and name_bytes are one name: when they disagree, which one was edited
-// can't be told, so neither is taken.
-TEST_F(WeaponsDatInputs, NameAndNameBytesMustAgree) {
+// name is the name's text and name_bytes gives only its tail: a rename typed
+// in name is taken, over the stored bytes as the editor saves it, and an
+// edit of name_bytes' text alone is said, as it isn't taken.
+TEST_F(WeaponsDatInputs, NameIsTheTextAndNameBytesTheTail) {
+    const std::string taken = "in.csv:5: row 3: name ";
     const struct {
         const char* what;
         std::string name, name_bytes;
-        int status;
-        std::string stored;  // in.dat's row 3 name, when written
+        std::string stored;  // in.dat's row 3 name
+        std::string err;
     } cases[] = {
-        {"both edited alike", "Laser", kLaserBytes, 0, std::string("Laser\0\0\0\0\0\0\0\0\0\0\0", 16)},
-        {"name_bytes empty: the name, then zeros", "Laser", "", 0, std::string("Laser\0\0\0\0\0\0\0\0\0\0\0", 16)},
-        {"the bytes after the NUL edited", "Gun D21", "47 75 6E 20 44 32 31 00 41 41 41 41 41 41 41 41", 0,
-         std::string("Gun D21\0AAAAAAAA", 16)},
-        {"name_bytes edited alone", "Gun D21", kLaserBytes, 2, ""},
-        {"name edited alone", "Laser", kGunD21Bytes, 2, ""},
+        {"renamed in name, accented", "\u00C9p\u00E9e", kGunD21Bytes,
+         std::string("\xC9p\xE9"
+                     "e\0"
+                     "21\0dddddddd",
+                     16),
+         taken + "\"\u00C9p\u00E9e\" taken; name_bytes' own text \"Gun D21\" was not used\n"},
+        {"renamed shorter in name: its NUL ends it", "Gun", kGunD21Bytes, std::string("Gun\0D21\0dddddddd", 16),
+         taken + "\"Gun\" taken; name_bytes' own text \"Gun D21\" was not used\n"},
+        {"renamed in name to 16 characters", "Laser Rifle Mk16", kGunD21Bytes, "Laser Rifle Mk16",
+         taken + "\"Laser Rifle Mk16\" taken; name_bytes' own text \"Gun D21\" was not used\n"},
+        {"renamed in name_bytes alone", "Gun D21", kLaserBytes, std::string("Gun D21\0\0\0\0\0\0\0\0\0", 16),
+         taken + "\"Gun D21\" taken; name_bytes' own text \"Laser\" was not used\n"},
+        {"renamed in both alike", "Laser", kLaserBytes, std::string("Laser\0\0\0\0\0\0\0\0\0\0\0", 16), ""},
+        {"name_bytes emptied: the name, then zeros", "Laser", "", std::string("Laser\0\0\0\0\0\0\0\0\0\0\0", 16), ""},
+        {"the tail edited", "Gun D21", "47 75 6E 20 44 32 31 00 41 41 41 41 41 41 41 41",
+         std::string("Gun D21\0AAAAAAAA", 16), ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -154,22 +166,114 @@ TEST_F(WeaponsDatInputs, NameAndNameBytesMustAgree) {
         rows[4][ColumnAt("name")] = c.name;
         rows[4][ColumnAt("name_bytes")] = c.name_bytes;
         const Result load = Load(JoinedCsv(rows));
-        EXPECT_EQ(c.status, load.status) << load.err;
-        if (c.status == 0) {
-            EXPECT_EQ("", load.err);
-            EXPECT_EQ(c.stored, StoredName("in.dat", 3));
-            continue;
-        }
-        EXPECT_FALSE(fs::exists(dir / "in.dat"));
-        const std::string named = c.name == "Laser" ? "\"Laser\"" : "\"Gun D21\"";
-        const std::string in_bytes = c.name == "Laser" ? "\"Gun D21\"" : "\"Laser\"";
-        EXPECT_EQ("in.csv:5: row 3: column name_bytes: holds the name " + in_bytes + ", column name " + named +
-                      ": change both alike, or empty name_bytes\n",
-                  load.err);
-        // diff reads the CSV as load does, so it can't call the two equal.
-        const Result diff = Run("diff Weapons.dat in.csv");
-        EXPECT_EQ(2, diff.status);
-        EXPECT_EQ(load.err, diff.err);
+        EXPECT_EQ(0, load.status) << load.err;
+        EXPECT_EQ(c.err, load.err);
+        EXPECT_EQ(c.stored, StoredName("in.dat", 3));
+        // diff reads the CSV as load does, and says so too.
+        const Result diff = Run("diff in.dat in.csv");
+        EXPECT_EQ(0, diff.status) << diff.out;
+        EXPECT_EQ(c.err, diff.err);
+    }
+}
+
+// A rename is written as its two texts whenever the new text over the old
+// bytes gives the new bytes, as load and the editor rename; only a change of
+// the tail is written in hex. apply reads both, the text form by the text.
+TEST_F(WeaponsDatInputs, ChangeSetsWriteARenameAsText) {
+    ASSERT_EQ(0, Run("edit Weapons.dat \"name='Gun'\" --where \"row==3\" -o renamed.dat").status);
+    fs::copy_file(dir / "Weapons.dat", dir / "zeroed.dat");
+    Rename("zeroed.dat", 3, "Gun");
+    fs::copy_file(dir / "Weapons.dat", dir / "other tail.dat");
+    Rename("other tail.dat", 3, "Gun D21");
+    const std::string header = "row,weapon,column,from,to\n";
+    const std::string text_form = header + "3,Gun D21,name,Gun D21,Gun\n";
+    const std::string hex_form =
+        header + "3,Gun D21,name_bytes," + kGunD21Bytes + ",47 75 6E 00 00 00 00 00 00 00 00 00 00 00 00 00\n";
+    const Result text = Run("diff --csv Weapons.dat renamed.dat");
+    EXPECT_EQ(1, text.status);
+    EXPECT_EQ(text_form, text.out);
+    const Result hex = Run("diff --csv Weapons.dat zeroed.dat");
+    EXPECT_EQ(1, hex.status);
+    EXPECT_EQ(hex_form, hex.out);
+    WriteText(dir / "text.csv", text_form);
+    WriteText(dir / "hex.csv", hex_form);
+    // Typed by hand, accented, as a spreadsheet saves it (Windows-1252).
+    WriteText(dir / "typed.csv", header +
+                                     "3,Gun D21,name,Gun D21,\xC9p\xE9"
+                                     "e\n");
+    const struct {
+        const char* file;
+        const char* change_set;
+        int status;
+        std::string stored;  // row 3's name in out.dat
+        std::string err;
+    } cases[] = {
+        {"Weapons.dat", "text.csv", 0, std::string("Gun\0D21\0dddddddd", 16), ""},
+        {"Weapons.dat", "hex.csv", 0, std::string("Gun\0\0\0\0\0\0\0\0\0\0\0\0\0", 16), ""},
+        {"Weapons.dat", "typed.csv", 0,
+         std::string("\xC9p\xE9"
+                     "e\0"
+                     "21\0dddddddd",
+                     16),
+         "typed.csv:2: not UTF-8, so the file is read as Windows-1252\n"},
+        {"renamed.dat", "text.csv", 0, std::string("Gun\0D21\0dddddddd", 16), ""},
+        {"other tail.dat", "text.csv", 0, std::string("Gun\0D21\0\0\0\0\0\0\0\0", 16), ""},
+        {"other tail.dat", "hex.csv", 1, "(no Weapons.dat)",
+         "row 3 \"Gun D21\": name_bytes: other tail.dat has 47 75 6E 20 44 32 31 00 00 00 00 00 00 00 00 00, "
+         "hex.csv " +
+             kGunD21Bytes +
+             " -> 47 75 6E 00 00 00 00 00 00 00 00 00 00 00 00 00\n"
+             "weapons-dat: 1 conflict, nothing written\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.change_set);
+        fs::remove(dir / "out.dat");
+        const Result r = Run("apply '" + std::string(c.file) + "' " + c.change_set + " -o out.dat");
+        EXPECT_EQ(c.status, r.status);
+        EXPECT_EQ(c.err, r.err);
+        EXPECT_EQ(c.stored, StoredName("out.dat", 3));
+    }
+}
+
+// Two mods that rename a weapon alike merge without a conflict, though one
+// zeroed the tail and the other kept it: that tail change is taken, and the
+// report has a line for the texts and one for the tail.
+TEST_F(WeaponsDatInputs, TwoRenamesAlikeMergeWithoutConflict) {
+    fs::copy_file(dir / "Weapons.dat", dir / "x.dat");
+    Rename("x.dat", 1, "Laser");
+    ASSERT_EQ(0, Run("edit Weapons.dat \"name='Laser'\" --where \"row==1\" -o y.dat").status);
+    const Result r = Run("merge Weapons.dat x.dat y.dat -o out.dat --report report.csv");
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ("", r.err);
+    EXPECT_EQ(StoredName("x.dat", 1), StoredName("out.dat", 1));
+    EXPECT_EQ(
+        "row,weapon,column,base,x.dat,y.dat,result,from\n"
+        "1,Gun B7,name,Gun B7,Laser,Laser,Laser,x.dat;y.dat\n"
+        "1,Gun B7,name_bytes,47 75 6E 20 42 37 00 62 62 62 62 62 62 62 62 62,"
+        "4C 61 73 65 72 00 00 00 00 00 00 00 00 00 00 00,,4C 61 73 65 72 00 00 00 00 00 00 00 00 00 00 00,x.dat\n",
+        Text(dir / "report.csv"));
+    // Renamed differently, the line shows the names as text alone.
+    ASSERT_EQ(0, Run("edit Weapons.dat \"name='Sniper'\" --where \"row==1\" -o z.dat").status);
+    const Result conflict = Run("merge Weapons.dat x.dat z.dat -o out2.dat");
+    EXPECT_EQ(1, conflict.status);
+    EXPECT_EQ(
+        "row 1 \"Gun B7\": name: Weapons.dat has \"Gun B7\", x.dat \"Laser\", z.dat \"Sniper\"\n"
+        "weapons-dat: 1 conflict, nothing written\n",
+        conflict.err);
+}
+
+// The same mod twice would count its changes twice and give the report two
+// columns of one name: refused, however it is named.
+TEST_F(WeaponsDatInputs, TheSameModTwiceIsRefused) {
+    fs::copy_file(dir / "Weapons.dat", dir / "a.dat");
+    fs::create_symlink("a.dat", dir / "link.dat");
+    for (const char* mods : {"a.dat a.dat", "a.dat ./a.dat", "a.dat golden.csv link.dat"}) {
+        SCOPED_TRACE(mods);
+        const Result r = Run("merge Weapons.dat " + std::string(mods) + " -o out.dat --report report.csv");
+        EXPECT_EQ(2, r.status);
+        EXPECT_EQ(0u, r.err.find("weapons-dat: the MOD a.dat is given twice")) << r.err;
+        EXPECT_FALSE(fs::exists(dir / "out.dat"));
+        EXPECT_FALSE(fs::exists(dir / "report.csv"));
     }
 }
 

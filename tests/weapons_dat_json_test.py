@@ -61,16 +61,20 @@ class Json(unittest.TestCase):
         header = read("sample.csv").decode().split("\n")[0].split(",")
         NUMBER_COLUMNS = [c for c in header if c not in ("name", "name_bytes")]
         # Row 1 renamed to a name of Windows-1252 letters, its stored bytes
-        # after the NUL kept; row 2's tail bytes changed alone (no plain name).
-        assert run("edit", "W.dat", "name='Épée €uro'", "damage=1000", "--where", "row == 1", "-o", "mod.dat")[0] == 0
-        table = csv_rows(run("dump", "mod.dat")[1])
-        table[2]["name_bytes"] = table[2]["name_bytes"][:-2] + "7A"
-        table[2]["ammo"] = "7"
-        with open(path("mod.csv"), "w", newline="") as f:
-            writer = csv.DictWriter(f, fieldnames=header, lineterminator="\n")
-            writer.writeheader()
-            writer.writerows(table)
-        assert run("load", "mod.csv", "-o", "mod.dat")[0] == 0
+        # after the NUL kept (a rename, in text); row 2's tail bytes changed
+        # alone (in hex). other.dat renames row 1 and changes row 2's tail
+        # otherwise: a conflict of each kind, and one of damage.
+        for name, assignments, last_byte, extra in (("mod", ["name='Épée €uro'", "damage=1000"], "7A", {"ammo": "7"}),
+                                                    ("other", ["name='Laser'", "damage=1200"], "7B", {})):
+            assert run("edit", "W.dat", *assignments, "--where", "row == 1", "-o", f"{name}.dat")[0] == 0
+            table = csv_rows(run("dump", f"{name}.dat")[1])
+            table[2]["name_bytes"] = table[2]["name_bytes"][:-2] + last_byte
+            table[2].update(extra)
+            with open(path(f"{name}.csv"), "w", newline="") as f:
+                writer = csv.DictWriter(f, fieldnames=header, lineterminator="\n")
+                writer.writeheader()
+                writer.writerows(table)
+            assert run("load", f"{name}.csv", "-o", f"{name}.dat")[0] == 0
 
     def test_dump_has_every_cell_of_the_csv(self):
         for name in ("W.dat", "mod.dat"):
@@ -103,8 +107,9 @@ class Json(unittest.TestCase):
         for change, line in zip(changes, lines):
             self.assertEqual(list(change), ["row", "weapon", "column", "from", "to"])
             self.assertEqual(change, change_as_json(line))
-        # Names with bytes after their NUL as 16 bytes in hex, as the CSV.
-        self.assertEqual(changes[0]["to"], "C9 70 E9 65 20 80 75 72 6F 00 62 62 62 62 62 62")
+        # A rename that keeps the tail as texts, a change of the tail as 16
+        # bytes in hex, as the CSV.
+        self.assertEqual((changes[0]["column"], changes[0]["from"], changes[0]["to"]), ("name", "Gun B7", "Épée €uro"))
         self.assertEqual(changes[2]["column"], "name_bytes")
         self.assertRegex(changes[2]["to"], r"^([0-9A-F]{2} ){15}7A$")
         equal = run("diff", "W.dat", "W.dat", "--json")
@@ -160,17 +165,27 @@ class Json(unittest.TestCase):
         self.assertEqual(run("diff", "applied.json", "mod.dat")[0], 0)
 
     def test_apply_and_merge_conflicts_as_their_messages_say(self):
-        assert run("edit", "W.dat", "damage=1200", "--where", "row == 1", "-o", "other.dat")[0] == 0
         with open(path("changes.json"), "wb") as f:
             f.write(run("diff", "W.dat", "mod.dat", "--json")[1])
+        # A rename of row 2 beside changes.json's change of its tail: one
+        # conflict of a text and of bytes.
+        with open(path("rename.json"), "wb") as f:
+            f.write(run("edit", "W.dat", "name='Laser'", "--where", "row == 2", "--json")[1])
+
+        def shown(column, value):
+            return f'"{value}"' if column == "name" else str(value)
+
         cases = [
-            # command, exit status, written
-            (["apply", "W.dat", "changes.json", "-o", "out.dat"], 0, True),
-            (["apply", "other.dat", "changes.json", "-o", "out.dat"], 1, False),
-            (["merge", "W.dat", "mod.dat", "other.dat", "-o", "out.dat"], 1, False),
-            (["merge", "W.dat", "mod.dat", "other.dat", "-o", "out.dat", "--prefer", "later"], 0, True),
+            # command, exit status, written, the conflicts' columns
+            (["apply", "W.dat", "changes.json", "-o", "out.dat"], 0, True, []),
+            # other.dat renamed row 1, so changes.json was made on another weapon there.
+            (["apply", "other.dat", "changes.json", "-o", "out.dat"], 1, False, ["weapon", "name_bytes"]),
+            (["apply", "W.dat", "changes.json", "rename.json", "-o", "out.dat"], 1, False, ["name_bytes"]),
+            (["merge", "W.dat", "mod.dat", "other.dat", "-o", "out.dat"], 1, False, ["name", "damage", "name_bytes"]),
+            (["merge", "W.dat", "mod.dat", "other.dat", "-o", "out.dat", "--prefer", "later"], 0, True,
+             ["name", "damage", "name_bytes"]),
         ]
-        for args, status, written in cases:
+        for args, status, written, columns in cases:
             with self.subTest(args=args):
                 if os.path.exists(path("out.dat")):
                     os.remove(path("out.dat"))
@@ -185,28 +200,40 @@ class Json(unittest.TestCase):
                 self.assertEqual(got[2], text[2])
                 messages = [line for line in got[2].splitlines() if line.startswith("row ")]
                 self.assertEqual(document["conflicts"], len(messages))
-                self.assertEqual(len(document["conflicted"]), len(messages))
+                self.assertEqual([c["column"] for c in document["conflicted"]], columns)
                 for conflict, message in zip(document["conflicted"], messages):
-                    self.assertTrue(message.startswith(f'row {conflict["row"]} "{conflict["weapon"]}": '
-                                                       f'{conflict["column"]}: {args[1]} has {conflict["has"]}, '),
-                                    message)
+                    if conflict["column"] == "weapon":
+                        (want,) = conflict["wants"]
+                        self.assertEqual(message, f'row {conflict["row"]}: the change set {want["source"]} is for '
+                                                  f'"{want["weapon"]}", {args[1]} has "{conflict["has"]}"')
+                        continue
+                    # Each value in the column the message shows it in: a
+                    # name quoted as text, bytes in hex; apply's with from.
+                    line = (f'row {conflict["row"]} "{conflict["weapon"]}": {conflict["column"]}: {args[1]} has '
+                            f'{shown(conflict["column"], conflict["has"])}')
                     for want in conflict["wants"]:
-                        self.assertIn(f'{want["source"]} ', message)
-                    self.assertEqual(conflict["took"], message.split("; took ")[1] if "; took " in message else None)
+                        line += f', {want["source"]} '
+                        if args[0] == "apply":
+                            line += shown(want["column"], want["from"]) + " -> "
+                        line += shown(want["column"], want["to"])
+                    if conflict["took"] is not None:
+                        line += f'; took {conflict["took"]}'
+                    self.assertEqual(message, line)
                 if written:
                     self.assertEqual(document["changed"], len(json.loads(run("diff", args[1], "out.dat",
                                                                              "--json")[1])["changes"]))
 
     def test_merge_report_as_json_is_the_csv_report(self):
         args = ["merge", "W.dat", "mod.dat", "other.dat", "-o", "out.dat", "--prefer", "later"]
-        assert run("edit", "W.dat", "damage=1200", "--where", "row == 1", "-o", "other.dat")[0] == 0
         self.assertEqual(run(*args, "--report", "report.csv")[0], 0)
         self.assertEqual(run(*args, "--report", "report.json", "--json")[0], 0)
         lines = csv_rows(read("report.csv"))
         document = json.loads(read("report.json"))
         self.assertEqual(document["mods"], ["mod.dat", "other.dat"])
         self.assertEqual(len(document["fields"]), len(lines))
-        self.assertGreaterEqual(len(lines), 4)
+        # The name as merge takes it: a line of the texts, one of the tails.
+        self.assertEqual([(line["row"], line["column"]) for line in lines if line["column"].startswith("name")],
+                         [("1", "name"), ("2", "name_bytes")])
         for field, line in zip(document["fields"], lines):
             name = line["column"].startswith("name")
             value = (lambda text: text) if name else (lambda text: int(text))
@@ -226,6 +253,30 @@ class Json(unittest.TestCase):
         self.assertEqual((done.returncode, done.stderr), (0, b""))
         diff = run("diff", "W.dat", "jq.dat")
         self.assertEqual(diff[1].decode(), 'row 3 "Gun D21": damage 10524 -> 1000\n')
+
+    def test_a_rename_in_name_alone_is_taken_as_from_a_csv(self):
+        # name is the text and name_bytes only the tail: jq's rename keeps
+        # the tail, its name_bytes' own text not used and that said, as load
+        # says it of the same edit in a CSV.
+        renamed = subprocess.run(["jq", '.weapons[2].name = "Laser"'], input=run("dump", "W.dat", "--json")[1],
+                                 capture_output=True, check=True).stdout
+        with open(path("renamed.json"), "wb") as f:
+            f.write(renamed)
+        table = csv_rows(run("dump", "W.dat")[1])
+        table[2]["name"] = "Laser"
+        with open(path("renamed.csv"), "w", newline="") as f:
+            writer = csv.DictWriter(f, fieldnames=list(table[0]), lineterminator="\n")
+            writer.writeheader()
+            writer.writerows(table)
+        from_json = run("load", "renamed.json", "-o", "from-json.dat")
+        from_csv = run("load", "renamed.csv", "-o", "from-csv.dat")
+        self.assertEqual((from_json[0], from_csv[0]), (0, 0))
+        note = 'name "Laser" taken; name_bytes\' own text "Gun C14" was not used\n'
+        self.assertEqual(from_json[2], "renamed.json: weapon 2: " + note)
+        self.assertEqual(from_csv[2], "renamed.csv:4: row 2: " + note)
+        self.assertEqual(read("from-json.dat"), read("from-csv.dat"))
+        change = json.loads(run("diff", "W.dat", "from-json.dat", "--json")[1])["changes"]
+        self.assertEqual(change, [{"row": 2, "weapon": "Gun C14", "column": "name", "from": "Gun C14", "to": "Laser"}])
 
     def test_json_input_problems_are_all_said_and_nothing_written(self):
         base = json.loads(run("dump", "W.dat", "--json")[1])
@@ -249,11 +300,10 @@ class Json(unittest.TestCase):
               "weapon 5: id: expected a whole number in -128..127, got 1.5",
               'weapon 6: name: a name has at most 16 characters, got 17: "AAAAAAAAAAAAAAAAA"',
               "weapon 7: range: missing"]),
-            ("a row twice, so one missing; a name that isn't its stored bytes",
-             table(set_(1, "row", 0), set_(2, "name", "Laser")),
+            ("a row twice, so one missing; name_bytes not hex",
+             table(set_(1, "row", 0), set_(2, "name_bytes", "Laser")),
              ["weapon 1: row 0 again: weapon 0 has it too",
-              'weapon 2: name_bytes: holds the name "Gun C14", column name "Laser": change both alike, or empty '
-              "name_bytes",
+              'weapon 2: name_bytes: expected 16 bytes in hex or nothing, got "Laser"',
               "no weapon for row 1"]),
             ("a character Windows-1252 lacks, a weapon that isn't an object",
              table(set_(0, "name", "Gun \u2192"), lambda w: w.__setitem__(9, [1, 2])),

@@ -76,7 +76,7 @@ struct Edit {
 };
 
 // The golden file with each edit made. A name edited alone has its line's
-// name_bytes emptied, as a user must for the two to agree.
+// name_bytes emptied, so that the name is stored as its text, then zeros.
 std::string Edited(std::initializer_list<Edit> edits) {
     return MapCells([&](int line, const std::string& column, std::string cell) {
         for (const Edit& edit : edits)
@@ -173,37 +173,45 @@ TEST_F(WeaponsDatCli, SpreadsheetVariantsOfTheGoldenFileLoadTheSame) {
     }
 }
 
-// As the editor's grid read: the text and its NUL go over the stored bytes,
-// which come from name_bytes or are zero. When name_bytes names another
-// name, which of the two cells was edited can't be told: refused.
+// As the editor's grid read: name is the text, and it and its NUL go over
+// the stored bytes, which come from name_bytes or are zero. Where name_bytes'
+// own text is another name, name is taken and that is said.
 TEST_F(WeaponsDatCli, NameTextGoesOverTheStoredBytes) {
+    const char* const gun_a0 = "47 75 6E 20 41 30 00 61 61 61 61 61 61 61 61 61";
+    const char* const letters = "41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F 50";
     const struct {
         const char* name;
         const char* name_bytes;
-        const char* stored;  // kNameSize bytes, or nullptr for refused
+        const char* stored;  // kNameSize bytes
+        const char* own;     // name_bytes' text, when it isn't taken
     } cases[] = {
-        {"Gun A0", "47 75 6E 20 41 30 00 61 61 61 61 61 61 61 61 61", "Gun A0\0aaaaaaaaa"},
-        {"Blaster", "47 75 6E 20 41 30 00 61 61 61 61 61 61 61 61 61", nullptr},
-        {"Gun", "47 75 6E 20 41 30 00 61 61 61 61 61 61 61 61 61", nullptr},
-        {"Gun", "", "Gun\0\0\0\0\0\0\0\0\0\0\0\0"},
-        {"", "41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F 50", nullptr},
-        {"SixteenCharsLong", "", "SixteenCharsLong"},
-        {"SixteenCharsLong", "41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F 50", nullptr},
-        {"\"a, b\"\"\n\xC3\xBF\"", "", "a, b\"\n\xFF\0\0\0\0\0\0\0\0\0"},
+        {"Gun A0", gun_a0, "Gun A0\0aaaaaaaaa", nullptr},
+        {"Blaster", gun_a0, "Blaster\0aaaaaaaa", "Gun A0"},
+        // Shorter: its NUL ends it, or the old name would show through.
+        {"Gun", gun_a0, "Gun\0A0\0aaaaaaaaa", "Gun A0"},
+        {"Gun", "", "Gun\0\0\0\0\0\0\0\0\0\0\0\0", nullptr},
+        {"", letters, "\0BCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNOP"},
+        {"", "00 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F 50", "\0BCDEFGHIJKLMNOP", nullptr},
+        {"SixteenCharsLong", "", "SixteenCharsLong", nullptr},
+        {"SixteenCharsLong", letters, "SixteenCharsLong", "ABCDEFGHIJKLMNOP"},
+        {"\"a, b\"\"\n\xC3\xBF\"", "", "a, b\"\n\xFF\0\0\0\0\0\0\0\0\0", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string csv = Edited({{2, "name", c.name}, {2, "name_bytes", c.name_bytes}});
-        if (!c.stored) {
-            Table table;
-            const CsvLoad load = LoadTableCsv(csv, "in.csv", table);
-            ASSERT_EQ(1u, load.problems.size());
-            EXPECT_EQ(0u, load.problems[0].find("in.csv:2: row 0: column name_bytes: holds the name "))
-                << load.problems[0];
+        Table table;
+        const CsvLoad load =
+            LoadTableCsv(Edited({{2, "name", c.name}, {2, "name_bytes", c.name_bytes}}), "in.csv", table);
+        EXPECT_TRUE(load.problems.empty()) << Joined(load.problems);
+        EXPECT_EQ(std::string(c.stored, kNameSize), std::string(table.weapons[0].name, kNameSize));
+        const std::vector<std::string> notes;
+        if (!c.own) {
+            EXPECT_EQ(notes, load.notes);
             continue;
         }
-        const Table table = LoadedTable(csv);
-        EXPECT_EQ(0, std::memcmp(table.weapons[0].name, c.stored, kNameSize));
+        const std::string note = "in.csv:2: row 0: name " +
+                                 Quoted(NameText(table.weapons[0].name, NameCoding::kWindows1252)) +
+                                 " taken; name_bytes' own text \"" + c.own + "\" was not used";
+        EXPECT_EQ(std::vector<std::string>{note}, load.notes);
     }
 }
 

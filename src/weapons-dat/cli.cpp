@@ -29,13 +29,15 @@ const char kFiles[] =
     "named -o. A file name - is standard input, and -o - writes to standard\n"
     "output. A CSV, and standard input, may be at most {limit} bytes; a\n"
     "Weapons.dat is read no further than its first {image} bytes.\n"
-    "-o FILE is written to a temporary file beside FILE and moved over it, so FILE\n"
-    "is either as it was or whole; through a symbolic link the file it points to\n"
-    "is replaced, and it keeps its permissions. A FIFO or a device is written\n"
-    "into, never replaced. Refused and left as they are: a folder, a read-only\n"
-    "file (no write permission for anyone, also for root), a symbolic link that\n"
-    "leads nowhere or in a loop, and the input itself where the output is the\n"
-    "other form (dump X.dat -o X.dat). A Weapons.dat isn't written to a terminal.\n";
+    "-o FILE (and --report FILE) is written to a temporary file beside FILE,\n"
+    "flushed to the disk and moved over it, so FILE is either as it was or whole;\n"
+    "through a symbolic link the file it points to is replaced, and it keeps its\n"
+    "permissions and owner. A FIFO or a device is written into, never replaced.\n"
+    "Refused and left as they are: a folder, a read-only file (no write permission\n"
+    "for anyone, also for root), a symbolic link that leads nowhere or in a loop,\n"
+    "and any file the command reads, by any name (dump X.dat -o X.dat), but the\n"
+    "FILE that apply, merge and edit -o change in place. A Weapons.dat isn't\n"
+    "written to a terminal.\n";
 
 const char kStatuses[] =
     "Exit status: 0 done, equal or valid; 1 different (diff), not valid (check) or\n"

@@ -82,6 +82,9 @@ terminal() {  # OUT ARGS...
   local out=$1 command status waiting
   shift
   printf -v command '%q ' "${runner[@]}" "$windows" "$@"
+  # With $to_file, standard output goes there and standard error stays on
+  # the terminal.
+  [ -z "${to_file:-}" ] || command+=">$(printf %q "$to_file")"
   exec {open}< <(sleep 120)
   waiting=$!
   timeout 120 script -qec "$command" /dev/null >"$out.raw" <&$open; status=$?
@@ -138,17 +141,40 @@ grep -q '^ *\^$' edit-syntax.native.err || fail "edit's mistake isn't pointed at
 expect 0 dump-json dump saved.dat --json
 expect 1 diff-json diff --json saved.dat edited.csv
 expect 0 check-json check --json saved.dat
-expect 0 edit-json edit saved.dat "damage*=1.2" "name='Laser'" --where "row < 3" --clamp --json
+expect 0 edit-json edit saved.dat "damage*=1.2" "name='Laser'" --where "row == 1 or name like 'gun*'" --clamp --json
 expect 1 merge-json merge saved.dat edited.csv mod-b.csv mod-c.csv -o merged.dat --json
 python3 -c 'import json, sys; [json.load(open(f)) for f in sys.argv[1:]]' {dump,diff,check,edit,merge}-json.native.out ||
   fail "a --json output isn't JSON"
 grep -q '"to": 1000' diff-json.native.out || fail "diff --json: $(cat diff-json.native.out)"
+# edit's JSON change set is its CSV one of the same run, the renames in
+# column name as texts.
+python3 - edit-json.windows.out edit-csv.windows.out <<'CHECK' || fail "edit --json isn't edit --csv: $(cat edit-json.windows.out)"
+import csv, json, sys
+changes = json.load(open(sys.argv[1], encoding="utf-8"))["changes"]
+lines = list(csv.DictReader(open(sys.argv[2], encoding="utf-8", newline="")))
+text = ("weapon", "column")
+as_json = [{k: v if k in text or (line["column"].startswith("name") and k in ("from", "to")) else int(v)
+            for k, v in line.items()} for line in lines]
+sys.exit(changes != as_json or not any(c["column"] == "name" and c["to"] == "Laser" for c in changes))
+CHECK
 input=dump-json.native.out same load-json load - -o -
 "$native" load native.csv -o native-saved.dat
 cmp -s native-saved.dat load-json.windows.out || fail "load of dump --json on standard input isn't load of the dump"
 input=diff-json.native.out same apply-json apply saved.dat - -o -
 cmp -s native.dat apply-json.windows.out || fail "apply of diff --json on standard input isn't the edit"
-rm -f native-saved.dat
+# Row 2 renamed in name alone, in JSON and in a CSV: name_bytes gives only
+# the tail, so both load to the same bytes and say so alike.
+python3 -c 'import json, sys; d = json.load(sys.stdin); d["weapons"][2]["name"] = "Épée"; json.dump(d, sys.stdout)' \
+  <dump-json.native.out >rename.json
+sed '4s/^\([^,]*,[^,]*,\)[^,]*/\1Épée/' native.csv >rename.csv
+input=rename.json same load-json-rename load - -o -
+"$native" load rename.csv -o native-rename.dat 2>rename.err
+cmp -s native-rename.dat load-json-rename.windows.out || fail "a rename in JSON's name loads otherwise than in a CSV's"
+note="name \"Épée\" taken; name_bytes' own text \"[^\"]*\" was not used"
+tr -d '\r' <load-json-rename.windows.err | grep -qx "standard input: weapon 2: $note" &&
+  grep -qx "rename.csv:4: row 2: $note" rename.err ||
+  fail "the rename in JSON's name isn't said as in a CSV's: $(cat load-json-rename.windows.err rename.err)"
+rm -f native-saved.dat rename.json rename.csv native-rename.dat rename.err
 
 # Written over an older file, a Weapons.dat and a CSV by the name.
 for out in apply.dat merge.csv edit.dat; do
@@ -164,10 +190,11 @@ done
 
 mkdir cases
 grep -q '"' native.csv && fail "the saved file's dump has quotes, which the cases below don't split"
-# Row 2 named "Épée" (its name_bytes, the last field, emptied to agree),
-# lines reversed, a notes column, ';' between fields.
+# Row 2 named "Épée" in name alone (name_bytes, which names the old name,
+# is kept, and load says so), lines reversed, a notes column, ';' between
+# fields.
 { head -1 native.csv | sed 's/$/,notes/'
-  tail -n +2 native.csv | sed '3s/^\([^,]*,[^,]*,\)[^,]*/\1Épée/; 3s/[^,]*$//; s/$/,fine/' | tac; } | tr , ';' >cases/spreadsheet.csv
+  tail -n +2 native.csv | sed '3s/^\([^,]*,[^,]*,\)[^,]*/\1Épée/; s/$/,fine/' | tac; } | tr , ';' >cases/spreadsheet.csv
 iconv -f UTF-8 -t WINDOWS-1252 cases/spreadsheet.csv >cases/windows-1252.csv
 sed '3s/^\([^,]*,[^,]*,\)[^,]*/\1\xEF\xBF\xBD/; 5d; 6s/^[0-9]*,/ 1x,/' native.csv >cases/bad.csv
 for case in spreadsheet windows-1252 bad; do
@@ -179,6 +206,10 @@ for case in spreadsheet windows-1252 bad; do
     fail "the messages of $case.csv differ or are none: $(cat cases/native-$case.err)"
 done
 [ "$(cat cases/native-bad.err | wc -l)" -ge 3 ] || fail "bad.csv: expected three problems, got $(cat cases/native-bad.err)"
+for case in spreadsheet windows-1252; do
+  grep -q "row 2: name \"Épée\" taken; name_bytes' own text \"" cases/windows-$case.err ||
+    fail "$case.csv: the rename in name isn't said: $(cat cases/windows-$case.err)"
+done
 for raw in "" --raw-names; do
   "$native" dump cases/native-spreadsheet.dat $raw >cases/native-dump.csv || fail "native dump $raw exited $?"
   windows dump cases/native-spreadsheet.dat $raw >cases/windows-dump.csv || fail "Windows dump $raw exited $?"
@@ -192,7 +223,7 @@ done
 # status; in a terminal an accented name shows as itself and a Weapons.dat
 # isn't written there.
 mkdir names && cd names || exit 1
-# Row 1 renamed, its name_bytes emptied to agree.
+# Row 1 renamed, its name_bytes emptied: the name, then zeros.
 sed '3s/^\([^,]*,[^,]*,\)[^,]*/\1Épée €uro/; 3s/[^,]*$//' ../native.csv >epee.csv
 windows load ../edited.csv -o Оружие.dat || fail "load -o Оружие.dat exited $?"
 cmp -s ../native.dat Оружие.dat || fail "Оружие.dat doesn't hold what the native load writes"
@@ -260,6 +291,11 @@ terminal refused.txt load ../edited.csv -o -; status=$?
 [ $status = 2 ] && grep -q 'standard output is a terminal' refused.txt ||
   fail "a Weapons.dat to a terminal: exit $status, $(cat refused.txt)"
 same epee-diff diff ../native.csv epee.csv  # into a file, UTF-8 as natively
+# Standard output in a file while standard error stays on the terminal: the
+# Weapons.dat goes to the file, told by standard output's own handle.
+to_file=$PWD/redirected.dat terminal redirected.txt load ../edited.csv -o -; status=$?
+[ $status = 0 ] && cmp -s ../native.dat redirected.dat ||
+  fail "load -o - into a file from a terminal: exit $status, $(cat redirected.txt)"
 cd ..
 
 leftovers=$(ls | grep -v -E '^(saved\.dat|native\.(csv|diff|dat)|windows(-o)?\.(csv|diff|dat)|(edited|mod-[bc]|changes)\.csv|(native|windows)-(apply\.dat|merge\.csv|edit\.dat)|link(ed)?\.dat|terminal\.out|[a-z-]+\.(native|windows)\.(out|err)|cases|names)$')

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A dump through LibreOffice Calc as users edit it: opened and saved back
 # (a) with ';' and every text cell quoted, (b) sorted by damage, (c) with a
-# name typed with accents, (d) as Windows-1252; each loads to the expected
-# image. One start of the office runs RoundTrip.xba for all four.
+# name typed with accents, name_bytes as it was, (d) as Windows-1252; each
+# loads to the expected image. One start of the office runs RoundTrip.xba for all four.
 # Usage: round_trip.sh SCRATCH_DIR WEAPONS_DAT GOLDEN_CSV
 # Exits 77 (skipped) without LibreOffice, and fails instead where
 # DATEDITOR_STRICT=1 (as CI sets it).
@@ -31,11 +31,12 @@ timeout 180 "${office[@]}" "macro:///Standard.RoundTrip.Main(\"$dir/work\")" 2>/
 echo "LibreOffice took $((($(date +%s%N) - start) / 1000000)) ms for the four saves"
 [ ! -f work/error.txt ] || fail "$(cat work/error.txt)"
 
-# The expected images: as saved, and with row 2's name "Épée", its stored
-# bytes emptied (zeros).
+# The expected images: as saved, and with row 2's name "Épée" and its NUL
+# over the stored bytes, the rest of name_bytes kept, as the editor renames.
 "$exe" load "$golden" -o expected.dat || fail "load of the dump exited $?"
 cp expected.dat accents.dat
-printf '\xC9p\xE9e\0\0\0\0\0\0\0\0\0\0\0\0' | dd of=accents.dat bs=1 seek=$((4 + 51 * 2 + 4)) conv=notrunc 2>/dev/null
+printf '\xC9p\xE9e\0' | dd of=accents.dat bs=1 seek=$((4 + 51 * 2 + 4)) conv=notrunc 2>/dev/null
+taken=$'row 2: name "\u00C9p\u00E9e" taken; name_bytes\' own text "Gun C14" was not used'
 
 check() {  # check NAME EXPECTED.dat [NOTE]: loads work/NAME.csv
   "$exe" load "work/$1.csv" -o "$1-loaded.dat" 2>"$1.err" || fail "load of $1.csv exited $?: $(cat "$1.err")"
@@ -46,8 +47,9 @@ grep -q '^"row";"id";"name";' work/semicolons.csv || fail "semicolons.csv has no
 check semicolons expected.dat
 [ "$(sed -n 2p work/sorted.csv | cut -d, -f1)" != 0 ] || fail "sorted.csv is still in row order"
 check sorted expected.dat
-check accents accents.dat
+check accents accents.dat "work/accents.csv:4: $taken"
 grep -q $'\xC9p\xE9e' work/windows-1252.csv || fail "windows-1252.csv doesn't hold the name in Windows-1252"
-check windows-1252 accents.dat "work/windows-1252.csv:4: not UTF-8, so the file is read as Windows-1252"
+check windows-1252 accents.dat "work/windows-1252.csv:4: not UTF-8, so the file is read as Windows-1252
+work/windows-1252.csv:4: $taken"
 [ $failed = 0 ] && echo "LibreOffice's four saves load as expected"
 exit $failed

@@ -64,8 +64,10 @@ const Command kApplyCommand = {
     "JSON document on standard output, the conflicts as objects:\n"
     "  {\"changed\": 0, \"conflicts\": 1, \"written\": false, \"file\": \"Weapons.dat\",\n"
     "   \"conflicted\": [{\"row\": 3, \"weapon\": \"Gun D21\", \"column\": \"damage\",\n"
-    "     \"has\": 900, \"wants\": [{\"source\": \"a.csv\", \"from\": 977, \"to\": 1000}],\n"
-    "     \"took\": null}]}\n",
+    "     \"has\": 900, \"wants\": [{\"source\": \"a.csv\", \"column\": \"damage\",\n"
+    "     \"from\": 977, \"to\": 1000}], \"took\": null}]}\n"
+    "each value in the column the conflict's line shows it in: a name as its text\n"
+    "in name, or its {name} bytes in hex in name_bytes.\n",
     2,
     kAnyNumber,
     OutputRule::kRequired,

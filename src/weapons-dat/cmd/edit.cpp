@@ -90,8 +90,7 @@ Edited EditTable(const Table& table, const Edit& edit, const std::vector<std::st
             if (column.kind != ColumnKind::kName) {
                 NumberCell(weapon, column) = outcome.values[edit.assignments[i].column].number;
             } else {
-                std::memcpy(weapon.name, names[i].data(), names[i].size());
-                if (names[i].size() < kNameSize) weapon.name[names[i].size()] = '\0';
+                PutNameText(weapon.name, names[i]);
             }
         }
     }

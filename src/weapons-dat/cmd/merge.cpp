@@ -33,6 +33,15 @@ int MergeMods(const Args& args) {
             kMergeCommand);
     const std::string clash = GivenTogether(args, {{kJsonOption.name, kRawNamesOption.name}});
     if (!clash.empty()) return UsageError(clash, kMergeCommand);
+    // A mod twice would be counted twice, and the report's column for it
+    // would be there twice.
+    for (std::size_t i = 1; i < args.operands.size(); ++i)
+        for (std::size_t j = 1; j < i; ++j)
+            if (InputName(args.operands[i]) == InputName(args.operands[j]) ||
+                NameOneFile(args.operands[i], args.operands[j]))
+                return UsageError("the MOD " + args.operands[j] + " is given twice" +
+                                      (args.operands[i] == args.operands[j] ? "" : ", also as " + args.operands[i]),
+                                  kMergeCommand);
     const NameCoding coding = NameCodingOf(args);
     Table base;
     std::vector<NamedTable> mods;
@@ -72,7 +81,8 @@ const Command kMergeCommand = {
     "Combines each MOD's changes against BASE, field by field, and writes OUT. Mods\n"
     "that change different fields, of one weapon or of several, never conflict, nor\n"
     "do mods that set a field to the same value; mods that set it to different values\n"
-    "do. Each conflict is listed with BASE's value and each mod's:\n"
+    "do. Each conflict is listed with BASE's value and that of each mod that changed\n"
+    "the field:\n"
     "  row 3 \"Gun D21\": damage: base.dat has 10524, a.dat 1000, b.dat 1200\n"
     "and then nothing is written, exit status 1. With --prefer later the last of\n"
     "those MODs on the command line wins each conflict (the load order of a mod\n"
@@ -80,7 +90,13 @@ const Command kMergeCommand = {
     "in \"; took b.dat\", OUT is written and the exit status is 0. Each file is a .dat\n"
     "or a .csv; OUT is dump's CSV when its name ends in .csv, else a Weapons.dat,\n"
     "written whole or not at all. With --raw-names names in the CSVs are bytes as\n"
-    "they are, as for dump and load.\n"
+    "they are, as for dump and load. A MOD given twice is refused.\n"
+    "\n"
+    "The name is two fields, its text and its tail (the bytes after its NUL): mods\n"
+    "that rename a weapon alike don't conflict, whatever they did to the tail; a\n"
+    "tail one mod changed is kept under the merged text. Conflicts show names as\n"
+    "text, and the tail as name_bytes in hex only when tails conflict:\n"
+    "  row 1 \"Gun B7\": name: base.dat has \"Gun B7\", a.dat \"Laser\", b.dat \"Sniper\"\n"
     "\n"
     "With --report REPORT.csv it also writes where each value came from, one line\n"
     "for every field at least one MOD changes:\n"
@@ -92,16 +108,18 @@ const Command kMergeCommand = {
     "value and from the MODs whose value that is, separated by ';', or base where a\n"
     "conflict kept BASE's. The report is written also when a conflict stops the\n"
     "merge, with the values OUT would have had; --report - is standard output.\n"
-    "Values are as dump writes them, the name as diff --csv writes it.\n"
+    "Values are as dump writes them; the name is a line name of the texts, and a line\n"
+    "name_bytes of the {name} bytes in hex where a mod changed the tail.\n"
     "\n"
     "With --json the outcome is one JSON document on standard output, as apply\n"
-    "--json writes it, each conflict's wants one for each MOD (from being BASE's\n"
-    "value) and took the MOD whose value won, or null. The report is then JSON too:\n"
+    "--json writes it, each conflict's wants one for each MOD that changed the field\n"
+    "(from being BASE's value) and took the MOD whose value won, or null. The report\n"
+    "is then JSON too:\n"
     "  {\"mods\": [\"a.dat\", \"b.dat\"], \"fields\": [{\"row\": 3, \"weapon\": \"Gun D21\",\n"
     "   \"column\": \"damage\", \"base\": 10524, \"mods\": [1000, null], \"result\": 1000,\n"
     "   \"from\": [\"a.dat\"]}]}\n"
     "with mods' values in the order of mods, null where one didn't change the field,\n"
-    "and from empty where a conflict kept BASE's value.\n",
+    "and from empty where a conflict kept BASE's value; the name as in the CSV.\n",
     2,
     kAnyNumber,
     OutputRule::kRequired,

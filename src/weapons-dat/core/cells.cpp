@@ -1,6 +1,5 @@
 #include "cells.h"
 
-#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -139,24 +138,13 @@ std::string ReadCell(const Column& column, std::string_view text, NameCoding cod
     }
 }
 
-const Column& ShownColumn(std::size_t field, const std::vector<const Value*>& values) {
-    const Column& column = Fields()[field];
-    if (column.kind != ColumnKind::kName) return column;
-    const bool plain =
-        std::all_of(values.begin(), values.end(), [](const Value* v) { return !v || IsPlainName(v->name); });
-    return plain ? column : ColumnOfKind(ColumnKind::kNameBytes);
-}
-
 std::string JoinedName(const Value& text, const Value& stored, NameCoding coding, char (&name)[kNameSize]) {
-    const std::string_view typed(text.name, strnlen(text.name, kNameSize));
-    const std::string_view in_bytes(stored.name, strnlen(stored.name, kNameSize));
-    if (!in_bytes.empty() && typed != in_bytes)
-        return "holds the name " + Quoted(NameText(stored.name, coding)) + ", column name " +
-               Quoted(NameText(text.name, coding)) + ": change both alike, or empty name_bytes";
     std::memcpy(name, stored.name, kNameSize);
-    std::memcpy(name, typed.data(), typed.size());
-    if (typed.size() < kNameSize) name[typed.size()] = '\0';
-    return "";
+    PutNameText(name, NameTextOf(text.name));
+    const std::string_view own_text = NameTextOf(stored.name);
+    if (own_text.empty() || own_text == NameTextOf(text.name)) return "";
+    return "name " + Quoted(NameText(text.name, coding)) + " taken; name_bytes' own text " +
+           Quoted(NameText(stored.name, coding)) + " was not used";
 }
 
 std::string ValueText(const Column& field, const Value& value) {

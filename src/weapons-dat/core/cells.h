@@ -4,7 +4,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "table.h"
 #include "text_coding.h"
@@ -24,16 +23,11 @@ std::string CellText(const Column& column, const Table& table, int row, NameCodi
 // `value.name` (the text then zeros). Returns what is wrong, or "".
 std::string ReadCell(const Column& column, std::string_view text, NameCoding coding, Value& value);
 
-// The column a change set or report shows values of `field` in: the field's,
-// but for the name: name with texts when every value is a plain name (the
-// text, then zeros), else name_bytes with each value's 16 bytes in hex. A
-// null value is none.
-const Column& ShownColumn(std::size_t field, const std::vector<const Value*>& values);
-
-// A weapon's name from its two cells, `text` (name's) and `stored`
-// (name_bytes's): the text and a NUL over the stored bytes, into `name`.
-// Stored bytes of zeros hold no name; when they hold another, which of the
-// two was edited can't be told, and what is wrong is returned; else "".
+// A weapon's stored name from its two cells, as load takes them: the text
+// of `text` (name's) and a NUL put over `stored` (name_bytes's), which gives
+// only the tail, into `name`. When stored's own text is another name, returns
+// what to say of it: `name "Épée" taken; name_bytes' own text "Gun D21" was
+// not used`; else "".
 std::string JoinedName(const Value& text, const Value& stored, NameCoding coding, char (&name)[kNameSize]);
 
 // A field's value for messages: a number as it is, a plain name quoted as

@@ -1,7 +1,5 @@
 #include "change_set_csv.h"
 
-#include <algorithm>
-
 #include "cells.h"
 #include "csv.h"
 
@@ -111,6 +109,7 @@ private:
         if (row_ < 0 || !weapon_read || !from_read || !to_read) return;
         change.row = row_;
         change.field = FieldOf(*column);
+        change.text = column->kind == ColumnKind::kName;
         change.weapon = weapon;
         for (std::size_t i = 0; i < changes_.size(); ++i)
             if (changes_[i].row == row_ && changes_[i].field == change.field) {
@@ -136,18 +135,16 @@ private:
 namespace {
 
 // A field's line from its row, the weapon as named in `named`, the column and
-// a cell for each of `values` (empty for none): a number as dump writes it; a
-// name as its text in column name when every value is a plain name (the
-// text, then zeros), otherwise in column name_bytes as 16 bytes in hex.
-std::vector<std::string> FieldLine(int row, std::size_t field, const std::vector<const Value*>& values,
+// a cell for each of `values` (empty for none), as dump writes that column's
+// cells: a number, a name's text, or name_bytes' 16 bytes in hex.
+std::vector<std::string> FieldLine(int row, const Column& column, const std::vector<const Value*>& values,
                                    const Table& named, NameCoding coding) {
-    const Column& shown = ShownColumn(field, values);
-    std::vector<std::string> cells = {std::to_string(row), NameText(named.weapons[row].name, coding), shown.name};
+    std::vector<std::string> cells = {std::to_string(row), NameText(named.weapons[row].name, coding), column.name};
     for (const Value* value : values)
-        cells.push_back(!value                                 ? ""
-                        : shown.kind == ColumnKind::kName      ? NameText(value->name, coding)
-                        : shown.kind == ColumnKind::kNameBytes ? HexBytes(value->name)
-                                                               : std::to_string(value->number));
+        cells.push_back(!value                                  ? ""
+                        : column.kind == ColumnKind::kName      ? NameText(value->name, coding)
+                        : column.kind == ColumnKind::kNameBytes ? HexBytes(value->name)
+                                                                : std::to_string(value->number));
     return cells;
 }
 
@@ -157,7 +154,7 @@ std::string ChangeSetCsv(const ChangeSet& changes, const Table& a, NameCoding co
     std::string csv;
     AppendCsvLine(csv, kHeader);
     for (const Change& change : changes)
-        AppendCsvLine(csv, FieldLine(change.row, change.field, {&change.from, &change.to}, a, coding));
+        AppendCsvLine(csv, FieldLine(change.row, ChangeColumn(change), {&change.from, &change.to}, a, coding));
     return csv;
 }
 
@@ -168,25 +165,16 @@ std::string MergeReportCsv(const Table& base, const std::vector<NamedTable>& mod
     header.insert(header.end(), {"result", "from"});
     std::string csv;
     AppendCsvLine(csv, header);
-    for (int row = 0; row < kWeaponCount; ++row)
-        for (std::size_t field = 0; field < Fields().size(); ++field) {
-            const Value was = FieldValue(base, row, field);
-            const Value now = FieldValue(result, row, field);
-            std::vector<Value> wanted;
-            for (const NamedTable& mod : mods) wanted.push_back(FieldValue(mod.table, row, field));
-            std::vector<const Value*> values = {&was};
-            std::string from;
-            for (std::size_t m = 0; m < mods.size(); ++m) {
-                const bool changed = wanted[m] != was;
-                values.push_back(changed ? &wanted[m] : nullptr);
-                if (changed && wanted[m] == now) from += (from.empty() ? "" : ";") + mods[m].source;
-            }
-            if (std::all_of(values.begin() + 1, values.end(), [](const Value* v) { return !v; })) continue;
-            values.push_back(&now);
-            std::vector<std::string> cells = FieldLine(row, field, values, base, coding);
-            cells.push_back(from.empty() ? "base" : from);
-            AppendCsvLine(csv, cells);
-        }
+    for (const ReportLine& line : MergeReport(base, mods, result)) {
+        std::vector<const Value*> values = {&line.base};
+        for (const std::optional<Value>& value : line.mods) values.push_back(value ? &*value : nullptr);
+        values.push_back(&line.result);
+        std::vector<std::string> cells = FieldLine(line.row, *line.column, values, base, coding);
+        std::string from;
+        for (const std::string& source : line.from) from += (from.empty() ? "" : ";") + source;
+        cells.push_back(from.empty() ? "base" : from);
+        AppendCsvLine(csv, cells);
+    }
     return csv;
 }
 

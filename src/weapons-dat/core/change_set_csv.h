@@ -3,10 +3,10 @@
 //   row,weapon,column,from,to
 //   3,Gun D21,damage,10524,1000
 // `weapon` is the name in the table changed, for people. `column` is dump's
-// column name and from/to are as dump writes that cell. The name is one field
-// of 16 bytes: column `name` with its text when both values are plain names
-// (the text, then zeros), otherwise column `name_bytes` with all 16 bytes of
-// each in hex.
+// column name and from/to are as dump writes that cell. A rename is column
+// `name` with the two texts whenever to is from with to's text put over it,
+// as load renames; any other change of the name's 16 bytes, its tail's, is
+// column `name_bytes` with all 16 bytes of each in hex.
 #pragma once
 
 #include <string>
@@ -25,8 +25,9 @@ std::string ChangeSetCsv(const ChangeSet& changes, const Table& a, NameCoding co
 // with a column per mod, named by its source: its value when it changed the
 // field, else empty; `result` the value of `result`, `from` the mods whose
 // value it is, in order, separated by ';', or "base" when it is BASE's value.
-// The weapon is named as in `base`; values and the name's column are as in
-// ChangeSetCsv, for all of a line's values at once.
+// The weapon is named as in `base`; values are as dump writes them. The name
+// is merge's two fields: a line `name` of the texts of the mods that changed
+// it, and a line `name_bytes` of the bytes of those that changed its tail.
 std::string MergeReportCsv(const Table& base, const std::vector<NamedTable>& mods, const Table& result,
                            NameCoding coding = NameCoding::kWindows1252);
 

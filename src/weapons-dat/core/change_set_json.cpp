@@ -1,6 +1,5 @@
 #include "change_set_json.h"
 
-#include <algorithm>
 #include <iterator>
 
 #include "cells.h"
@@ -11,25 +10,20 @@ namespace {
 constexpr char kChangesKey[] = "changes";
 const char* const kChangeKeys[] = {"row", "weapon", "column", "from", "to"};
 
-// A field's row, the weapon as named in `named`, and its column as shown
-// for `values`.
-OrderedJson FieldObject(int row, std::size_t field, const std::vector<const Value*>& values, const Table& named) {
+// A field's row, the weapon as named in `named`, and the column its values
+// are shown in.
+OrderedJson FieldObject(int row, const Column& column, const Table& named) {
     OrderedJson object = OrderedJson::object();
     object["row"] = row;
     object["weapon"] = NameText(named.weapons[row].name, NameCoding::kWindows1252);
-    object["column"] = ShownColumn(field, values).name;
+    object["column"] = column.name;
     return object;
-}
-
-// A value as the column shown for a line's values has it; null for none.
-OrderedJson Shown(std::size_t field, const std::vector<const Value*>& values, const Value* value) {
-    return value ? JsonCell(ShownColumn(field, values), *value) : OrderedJson(nullptr);
 }
 
 OrderedJson ConflictObject(const Conflict& conflict, const Table& named) {
     if (conflict.other_weapon) {
         // The change set was made on another weapon than the row holds.
-        OrderedJson object = FieldObject(conflict.row, NameField(), {}, named);
+        OrderedJson object = FieldObject(conflict.row, Fields()[NameField()], named);
         object["column"] = "weapon";
         object["has"] = NameText(conflict.has.name, NameCoding::kWindows1252);
         OrderedJson want = OrderedJson::object();
@@ -39,16 +33,19 @@ OrderedJson ConflictObject(const Conflict& conflict, const Table& named) {
         object["took"] = nullptr;
         return object;
     }
-    std::vector<const Value*> values = {&conflict.has};
-    for (const Want& want : conflict.wants) values.insert(values.end(), {&want.from, &want.to});
-    OrderedJson object = FieldObject(conflict.row, conflict.field, values, named);
-    object["has"] = Shown(conflict.field, values, &conflict.has);
+    const Column& column = ConflictColumn(conflict);
+    OrderedJson object = FieldObject(conflict.row, column, named);
+    object["has"] = JsonCell(column, conflict.has);
     OrderedJson wants = OrderedJson::array();
     for (const Want& want : conflict.wants) {
+        // A want's own column, as the message quotes a text and not bytes:
+        // apply's rename beside another set's change of name_bytes.
+        const Column& wanted = WantColumn(conflict, want);
         OrderedJson one = OrderedJson::object();
         one["source"] = want.source;
-        one["from"] = Shown(conflict.field, values, &want.from);
-        one["to"] = Shown(conflict.field, values, &want.to);
+        one["column"] = wanted.name;
+        one["from"] = JsonCell(wanted, want.from);
+        one["to"] = JsonCell(wanted, want.to);
         wants.push_back(std::move(one));
     }
     object["wants"] = std::move(wants);
@@ -128,6 +125,7 @@ private:
         if (!row_read || !weapon_read || !from_read || !to_read) return;
         change.row = row.number;
         change.field = FieldOf(*column);
+        change.text = column->kind == ColumnKind::kName;
         change.weapon = weapon;
         for (std::size_t i = 0; i < changes_.size(); ++i)
             if (changes_[i].row == change.row && changes_[i].field == change.field) {
@@ -153,10 +151,10 @@ std::string ChangeSetJson(const ChangeSet& changes, const Table& a, const JsonCo
     for (const auto& [name, count] : counts) document[name] = count;
     OrderedJson list = OrderedJson::array();
     for (const Change& change : changes) {
-        const std::vector<const Value*> values = {&change.from, &change.to};
-        OrderedJson object = FieldObject(change.row, change.field, values, a);
-        object["from"] = Shown(change.field, values, &change.from);
-        object["to"] = Shown(change.field, values, &change.to);
+        const Column& column = ChangeColumn(change);
+        OrderedJson object = FieldObject(change.row, column, a);
+        object["from"] = JsonCell(column, change.from);
+        object["to"] = JsonCell(column, change.to);
         list.push_back(std::move(object));
     }
     document[kChangesKey] = std::move(list);
@@ -182,29 +180,17 @@ std::string MergeReportJson(const Table& base, const std::vector<NamedTable>& mo
     for (const NamedTable& mod : mods) names.push_back(mod.source);
     document["mods"] = std::move(names);
     OrderedJson fields = OrderedJson::array();
-    for (int row = 0; row < kWeaponCount; ++row)
-        for (std::size_t field = 0; field < Fields().size(); ++field) {
-            const Value was = FieldValue(base, row, field);
-            const Value now = FieldValue(result, row, field);
-            std::vector<Value> wanted;
-            for (const NamedTable& mod : mods) wanted.push_back(FieldValue(mod.table, row, field));
-            std::vector<const Value*> values = {&was, &now};
-            OrderedJson from = OrderedJson::array();
-            for (std::size_t m = 0; m < mods.size(); ++m) {
-                const bool changed = wanted[m] != was;
-                values.push_back(changed ? &wanted[m] : nullptr);
-                if (changed && wanted[m] == now) from.push_back(mods[m].source);
-            }
-            if (std::all_of(values.begin() + 2, values.end(), [](const Value* v) { return !v; })) continue;
-            OrderedJson object = FieldObject(row, field, values, base);
-            object["base"] = Shown(field, values, &was);
-            OrderedJson by_mod = OrderedJson::array();
-            for (std::size_t m = 0; m < mods.size(); ++m) by_mod.push_back(Shown(field, values, values[2 + m]));
-            object["mods"] = std::move(by_mod);
-            object["result"] = Shown(field, values, &now);
-            object["from"] = std::move(from);
-            fields.push_back(std::move(object));
-        }
+    for (const ReportLine& line : MergeReport(base, mods, result)) {
+        OrderedJson object = FieldObject(line.row, *line.column, base);
+        object["base"] = JsonCell(*line.column, line.base);
+        OrderedJson by_mod = OrderedJson::array();
+        for (const std::optional<Value>& value : line.mods)
+            by_mod.push_back(value ? JsonCell(*line.column, *value) : OrderedJson(nullptr));
+        object["mods"] = std::move(by_mod);
+        object["result"] = JsonCell(*line.column, line.result);
+        object["from"] = line.from;
+        fields.push_back(std::move(object));
+    }
     document["fields"] = std::move(fields);
     return JsonDocument(document);
 }

@@ -1,8 +1,8 @@
 // Change sets, conflicts and merge's report as JSON, for scripts. A change
 // set is {"changes": [{"row", "weapon", "column", "from", "to"}...]}, each
-// as a line of the change set's CSV has it: numbers as numbers, the name in
-// column name as its text when both values are plain names, else in column
-// name_bytes as 16 bytes in hex, weapon the name in the table changed.
+// as a line of the change set's CSV has it: numbers as numbers, a rename in
+// column name as the two texts, any other change of the name (of its tail) in
+// column name_bytes as 16 bytes in hex, weapon the name in the table changed.
 #pragma once
 
 #include <string>
@@ -22,13 +22,14 @@ std::string ChangeSetJson(const ChangeSet& changes, const Table& a, const JsonCo
 
 // The document of what apply or merge did: "changed", the fields the result
 // has changed; "conflicts", their count; "written", whether the result was
-// written; "file", `has_source`; "conflicted", one object for each conflict, the weapon named as
-// in `named`, with what `has_source` has and what each source wants.
+// written; "file", `has_source`; "conflicted", one object for each conflict,
+// the weapon named as in `named`, with what `has_source` has and what each
+// source wants, in the columns ConflictLine shows them in.
 std::string ConflictsJson(const Combined& combined, const Table& named, const std::string& has_source, int changed,
                           bool written);
 
 // Merge's report as JSON: "mods", the mods' names, and "fields", one object
-// for every field that at least one mod changes, as MergeReportCsv's lines.
+// for every line of MergeReport, as MergeReportCsv writes them.
 std::string MergeReportJson(const Table& base, const std::vector<NamedTable>& mods, const Table& result);
 
 // The changes of JSON `text` read from `file`, the document ChangeSetJson

@@ -60,3 +60,17 @@ bool IsPlainName(const char (&name)[kNameSize]) {
         if (name[at] != '\0') return false;
     return true;
 }
+
+std::string_view NameTextOf(const char (&name)[kNameSize]) { return {name, strnlen(name, kNameSize)}; }
+
+void PutNameText(char (&stored)[kNameSize], std::string_view text) {
+    std::memcpy(stored, text.data(), text.size());
+    if (text.size() < kNameSize) stored[text.size()] = '\0';
+}
+
+bool KeepsTail(const char (&from)[kNameSize], const char (&to)[kNameSize]) {
+    char renamed[kNameSize];
+    std::memcpy(renamed, from, kNameSize);
+    PutNameText(renamed, NameTextOf(to));
+    return std::memcmp(renamed, to, kNameSize) == 0;
+}

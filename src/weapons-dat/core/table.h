@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "columns.h"
 #include "weapon_table.h"
@@ -43,3 +44,15 @@ void SetFieldValue(Table& table, int row, std::size_t field, const Value& value)
 // Whether a name's 16 bytes are all that load makes of its text alone: the
 // text, then zeros.
 bool IsPlainName(const char (&name)[kNameSize]);
+
+// A stored name's text: its bytes up to the first NUL, all 16 if none. The
+// bytes after that NUL are its tail, which the game never shows.
+std::string_view NameTextOf(const char (&name)[kNameSize]);
+
+// Puts `text` (at most kNameSize bytes) and its NUL over `stored`, as the
+// editor saves a name: the tail past the NUL stays, and 16 bytes take all.
+void PutNameText(char (&stored)[kNameSize], std::string_view text);
+
+// Whether `to` is `from` with to's text put over it: a rename that keeps the
+// tail, which its text alone says.
+bool KeepsTail(const char (&from)[kNameSize], const char (&to)[kNameSize]);

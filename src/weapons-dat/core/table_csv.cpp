@@ -75,8 +75,8 @@ void LoadRow(const CsvRecord& record, int row, const Layout& layout, NameCoding 
              CsvProblems& problems) {
     const std::vector<Column>& columns = Columns();
     Value name, stored;
-    const CsvField* stored_bytes = nullptr;
-    bool name_read = false;
+    const CsvField* name_cell = nullptr;
+    bool bytes_read = false;
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const Column& column = columns[c];
         if (column.kind == ColumnKind::kRow) continue;
@@ -87,18 +87,20 @@ void LoadRow(const CsvRecord& record, int row, const Layout& layout, NameCoding 
             problems.AddInCell(cell.line, row, column.name, problem);
         } else if (column.kind == ColumnKind::kName) {
             name = value;
-            name_read = true;
+            name_cell = &cell;
         } else if (column.kind == ColumnKind::kNameBytes) {
             stored = value;
-            stored_bytes = &cell;
+            bytes_read = true;
         } else {
             NumberCell(weapon, column) = value.number;
         }
     }
-    if (!name_read || !stored_bytes) return;
-    const std::string problem = JoinedName(name, stored, coding, weapon.name);
-    if (!problem.empty())
-        problems.AddInCell(stored_bytes->line, row, ColumnOfKind(ColumnKind::kNameBytes).name, problem);
+    if (!name_cell || !bytes_read) return;
+    // name is the text and name_bytes only the tail: a spreadsheet's user
+    // renames in name. An edit of name_bytes' text alone is said, as it isn't
+    // taken.
+    const std::string note = JoinedName(name, stored, coding, weapon.name);
+    if (!note.empty()) problems.Note(name_cell->line, "row " + std::to_string(row) + ": " + note);
 }
 
 // The row a line's row cell names, once no other line has named it; -1

@@ -1,20 +1,7 @@
 #include "table_diff.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "cells.h"
 #include "change_set.h"
-
-namespace {
-
-// True when the stored bytes differ after both names and their NULs.
-bool StoredBytesDiffer(const char (&a)[kNameSize], const char (&b)[kNameSize]) {
-    std::size_t covered = std::max(strnlen(a, kNameSize), strnlen(b, kNameSize)) + 1;
-    return covered < kNameSize && std::memcmp(a + covered, b + covered, kNameSize - covered) != 0;
-}
-
-}  // namespace
 
 std::vector<std::string> DiffLines(const Table& before, const Table& after, NameCoding coding) {
     std::vector<std::string> lines;
@@ -38,7 +25,7 @@ std::vector<std::string> DiffLines(const Table& before, const Table& after, Name
         if (NameText(from, coding) != NameText(to, coding))
             lines.push_back(weapon + field.name + " " + Quoted(NameText(from, coding)) + " -> " +
                             Quoted(NameText(to, coding)));
-        if (StoredBytesDiffer(from, to))
+        if (!KeepsTail(from, to))
             stored_bytes =
                 weapon + ColumnOfKind(ColumnKind::kNameBytes).name + " " + HexBytes(from) + " -> " + HexBytes(to);
     }

@@ -9,6 +9,7 @@
 
 // One line per field in which `b` differs from `a`, in file order:
 // `row 3 "Gun D21": damage 977 -> 1000`, the weapon named as in `a`. The
-// stored name bytes are listed only where neither name covers them. Names
-// are shown in `coding`, as dump writes them.
+// stored name bytes are listed only where the tail changed: where b's name
+// isn't a's with b's text put over it. Names are shown in `coding`, as dump
+// writes them.
 std::vector<std::string> DiffLines(const Table& a, const Table& b, NameCoding coding = NameCoding::kWindows1252);

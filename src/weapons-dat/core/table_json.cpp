@@ -51,9 +51,11 @@ void LoadWeapon(const Json& weapon, std::size_t at, NameCoding coding, Table& ta
             NumberCell(read, column) = value.number;
         }
     }
+    // name is the text and name_bytes only the tail, as a CSV's; jq's user
+    // renames in name.
     if (names_read) {
-        const std::string problem = JoinedName(name, stored, coding, read.name);
-        if (!problem.empty()) problems.AddForFile(where + ColumnOfKind(ColumnKind::kNameBytes).name + ": " + problem);
+        const std::string note = JoinedName(name, stored, coding, read.name);
+        if (!note.empty()) problems.NoteForFile(where + note);
     }
     if (row < 0) return;
     if (weapon_of_row[row] >= 0) {

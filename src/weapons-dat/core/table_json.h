@@ -2,7 +2,8 @@
 // weapon, keyed by dump's column names in its order: row, id, name, the stats,
 // val0..val14 as numbers, name as its text (Windows-1252 characters in
 // UTF-8) and name_bytes its 16 stored bytes in hex. Reading finds the keys by
-// name and places each weapon in the row it names.
+// name and places each weapon in the row it names; name is the text and
+// name_bytes gives only the tail, as load takes a CSV's.
 #pragma once
 
 #include <string>
@@ -28,6 +29,7 @@ std::string CheckJson(const std::vector<std::string>& problems);
 // Reads `table` from JSON `text` read from `file`, names in `coding` as a
 // CSV's. Every problem is returned as "FILE: weapon 3: damage: what is wrong"
 // (weapon 3 the fourth of the array), without the parts that don't apply;
-// when there are any, `table` is only partly read.
+// when there are any, `table` is only partly read. A name_bytes whose own
+// text is another name is a note: "FILE: weapon 3: name "Épée" taken; ...".
 CsvLoad LoadTableJson(std::string_view text, const std::string& file, Table& table,
                       NameCoding coding = NameCoding::kWindows1252);
