@@ -1,16 +1,20 @@
 // The change set: its properties over random tables, the conflict rules of
-// apply and merge, and the reader's problems with their exact messages.
+// apply and merge, and the reader's problems with their exact messages; the
+// JSON of tables and change sets over the same random tables.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <random>
 #include <set>
+#include <tuple>
 
 #include "cells.h"
 #include "change_set_csv.h"
+#include "change_set_json.h"
 #include "table_codec.h"
 #include "table_fixture.h"
+#include "table_json.h"
 
 namespace {
 
@@ -442,3 +446,62 @@ TEST(ChangeSet, ReaderTakesWhatASpreadsheetMayDo) {
 }
 
 }  // namespace
+
+// Every byte of a name, NULs and what follows them included, and every
+// number of its range, through JSON and back; a change set's JSON is read as
+// its CSV is, renames by text and changes of the tail alike, and applied it
+// is the other table.
+TEST(Json, TablesAndChangeSetsComeBackAsTheyWere) {
+    RandomTables random(30);
+    int renames = 0, tails = 0;
+    for (int round = 0; round < 100; ++round) {
+        const Table a = random.AnyTable();
+        const std::string json = DumpTableJson(a);
+        Table read;
+        const CsvLoad load = LoadTableJson(json, "a.json", read);
+        ASSERT_TRUE(load.problems.empty() && load.notes.empty()) << json;
+        ASSERT_EQ(a, read) << json;
+
+        Table b = random.Changed(a, 1 + round % 40);
+        // Renamed as the editor renames, the tail kept.
+        for (int row = round % 7; row < kWeaponCount; row += 7)
+            PutNameText(b.weapons[row].name, NameTextOf(random.AnyValue(NameField()).name));
+        const std::string changes = ChangeSetJson(Changes(a, b), a);
+        ChangeSet published;
+        const CsvLoad set = ReadChangeSetJson(changes, "changes.json", published);
+        ASSERT_TRUE(set.problems.empty() && set.notes.empty()) << changes;
+        const ChangeSet from_csv = Published(a, b);
+        ASSERT_EQ(from_csv.size(), published.size()) << changes;
+        for (std::size_t i = 0; i < published.size(); ++i) {
+            const Change &j = published[i], &c = from_csv[i];
+            ASSERT_TRUE(std::tie(j.row, j.field, j.from, j.to, j.weapon, j.text) ==
+                        std::tie(c.row, c.field, c.from, c.to, c.weapon, c.text))
+                << changes;
+            if (j.field == NameField()) ++(j.text ? renames : tails);
+        }
+        const Combined applied = Apply(a, {{"changes.json", published}});
+        ASSERT_TRUE(applied.conflicts.empty()) << changes;
+        ASSERT_EQ(b, applied.table) << changes;
+    }
+    EXPECT_GT(renames, 0);
+    EXPECT_GT(tails, 0);
+}
+
+TEST(Json, ToldFromACsvOrAWeaponsDatByItsFirstCharacter) {
+    using namespace std::string_literals;
+    const std::pair<std::string, bool> cases[] = {
+        {"{\"weapons\": []}", true},
+        {" \r\n\t[1]", true},
+        {"\xEF\xBB\xBF{", true},
+        {"\xFF\xFE \0{\0"s, true},   // UTF-16 little-endian, as PowerShell writes it
+        {"\xFE\xFF\0\n\0["s, true},  // and big-endian
+        {"", false},
+        {"   ", false},
+        {"row,id,name\n", false},
+        {"sep=;\n", false},
+        {"\x04\0\x1A\0{"s, false},  // a Weapons.dat's header
+        {"\xFF\xFEr\0o\0w\0"s, false},
+        {"\xFF\xFE{"s, false},  // half a code unit
+    };
+    for (const auto& [text, json] : cases) EXPECT_EQ(json, LooksLikeJson(text)) << Quoted(text);
+}

@@ -135,7 +135,7 @@ TEST_F(WeaponsDatRun, OutOfRangeRefusedOrClamped) {
 
 TEST_F(WeaponsDatRun, EachMistakeIsSaidAndNothingWritten) {
     const std::string usage =
-        "usage: weapons-dat edit FILE ASSIGNMENT... [--where CONDITION] [--clamp] [--csv] "
+        "usage: weapons-dat edit FILE ASSIGNMENT... [--where CONDITION] [--clamp] [--csv|--json] "
         "[-o OUT]\nMore: weapons-dat help edit\n";
     const std::string columns =
         "columns: row, id, name, range, unkn0, ammo, damage, unkn1, unkn2, overheat, recover, val0, val1, val2, "

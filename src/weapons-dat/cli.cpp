@@ -227,6 +227,12 @@ int Run(const Command& command, const std::vector<std::string>& words) {
 
 int UsageError(const std::string& problem, const Command& command) { return Usage(problem, &command); }
 
+std::string GivenTogether(const Args& args, const std::vector<std::pair<const char*, const char*>>& options) {
+    for (const auto& [a, b] : options)
+        if (HasOption(args, a) && HasOption(args, b)) return std::string(a) + " and " + b + " don't go together";
+    return "";
+}
+
 bool HasOption(const Args& args, const char* name) {
     for (const auto& [given, value] : args.options)
         if (given == name) return true;

@@ -38,6 +38,11 @@ std::string OptionValue(const Args& args, const char* name);
 constexpr Option kRawNamesOption = {"--raw-names", false};
 NameCoding NameCodingOf(const Args& args);
 
+// The option for one JSON document in place of the text a command writes,
+// for scripts. Its names are always Windows-1252 characters (JSON's text is
+// Unicode), so it doesn't go with --raw-names.
+constexpr Option kJsonOption = {"--json", false};
+
 constexpr int kAnyNumber = -1;
 
 struct Command {
@@ -58,6 +63,9 @@ struct Command {
 // A usage error of `command`: the problem, its usage and where more is said;
 // the exit status.
 int UsageError(const std::string& problem, const Command& command);
+
+// The first pair of `options` given together, as "--json and --csv", or "".
+std::string GivenTogether(const Args& args, const std::vector<std::pair<const char*, const char*>>& options);
 
 extern const Command kDumpCommand;
 extern const Command kLoadCommand;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "change_set_csv.h"
+#include "change_set_json.h"
 #include "command.h"
 #include "door.h"
 #include "files.h"
@@ -11,12 +12,26 @@
 #include "patch_sheet.h"
 #include "table_codec.h"
 #include "table_csv.h"
+#include "table_json.h"
 #include "weapons_dat.h"
 
 namespace {
 
-bool IsCsv(const std::string& path, TableForm form) {
-    return form == TableForm::kCsv || (form == TableForm::kByName && IsCsvName(path));
+// A table or change set in a text rather than a Weapons.dat.
+bool IsText(const std::string& path, TableForm form) {
+    return form == TableForm::kCsv || (form == TableForm::kByName && (IsCsvName(path) || IsJsonName(path)));
+}
+
+// Whether a text read from `path` is JSON rather than a CSV.
+bool IsJsonText(const std::string& path, std::string_view text) {
+    return IsJsonName(path) || (path == "-" && LooksLikeJson(text));
+}
+
+bool EndsIn(const std::string& path, const std::string& end) {
+    if (path.size() < end.size()) return false;
+    std::string tail = path.substr(path.size() - end.size());
+    for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return tail == end;
 }
 
 bool ReadWeaponsDat(const std::string& path, Table& table, const std::string& shown) {
@@ -44,29 +59,29 @@ bool ReadCsvText(const std::string& path, std::string& text) {
     return false;
 }
 
-bool ReadTableCsv(const std::string& path, Table& table, NameCoding coding) {
+bool ReadTableText(const std::string& path, Table& table, NameCoding coding) {
     std::string text;
-    return ReadCsvText(path, text) && SayRead(LoadTableCsv(text, InputName(path), table, coding));
+    if (!ReadCsvText(path, text)) return false;
+    return SayRead(IsJsonText(path, text) ? LoadTableJson(text, InputName(path), table, coding)
+                                          : LoadTableCsv(text, InputName(path), table, coding));
 }
 
 }  // namespace
 
-bool IsCsvName(const std::string& path) {
-    if (path.size() < 4) return false;
-    std::string end = path.substr(path.size() - 4);
-    for (char& c : end) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return end == ".csv";
-}
+bool IsCsvName(const std::string& path) { return EndsIn(path, ".csv"); }
+
+bool IsJsonName(const std::string& path) { return EndsIn(path, ".json"); }
 
 bool ReadTable(const std::string& path, Table& table, NameCoding coding, TableForm form, const std::string& shown) {
-    return IsCsv(path, form) ? ReadTableCsv(path, table, coding)
-                             : ReadWeaponsDat(path, table, shown.empty() ? InputName(path) : shown);
+    return IsText(path, form) ? ReadTableText(path, table, coding)
+                              : ReadWeaponsDat(path, table, shown.empty() ? InputName(path) : shown);
 }
 
 bool ReadChangeSet(const std::string& path, NameCoding coding, const Table& file, NamedChangeSet& set) {
     std::string text;
     set.source = InputName(path);
     if (!ReadCsvText(path, text)) return false;
+    if (IsJsonText(path, text)) return SayRead(ReadChangeSetJson(text, set.source, set.changes, coding));
     return SayRead(IsChangeSetCsv(text, coding) ? ReadChangeSetCsv(text, set.source, set.changes, coding)
                                                 : ReadPatchSheetCsv(text, set.source, file, set.changes, coding));
 }
@@ -80,7 +95,8 @@ bool ReadWeaponsHead(const std::string& path, std::string& head) {
 }
 
 int WriteTable(const Table& table, const std::string& path, NameCoding coding, TableForm form) {
-    const bool csv = IsCsv(path, form);
+    if (form == TableForm::kByName && IsJsonName(path)) return WriteText(DumpTableJson(table), path);
+    const bool csv = IsText(path, form);
     return WriteText(csv ? DumpTableCsv(table, coding) : EncodedTable(table), path, csv ? nullptr : &kWeaponsDatBytes);
 }
 

@@ -12,11 +12,14 @@
 #include "files.h"
 #include "text_coding.h"
 
-// Whether a name ends in .csv, in any case.
+// Whether a name ends in .csv, or in .json, in any case.
 bool IsCsvName(const std::string& path);
+bool IsJsonName(const std::string& path);
 
 // How a table is in a file: by its name (dump's CSV when it ends in .csv,
-// else a Weapons.dat), or the one form a command takes whatever the name.
+// its JSON when it ends in .json, else a Weapons.dat), or the one form a
+// command takes whatever the name: kCsv is a text, a CSV or (by a .json
+// name, or on standard input by its first character) JSON.
 enum class TableForm { kByName, kCsv, kWeaponsDat };
 
 // The table in `path`, a Weapons.dat or a CSV read as load reads it (names
@@ -25,9 +28,9 @@ enum class TableForm { kByName, kCsv, kWeaponsDat };
 bool ReadTable(const std::string& path, Table& table, NameCoding coding, TableForm form = TableForm::kByName,
                const std::string& shown = "");
 
-// The change set in CSV `path`, or the changes the patch sheet there makes
-// to `file` (patch_sheet.h tells them apart), its notes said, named by the
-// path; false once each problem is said.
+// The change set in `path`, a CSV or JSON as a table's text is told, or the
+// changes the CSV patch sheet there makes to `file` (patch_sheet.h tells them
+// apart), its notes said, named by the path; false once each problem is said.
 bool ReadChangeSet(const std::string& path, NameCoding coding, const Table& file, NamedChangeSet& set);
 
 // The first bytes of a Weapons.dat, as many as an image has, or all of a

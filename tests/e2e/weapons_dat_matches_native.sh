@@ -8,8 +8,9 @@
 # name, Windows-1252) and of a bad one, their messages, the dumps of the
 # accented name with and without --raw-names, and diff --csv, apply and merge,
 # clean and with a conflict, merge's report, and edit's preview, change set,
-# result and mistakes, dump --sep and --excel, and a patch sheet. Started
-# with no arguments from a terminal, it
+# result and mistakes, dump --sep and --excel, a patch sheet, and the JSON
+# of dump, diff, check, edit, apply and merge, with load and apply reading it
+# back. Started with no arguments from a terminal, it
 # doesn't wait for Enter. Names outside the ANSI code page, look-alike
 # folders, refused targets, a closed pipe and a terminal: see "Names".
 # Usage: weapons_dat_matches_native.sh SCRATCH_DIR SAVED_DAT NATIVE_EXE WINDOWS_EXE RUNNER...
@@ -136,6 +137,46 @@ expect 2 edit-range edit saved.dat "damage*=100" -o -
 expect 2 edit-syntax edit saved.dat "damage*=1,2" -o -
 [ -s edit-preview.native.out ] || fail "edit's preview is empty: $(cat edit-preview.native.err)"
 grep -q '^ *\^$' edit-syntax.native.err || fail "edit's mistake isn't pointed at: $(cat edit-syntax.native.err)"
+# JSON for scripts: the same bytes from both, read back on standard input by
+# its first character.
+expect 0 dump-json dump saved.dat --json
+expect 1 diff-json diff --json saved.dat edited.csv
+expect 0 check-json check --json saved.dat
+expect 0 edit-json edit saved.dat "damage*=1.2" "name='Laser'" --where "row == 1 or name like 'gun*'" --clamp --json
+expect 1 merge-json merge saved.dat edited.csv mod-b.csv mod-c.csv -o merged.dat --json
+python3 -c 'import json, sys; [json.load(open(f)) for f in sys.argv[1:]]' {dump,diff,check,edit,merge}-json.native.out ||
+  fail "a --json output isn't JSON"
+grep -q '"to": 1000' diff-json.native.out || fail "diff --json: $(cat diff-json.native.out)"
+# edit's JSON change set is its CSV one of the same run, the renames in
+# column name as texts.
+python3 - edit-json.windows.out edit-csv.windows.out <<'CHECK' || fail "edit --json isn't edit --csv: $(cat edit-json.windows.out)"
+import csv, json, sys
+changes = json.load(open(sys.argv[1], encoding="utf-8"))["changes"]
+lines = list(csv.DictReader(open(sys.argv[2], encoding="utf-8", newline="")))
+text = ("weapon", "column")
+as_json = [{k: v if k in text or (line["column"].startswith("name") and k in ("from", "to")) else int(v)
+            for k, v in line.items()} for line in lines]
+sys.exit(changes != as_json or not any(c["column"] == "name" and c["to"] == "Laser" for c in changes))
+CHECK
+input=dump-json.native.out same load-json load - -o -
+"$native" load native.csv -o native-saved.dat
+cmp -s native-saved.dat load-json.windows.out || fail "load of dump --json on standard input isn't load of the dump"
+input=diff-json.native.out same apply-json apply saved.dat - -o -
+cmp -s native.dat apply-json.windows.out || fail "apply of diff --json on standard input isn't the edit"
+# Row 2 renamed in name alone, in JSON and in a CSV: name_bytes gives only
+# the tail, so both load to the same bytes and say so alike.
+python3 -c 'import json, sys; d = json.load(sys.stdin); d["weapons"][2]["name"] = "Épée"; json.dump(d, sys.stdout)' \
+  <dump-json.native.out >rename.json
+sed '4s/^\([^,]*,[^,]*,\)[^,]*/\1Épée/' native.csv >rename.csv
+input=rename.json same load-json-rename load - -o -
+"$native" load rename.csv -o native-rename.dat 2>rename.err
+cmp -s native-rename.dat load-json-rename.windows.out || fail "a rename in JSON's name loads otherwise than in a CSV's"
+note="name \"Épée\" taken; name_bytes' own text \"[^\"]*\" was not used"
+tr -d '\r' <load-json-rename.windows.err | grep -qx "standard input: weapon 2: $note" &&
+  grep -qx "rename.csv:4: row 2: $note" rename.err ||
+  fail "the rename in JSON's name isn't said as in a CSV's: $(cat load-json-rename.windows.err rename.err)"
+rm -f native-saved.dat rename.json rename.csv native-rename.dat rename.err
+
 # Written over an older file, a Weapons.dat and a CSV by the name.
 for out in apply.dat merge.csv edit.dat; do
   args=(apply saved.dat changes.csv)

@@ -1,3 +1,4 @@
+#include "change_set_json.h"
 #include "command.h"
 #include "door.h"
 #include "files.h"
@@ -18,6 +19,10 @@ bool ReadChangeSets(const std::vector<std::string>& paths, NameCoding coding, co
 }
 
 int ApplyChangeSets(const Args& args) {
+    const bool json = HasOption(args, kJsonOption.name);
+    if (json && args.output == "-") return UsageError("-o - and --json would both be standard output", kApplyCommand);
+    const std::string clash = GivenTogether(args, {{kJsonOption.name, kRawNamesOption.name}});
+    if (!clash.empty()) return UsageError(clash, kApplyCommand);
     Table file;
     std::vector<NamedChangeSet> sets;
     const std::vector<std::string> paths(args.operands.begin() + 1, args.operands.end());
@@ -25,15 +30,21 @@ int ApplyChangeSets(const Args& args) {
     if (!ReadTable(args.operands[0], file, coding) || !ReadChangeSets(paths, coding, file, sets)) return kExitTrouble;
     MayWriteOver(args.operands[0]);  // apply FILE ... -o FILE changes FILE in place
     const Combined applied = Apply(file, sets);
-    if (ReportConflicts(applied, file, InputName(args.operands[0]), true, ", nothing written")) return kExitNo;
-    return WriteTable(applied.table, args.output, coding);
+    const std::string source = InputName(args.operands[0]);
+    const bool conflicts = ReportConflicts(applied, file, source, true, ", nothing written");
+    const int status = conflicts ? kExitNo : WriteTable(applied.table, args.output, coding);
+    // A write that failed is said on standard error, as any failure is.
+    if (!json || status == kExitTrouble) return status;
+    const int changed = static_cast<int>(Changes(file, applied.table).size());
+    const int shown = WriteText(ConflictsJson(applied, file, source, changed, status == kExitOk), "");
+    return shown == kExitOk ? status : shown;
 }
 
 }  // namespace
 
 const Command kApplyCommand = {
     "apply",
-    "apply FILE CHANGES.csv... -o OUT",
+    "apply FILE CHANGES.csv... -o OUT [--json]",
     "change sets or patch sheets applied to FILE",
     "Applies each change set, in order, to FILE (a .dat or a .csv) and writes OUT:\n"
     "a field that has the change's from gets its to; one that already has the to\n"
@@ -56,10 +67,19 @@ const Command kApplyCommand = {
     "the first with problems is reported as load reports one (CHANGES.csv:LINE:\n"
     "row N: column NAME: what is wrong), exit status 2. OUT is dump's CSV when its\n"
     "name ends in .csv, else a Weapons.dat, written whole or not at all. With\n"
-    "--raw-names names in the CSVs are bytes as they are, as for dump and load.\n",
+    "--raw-names names in the CSVs are bytes as they are, as for dump and load.\n"
+    "A change set may be JSON as diff --json writes it: by its name, CHANGES.json,\n"
+    "or on standard input by its first character. With --json the outcome is one\n"
+    "JSON document on standard output, the conflicts as objects:\n"
+    "  {\"changed\": 0, \"conflicts\": 1, \"written\": false, \"file\": \"Weapons.dat\",\n"
+    "   \"conflicted\": [{\"row\": 3, \"weapon\": \"Gun D21\", \"column\": \"damage\",\n"
+    "     \"has\": 900, \"wants\": [{\"source\": \"a.csv\", \"column\": \"damage\",\n"
+    "     \"from\": 977, \"to\": 1000}], \"took\": null}]}\n"
+    "each value in the column the conflict's line shows it in: a name as its text\n"
+    "in name, or its {name} bytes in hex in name_bytes.\n",
     2,
     kAnyNumber,
     OutputRule::kRequired,
-    {kRawNamesOption},
+    {kRawNamesOption, kJsonOption},
     ApplyChangeSets,
 };

@@ -1,6 +1,7 @@
 #include "command.h"
 #include "image_check.h"
 #include "in_out.h"
+#include "table_json.h"
 
 namespace {
 
@@ -8,6 +9,7 @@ int Check(const Args& args) {
     std::string head;
     if (!ReadWeaponsHead(args.operands[0], head)) return kExitTrouble;
     std::vector<std::string> problems = ImageProblems(reinterpret_cast<const unsigned char*>(head.data()), head.size());
+    if (HasOption(args, kJsonOption.name)) return Report(CheckJson(problems), !problems.empty());
     std::string text = problems.empty() ? "valid\n" : "";
     for (const std::string& problem : problems) text += problem + '\n';
     return Report(text, !problems.empty());
@@ -17,15 +19,17 @@ int Check(const Args& args) {
 
 const Command kCheckCommand = {
     "check",
-    "check FILE.dat",
+    "check [--json] FILE.dat",
     "whether the editor opens FILE.dat",
     "Prints \"valid\" when the editor opens FILE.dat, otherwise each reason it\n"
     "doesn't: too short (with the length), header byte 0 or 2 wrong (with the\n"
     "value). Exit status 0 when valid, 1 when not. Only the first {image} bytes\n"
-    "are read, and the length; FILE.dat may be -, standard input.\n",
+    "are read, and the length; FILE.dat may be -, standard input.\n"
+    "With --json it prints {\"valid\": true, \"problems\": []}, each reason a text of\n"
+    "problems.\n",
     1,
     1,
     OutputRule::kNone,
-    {},
+    {kJsonOption},
     Check,
 };

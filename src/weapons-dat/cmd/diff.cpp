@@ -1,4 +1,5 @@
 #include "change_set_csv.h"
+#include "change_set_json.h"
 #include "command.h"
 #include "in_out.h"
 #include "table_diff.h"
@@ -6,9 +7,16 @@
 namespace {
 
 int Diff(const Args& args) {
+    const std::string clash =
+        GivenTogether(args, {{kJsonOption.name, "--csv"}, {kJsonOption.name, kRawNamesOption.name}});
+    if (!clash.empty()) return UsageError(clash, kDiffCommand);
     const NameCoding coding = NameCodingOf(args);
     Table a, b;
     if (!ReadTable(args.operands[0], a, coding) || !ReadTable(args.operands[1], b, coding)) return kExitTrouble;
+    if (HasOption(args, kJsonOption.name)) {
+        const ChangeSet changes = Changes(a, b);
+        return Report(ChangeSetJson(changes, a), !changes.empty());
+    }
     if (HasOption(args, "--csv")) {
         const ChangeSet changes = Changes(a, b);
         return Report(ChangeSetCsv(changes, a, coding), !changes.empty());
@@ -22,7 +30,7 @@ int Diff(const Args& args) {
 
 const Command kDiffCommand = {
     "diff",
-    "diff [--csv] A B",
+    "diff [--csv|--json] A B",
     "the fields that differ; A and B are .dat or .csv",
     "Prints each field in which B differs from A, one a line:\n"
     "  row 3 \"Gun D21\": damage 977 -> 1000\n"
@@ -41,10 +49,14 @@ const Command kDiffCommand = {
     "writes the cell. A rename is column name with the two texts whenever the new\n"
     "text put over the old bytes, as load and the editor rename, gives the new\n"
     "bytes; only a change of the tail is column name_bytes, each value's {name} bytes\n"
-    "in hex. apply reads both.\n",
+    "in hex. apply reads both.\n"
+    "With --json it prints the change set as one JSON document, for scripts:\n"
+    "  {\"changes\": [{\"row\": 3, \"weapon\": \"Gun D21\", \"column\": \"damage\",\n"
+    "                \"from\": 977, \"to\": 1000}]}\n"
+    "numbers as numbers, the name as for --csv; apply reads it.\n",
     2,
     2,
     OutputRule::kNone,
-    {{"--csv", false}, kRawNamesOption},
+    {{"--csv", false}, kRawNamesOption, kJsonOption},
     Diff,
 };

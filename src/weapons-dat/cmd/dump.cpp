@@ -7,6 +7,7 @@
 #include "messages.h"
 #include "table_csv.h"
 #include "table_codec.h"
+#include "table_json.h"
 
 namespace {
 
@@ -56,6 +57,11 @@ void SayFormulaLikeNames(const Table& table) {
 }
 
 int Dump(const Args& args) {
+    const std::string clash = GivenTogether(args, {{kJsonOption.name, kRawNamesOption.name},
+                                                   {kJsonOption.name, "--textconv"},
+                                                   {kJsonOption.name, "--sep"},
+                                                   {kJsonOption.name, "--excel"}});
+    if (!clash.empty()) return UsageError(clash, kDumpCommand);
     const NameCoding coding = NameCodingOf(args);
     const bool excel = HasOption(args, "--excel"), sep = HasOption(args, "--sep");
     if (HasOption(args, "--textconv")) {
@@ -77,6 +83,7 @@ int Dump(const Args& args) {
     if (excel) style = {'\t', "\r\n"};
     Table table;
     if (!ReadTable(args.operands[0], table, coding, TableForm::kWeaponsDat)) return kExitTrouble;
+    if (HasOption(args, kJsonOption.name)) return WriteText(DumpTableJson(table), args.output);
     SayFormulaLikeNames(table);
     const std::string csv = DumpTableCsv(table, coding, style);
     return excel ? WriteText(Utf16LittleEndian(csv), args.output, &kUtf16Csv) : WriteText(csv, args.output);
@@ -86,7 +93,7 @@ int Dump(const Args& args) {
 
 const Command kDumpCommand = {
     "dump",
-    "dump FILE.dat [-o OUT.csv] [--sep \";\"|tab] [--excel]",
+    "dump FILE.dat [--json] [-o OUT.csv] [--sep \";\"|tab] [--excel]",
     "the weapons as CSV, to standard output or OUT.csv",
     "Writes the {weapons} weapons of FILE.dat as CSV: a header line, then one line per\n"
     "weapon, LF line ends, fields quoted as RFC 4180 has it. The header line:\n"
@@ -107,12 +114,16 @@ const Command kDumpCommand = {
     "row is named on standard error.\n"
     "With -o the CSV goes to OUT.csv, written whole or not at all. FILE.dat may be\n"
     "-, standard input; -o - is standard output.\n"
+    "With --json it writes one JSON document instead, for scripts:\n"
+    "  {\"weapons\": [{\"row\": 0, \"id\": -40, \"name\": \"Gun A0\", \"range\": 0, ...}, ...]}\n"
+    "one object a weapon with the CSV's columns as keys, in the same order, numbers\n"
+    "as numbers, name as its text and name_bytes as its bytes in hex; load reads it.\n"
     "With --textconv (git's textconv filter) a file that isn't a Weapons.dat, or\n"
     "can't be read, gives a one-line note instead, exit status 0; the note of one\n"
     "that isn't a Weapons.dat holds a fingerprint of its bytes, so a change shows.\n",
     1,
     1,
     OutputRule::kAllowed,
-    {{"--textconv", false}, {"--sep", true}, {"--excel", false}, kRawNamesOption},
+    {{"--textconv", false}, {"--sep", true}, {"--excel", false}, kRawNamesOption, kJsonOption},
     Dump,
 };

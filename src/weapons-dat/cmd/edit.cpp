@@ -3,6 +3,7 @@
 
 #include "cells.h"
 #include "change_set_csv.h"
+#include "change_set_json.h"
 #include "command.h"
 #include "door.h"
 #include "edit_language.h"
@@ -109,6 +110,9 @@ std::string InUtf8(const std::string& argument, NameCoding coding) {
 }
 
 int EditFile(const Args& args) {
+    const std::string clash =
+        GivenTogether(args, {{kJsonOption.name, "--csv"}, {kJsonOption.name, kRawNamesOption.name}});
+    if (!clash.empty()) return UsageError(clash, kEditCommand);
     const NameCoding coding = NameCodingOf(args);
     std::vector<std::string> assignments;
     for (std::size_t i = 1; i < args.operands.size(); ++i) assignments.push_back(InUtf8(args.operands[i], coding));
@@ -141,6 +145,10 @@ int EditFile(const Args& args) {
     // UTF-8 (PowerShell's writes UTF-16).
     if (HasOption(args, "--csv")) {
         status = WriteText(ChangeSetCsv(changes, table, coding), args.output);
+    } else if (HasOption(args, kJsonOption.name)) {
+        const JsonCounts counts = {
+            {"matched", edited.matches}, {"changed", static_cast<int>(changes.size())}, {"clamped", edited.clamped}};
+        status = WriteText(ChangeSetJson(changes, table, counts), args.output);
     } else if (!args.output.empty()) {
         MayWriteOver(args.operands[0]);  // edit -o FILE writes FILE in place
         status = WriteTable(edited.table, args.output, coding);
@@ -161,7 +169,7 @@ int EditFile(const Args& args) {
 
 const Command kEditCommand = {
     "edit",
-    "edit FILE ASSIGNMENT... [--where CONDITION] [--clamp] [--csv] [-o OUT]",
+    "edit FILE ASSIGNMENT... [--where CONDITION] [--clamp] [--csv|--json] [-o OUT]",
     "many weapons' values set by a formula",
     "Sets columns of every weapon CONDITION selects (without --where, of all of\n"
     "them) by formulas of their values, all at once or not at all:\n"
@@ -191,6 +199,8 @@ const Command kEditCommand = {
     "in .csv, else a Weapons.dat, whole or not at all. With --csv it prints the\n"
     "change set instead, as diff --csv does, or with -o writes it, for apply:\n"
     "  weapons-dat edit Weapons.dat \"damage*=1.2\" --csv -o balance.csv\n"
+    "With --json it writes the same as one JSON document, as diff --json does, its\n"
+    "counts first: {\"matched\": 4, \"changed\": 4, \"clamped\": 0, \"changes\": [...]}.\n"
     "Either way one line on standard error counts the weapons that match and the\n"
     "fields that change. FILE is a .dat or a .csv, or -, standard input. With\n"
     "--raw-names names are bytes as they are, as for dump and load. Exit status 0\n"
@@ -199,6 +209,6 @@ const Command kEditCommand = {
     1,
     kAnyNumber,
     OutputRule::kAllowed,
-    {{"--where", true}, {"--clamp", false}, {"--csv", false}, kRawNamesOption},
+    {{"--where", true}, {"--clamp", false}, {"--csv", false}, kRawNamesOption, kJsonOption},
     EditFile,
 };

@@ -1,4 +1,5 @@
 #include "change_set_csv.h"
+#include "change_set_json.h"
 #include "command.h"
 #include "door.h"
 #include "files.h"
@@ -25,6 +26,13 @@ int MergeMods(const Args& args) {
         return UsageError("-o - and --report - would both be standard output", kMergeCommand);
     if (report && report_path != "-" && args.output != "-" && NameOneFile(report_path, args.output))
         return UsageError("-o " + args.output + " and --report " + report_path + " name one file", kMergeCommand);
+    const bool json = HasOption(args, kJsonOption.name);
+    if (json && (args.output == "-" || (report && report_path == "-")))
+        return UsageError(
+            std::string(args.output == "-" ? "-o -" : "--report -") + " and --json would both be standard output",
+            kMergeCommand);
+    const std::string clash = GivenTogether(args, {{kJsonOption.name, kRawNamesOption.name}});
+    if (!clash.empty()) return UsageError(clash, kMergeCommand);
     // A mod twice would be counted twice, and the report's column for it
     // would be there twice.
     for (std::size_t i = 1; i < args.operands.size(); ++i)
@@ -44,22 +52,31 @@ int MergeMods(const Args& args) {
     }
     const Combined merged = Merge(base, mods, prefer);
     // Written also when a conflict stops the merge: that is when it is read.
-    if (report && WriteText(MergeReportCsv(base, mods, merged.table, coding), report_path) != kExitOk)
+    if (report &&
+        WriteText(json ? MergeReportJson(base, mods, merged.table) : MergeReportCsv(base, mods, merged.table, coding),
+                  report_path) != kExitOk)
         return kExitTrouble;
     // With a preference each conflict is decided, and OUT is written.
     const bool decided = prefer != Prefer::kNone;
-    const bool conflicts =
-        ReportConflicts(merged, base, InputName(args.operands[0]), false, decided ? nullptr : ", nothing written");
-    if (conflicts && !decided) return kExitNo;
-    MayWriteOver(args.operands[0]);  // merge BASE ... -o BASE changes BASE in place; the report never
-    return WriteTable(merged.table, args.output, coding);
+    const std::string source = InputName(args.operands[0]);
+    const bool conflicts = ReportConflicts(merged, base, source, false, decided ? nullptr : ", nothing written");
+    int status = kExitNo;
+    if (!conflicts || decided) {
+        MayWriteOver(args.operands[0]);  // merge BASE ... -o BASE changes BASE in place; the report never
+        status = WriteTable(merged.table, args.output, coding);
+    }
+    // A write that failed is said on standard error, as any failure is.
+    if (!json || status == kExitTrouble) return status;
+    const int changed = static_cast<int>(Changes(base, merged.table).size());
+    const int shown = WriteText(ConflictsJson(merged, base, source, changed, status == kExitOk), "");
+    return shown == kExitOk ? status : shown;
 }
 
 }  // namespace
 
 const Command kMergeCommand = {
     "merge",
-    "merge BASE MOD... -o OUT [--prefer earlier|later] [--report REPORT.csv]",
+    "merge BASE MOD... -o OUT [--prefer earlier|later] [--report REPORT] [--json]",
     "mods of BASE combined field by field",
     "Combines each MOD's changes against BASE, field by field, and writes OUT. Mods\n"
     "that change different fields, of one weapon or of several, never conflict, nor\n"
@@ -92,10 +109,20 @@ const Command kMergeCommand = {
     "conflict kept BASE's. The report is written also when a conflict stops the\n"
     "merge, with the values OUT would have had; --report - is standard output.\n"
     "Values are as dump writes them; the name is a line name of the texts, and a line\n"
-    "name_bytes of the {name} bytes in hex where a mod changed the tail.\n",
+    "name_bytes of the {name} bytes in hex where a mod changed the tail.\n"
+    "\n"
+    "With --json the outcome is one JSON document on standard output, as apply\n"
+    "--json writes it, each conflict's wants one for each MOD that changed the field\n"
+    "(from being BASE's value) and took the MOD whose value won, or null. The report\n"
+    "is then JSON too:\n"
+    "  {\"mods\": [\"a.dat\", \"b.dat\"], \"fields\": [{\"row\": 3, \"weapon\": \"Gun D21\",\n"
+    "   \"column\": \"damage\", \"base\": 10524, \"mods\": [1000, null], \"result\": 1000,\n"
+    "   \"from\": [\"a.dat\"]}]}\n"
+    "with mods' values in the order of mods, null where one didn't change the field,\n"
+    "and from empty where a conflict kept BASE's value; the name as in the CSV.\n",
     2,
     kAnyNumber,
     OutputRule::kRequired,
-    {{"--prefer", true}, {"--report", true}, kRawNamesOption},
+    {{"--prefer", true}, {"--report", true}, kRawNamesOption, kJsonOption},
     MergeMods,
 };

@@ -138,6 +138,15 @@ std::string ReadCell(const Column& column, std::string_view text, NameCoding cod
     }
 }
 
+std::string JoinedName(const Value& text, const Value& stored, NameCoding coding, char (&name)[kNameSize]) {
+    std::memcpy(name, stored.name, kNameSize);
+    PutNameText(name, NameTextOf(text.name));
+    const std::string_view own_text = NameTextOf(stored.name);
+    if (own_text.empty() || own_text == NameTextOf(text.name)) return "";
+    return "name " + Quoted(NameText(text.name, coding)) + " taken; name_bytes' own text " +
+           Quoted(NameText(stored.name, coding)) + " was not used";
+}
+
 std::string ValueText(const Column& field, const Value& value) {
     if (field.kind != ColumnKind::kName) return std::to_string(value.number);
     return IsPlainName(value.name) ? Quoted(NameText(value.name, NameCoding::kWindows1252)) : HexBytes(value.name);

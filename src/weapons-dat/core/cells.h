@@ -23,6 +23,13 @@ std::string CellText(const Column& column, const Table& table, int row, NameCodi
 // `value.name` (the text then zeros). Returns what is wrong, or "".
 std::string ReadCell(const Column& column, std::string_view text, NameCoding coding, Value& value);
 
+// A weapon's stored name from its two cells, as load takes them: the text
+// of `text` (name's) and a NUL put over `stored` (name_bytes's), which gives
+// only the tail, into `name`. When stored's own text is another name, returns
+// what to say of it: `name "Épée" taken; name_bytes' own text "Gun D21" was
+// not used`; else "".
+std::string JoinedName(const Value& text, const Value& stored, NameCoding coding, char (&name)[kNameSize]);
+
 // A field's value for messages: a number as it is, a plain name quoted as
 // dump writes it, any other name as its 16 bytes in hex.
 std::string ValueText(const Column& field, const Value& value);

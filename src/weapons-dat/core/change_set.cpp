@@ -161,13 +161,76 @@ Combined Merge(const Table& base, const std::vector<NamedTable>& mods, Prefer pr
     return result;
 }
 
+const Column& ChangeColumn(const Change& change) {
+    if (change.field != NameField()) return Fields()[change.field];
+    return ColumnOfKind(change.text ? ColumnKind::kName : ColumnKind::kNameBytes);
+}
+
+const Column& ConflictColumn(const Conflict& conflict) {
+    return conflict.bytes ? ColumnOfKind(ColumnKind::kNameBytes) : Fields()[conflict.field];
+}
+
+const Column& WantColumn(const Conflict& conflict, const Want& want) {
+    if (conflict.field != NameField()) return Fields()[conflict.field];
+    return ColumnOfKind(want.text ? ColumnKind::kName : ColumnKind::kNameBytes);
+}
+
 namespace {
 
-// A value as the conflict's column shows it: a name as its quoted text, or
-// as its 16 bytes in hex where the line is of the stored bytes.
-std::string Shown(const Column& field, const Value& value, bool bytes) {
-    if (field.kind != ColumnKind::kName) return std::to_string(value.number);
-    return bytes ? HexBytes(value.name) : Quoted(NameText(value.name, NameCoding::kWindows1252));
+// Adds the report's line of `column` where a mod changed it (`changed`),
+// `gives_result` telling the mods whose value the result is.
+void AddReportLine(std::vector<ReportLine>& lines, int row, const Column& column, const Value& was, const Value& now,
+                   const std::vector<Value>& wanted, const std::vector<bool>& changed,
+                   const std::vector<NamedTable>& mods, const std::function<bool(const Value&)>& gives_result) {
+    if (std::none_of(changed.begin(), changed.end(), [](bool c) { return c; })) return;
+    ReportLine line{row, &column, was, {}, now, {}};
+    for (std::size_t m = 0; m < mods.size(); ++m) {
+        line.mods.push_back(changed[m] ? std::optional<Value>(wanted[m]) : std::nullopt);
+        if (changed[m] && gives_result(wanted[m])) line.from.push_back(mods[m].source);
+    }
+    lines.push_back(std::move(line));
+}
+
+}  // namespace
+
+std::vector<ReportLine> MergeReport(const Table& base, const std::vector<NamedTable>& mods, const Table& result) {
+    std::vector<ReportLine> lines;
+    for (int row = 0; row < kWeaponCount; ++row)
+        for (std::size_t field = 0; field < Fields().size(); ++field) {
+            const Value was = FieldValue(base, row, field);
+            const Value now = FieldValue(result, row, field);
+            std::vector<Value> wanted;
+            std::vector<bool> changed;
+            for (const NamedTable& mod : mods) {
+                wanted.push_back(FieldValue(mod.table, row, field));
+                changed.push_back(wanted.back() != was);
+            }
+            if (field != NameField()) {
+                AddReportLine(lines, row, Fields()[field], was, now, wanted, changed, mods,
+                              [&](const Value& value) { return value == now; });
+                continue;
+            }
+            // As merge takes the name: its text, then its tail.
+            const std::string_view text = NameTextOf(now.name);
+            for (std::size_t m = 0; m < mods.size(); ++m)
+                changed[m] = NameTextOf(wanted[m].name) != NameTextOf(was.name);
+            AddReportLine(lines, row, ColumnOfKind(ColumnKind::kName), was, now, wanted, changed, mods,
+                          [&](const Value& value) { return NameTextOf(value.name) == text; });
+            for (std::size_t m = 0; m < mods.size(); ++m) changed[m] = !KeepsTail(was.name, wanted[m].name);
+            AddReportLine(lines, row, ColumnOfKind(ColumnKind::kNameBytes), was, now, wanted, changed, mods,
+                          [&](const Value& value) { return Renamed(value, text) == now; });
+        }
+    return lines;
+}
+
+namespace {
+
+// A value as `column` shows it in a conflict's line: a number, a name as its
+// quoted text, or its 16 bytes in hex.
+std::string Shown(const Column& column, const Value& value) {
+    if (column.kind == ColumnKind::kNameBytes) return HexBytes(value.name);
+    if (column.kind == ColumnKind::kName) return Quoted(NameText(value.name, NameCoding::kWindows1252));
+    return std::to_string(value.number);
 }
 
 }  // namespace
@@ -177,14 +240,14 @@ std::string ConflictLine(const Conflict& conflict, const Table& named, const std
         return "row " + std::to_string(conflict.row) + ": the change set " + conflict.wants[0].source + " is for " +
                Quoted(NameText(conflict.wants[0].from.name, NameCoding::kWindows1252)) + ", " + has_source + " has " +
                Quoted(NameText(conflict.has.name, NameCoding::kWindows1252));
-    const Column& field = Fields()[conflict.field];
-    const std::string column = conflict.bytes ? ColumnOfKind(ColumnKind::kNameBytes).name : field.name;
-    std::string line = WeaponLabel(named, conflict.row) + ": " + column + ": " + has_source + " has " +
-                       Shown(field, conflict.has, conflict.bytes);
+    const Column& column = ConflictColumn(conflict);
+    std::string line = WeaponLabel(named, conflict.row) + ": " + column.name + ": " + has_source + " has " +
+                       Shown(column, conflict.has);
     for (const Want& want : conflict.wants) {
+        const Column& wants = WantColumn(conflict, want);
         line += ", " + want.source + " ";
-        if (show_from) line += Shown(field, want.from, !want.text) + " -> ";
-        line += Shown(field, want.to, !want.text);
+        if (show_from) line += Shown(wants, want.from) + " -> ";
+        line += Shown(wants, want.to);
     }
     if (conflict.taken >= 0) line += "; took " + conflict.wants[conflict.taken].source;
     return line;

@@ -86,6 +86,30 @@ enum class Prefer { kNone, kEarlier, kLater };
 // that changed the field.
 Combined Merge(const Table& base, const std::vector<NamedTable>& mods, Prefer prefer);
 
+// The column a change's values are shown in, by diff --csv and --json: the
+// field's, but a rename alone is column name with the texts, any other
+// change of the name name_bytes with 16 bytes in hex.
+const Column& ChangeColumn(const Change& change);
+
+// The column a conflict's line names and shows `has` in (name_bytes where
+// it is of the stored bytes), and the one a want's values are shown in (the
+// name as text where it wants a rename alone).
+const Column& ConflictColumn(const Conflict& conflict);
+const Column& WantColumn(const Conflict& conflict, const Want& want);
+
+// One line of merge's report: a field at least one mod changed, the name
+// as merge takes it, two lines: its text (column name), of the mods that
+// renamed it, then its tail (name_bytes), of those that changed the tail.
+struct ReportLine {
+    int row = 0;
+    const Column* column = nullptr;
+    Value base;
+    std::vector<std::optional<Value>> mods;  // each mod's value where it changed the field
+    Value result;
+    std::vector<std::string> from;  // the mods whose value result is; none when it is base's
+};
+std::vector<ReportLine> MergeReport(const Table& base, const std::vector<NamedTable>& mods, const Table& result);
+
 // One line for a conflict, the weapon named as in `named`:
 //   row 3 "Gun D21": damage: base.dat has 10524, a.dat 1000, b.dat 1200
 // apply's wants show their from: `a.csv 977 -> 1000`. A taken want ends it

@@ -1,8 +1,5 @@
 #include "change_set_csv.h"
 
-#include <algorithm>
-#include <functional>
-
 #include "cells.h"
 #include "csv.h"
 
@@ -151,40 +148,13 @@ std::vector<std::string> FieldLine(int row, const Column& column, const std::vec
     return cells;
 }
 
-// The column a change's values are written in: a rename alone in name, any
-// other change of the name in name_bytes.
-const Column& ColumnOf(const Change& change) {
-    if (change.field != NameField()) return Fields()[change.field];
-    return ColumnOfKind(change.text ? ColumnKind::kName : ColumnKind::kNameBytes);
-}
-
-// One line of the report: `was` and `now` beside each mod's value where
-// `changed` says it changed the field, `from` the mods whose value `now` is
-// by `same`; none when no mod changed it.
-void AppendReportLine(std::string& csv, int row, const Column& column, const Value& was, const Value& now,
-                      const std::vector<Value>& wanted, const std::vector<bool>& changed,
-                      const std::vector<NamedTable>& mods, const std::function<bool(const Value&)>& gives_now,
-                      const Table& base, NameCoding coding) {
-    if (std::none_of(changed.begin(), changed.end(), [](bool c) { return c; })) return;
-    std::vector<const Value*> values = {&was};
-    std::string from;
-    for (std::size_t m = 0; m < mods.size(); ++m) {
-        values.push_back(changed[m] ? &wanted[m] : nullptr);
-        if (changed[m] && gives_now(wanted[m])) from += (from.empty() ? "" : ";") + mods[m].source;
-    }
-    values.push_back(&now);
-    std::vector<std::string> cells = FieldLine(row, column, values, base, coding);
-    cells.push_back(from.empty() ? "base" : from);
-    AppendCsvLine(csv, cells);
-}
-
 }  // namespace
 
 std::string ChangeSetCsv(const ChangeSet& changes, const Table& a, NameCoding coding) {
     std::string csv;
     AppendCsvLine(csv, kHeader);
     for (const Change& change : changes)
-        AppendCsvLine(csv, FieldLine(change.row, ColumnOf(change), {&change.from, &change.to}, a, coding));
+        AppendCsvLine(csv, FieldLine(change.row, ChangeColumn(change), {&change.from, &change.to}, a, coding));
     return csv;
 }
 
@@ -195,39 +165,16 @@ std::string MergeReportCsv(const Table& base, const std::vector<NamedTable>& mod
     header.insert(header.end(), {"result", "from"});
     std::string csv;
     AppendCsvLine(csv, header);
-    for (int row = 0; row < kWeaponCount; ++row)
-        for (std::size_t field = 0; field < Fields().size(); ++field) {
-            const Value was = FieldValue(base, row, field);
-            const Value now = FieldValue(result, row, field);
-            std::vector<Value> wanted;
-            std::vector<bool> changed;
-            for (const NamedTable& mod : mods) {
-                wanted.push_back(FieldValue(mod.table, row, field));
-                changed.push_back(wanted.back() != was);
-            }
-            if (field != NameField()) {
-                AppendReportLine(
-                    csv, row, Fields()[field], was, now, wanted, changed, mods,
-                    [&](const Value& value) { return value == now; }, base, coding);
-                continue;
-            }
-            // As merge takes the name: its text, then its tail.
-            const std::string_view text = NameTextOf(now.name);
-            for (std::size_t m = 0; m < mods.size(); ++m)
-                changed[m] = NameTextOf(wanted[m].name) != NameTextOf(was.name);
-            AppendReportLine(
-                csv, row, ColumnOfKind(ColumnKind::kName), was, now, wanted, changed, mods,
-                [&](const Value& value) { return NameTextOf(value.name) == text; }, base, coding);
-            for (std::size_t m = 0; m < mods.size(); ++m) changed[m] = !KeepsTail(was.name, wanted[m].name);
-            AppendReportLine(
-                csv, row, ColumnOfKind(ColumnKind::kNameBytes), was, now, wanted, changed, mods,
-                [&](const Value& value) {
-                    Value renamed = value;
-                    PutNameText(renamed.name, text);
-                    return renamed == now;
-                },
-                base, coding);
-        }
+    for (const ReportLine& line : MergeReport(base, mods, result)) {
+        std::vector<const Value*> values = {&line.base};
+        for (const std::optional<Value>& value : line.mods) values.push_back(value ? &*value : nullptr);
+        values.push_back(&line.result);
+        std::vector<std::string> cells = FieldLine(line.row, *line.column, values, base, coding);
+        std::string from;
+        for (const std::string& source : line.from) from += (from.empty() ? "" : ";") + source;
+        cells.push_back(from.empty() ? "base" : from);
+        AppendCsvLine(csv, cells);
+    }
     return csv;
 }
 

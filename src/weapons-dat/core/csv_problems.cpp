@@ -30,6 +30,8 @@ void CsvProblems::AddForFile(const std::string& what) { Keep(load_.problems, mor
 
 void CsvProblems::Note(int line, const std::string& what) { Keep(load_.notes, more_notes_, At(line) + what); }
 
+void CsvProblems::NoteForFile(const std::string& what) { Keep(load_.notes, more_notes_, file_ + ": " + what); }
+
 CsvLoad CsvProblems::Result() && {
     if (more_notes_) load_.notes.push_back("\u2026 and " + std::to_string(more_notes_) + " more notes");
     if (more_problems_) load_.problems.push_back("\u2026 and " + std::to_string(more_problems_) + " more problems");

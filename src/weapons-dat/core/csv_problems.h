@@ -31,6 +31,7 @@ public:
     void AddInCell(int line, int row, const std::string& column, const std::string& what);
     void AddForFile(const std::string& what);
     void Note(int line, const std::string& what);
+    void NoteForFile(const std::string& what);
 
     // Reports each malformed field of `record`, named as in `names` or by
     // its number past them, then a count of fields other than names' as

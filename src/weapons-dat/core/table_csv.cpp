@@ -74,7 +74,7 @@ bool ReadHeader(const CsvRecord& header, Layout& layout, CsvProblems& problems) 
 void LoadRow(const CsvRecord& record, int row, const Layout& layout, NameCoding coding, Weapon& weapon,
              CsvProblems& problems) {
     const std::vector<Column>& columns = Columns();
-    Value name;
+    Value name, stored;
     const CsvField* name_cell = nullptr;
     bool bytes_read = false;
     for (std::size_t c = 0; c < columns.size(); ++c) {
@@ -89,7 +89,7 @@ void LoadRow(const CsvRecord& record, int row, const Layout& layout, NameCoding 
             name = value;
             name_cell = &cell;
         } else if (column.kind == ColumnKind::kNameBytes) {
-            std::memcpy(weapon.name, value.name, kNameSize);
+            stored = value;
             bytes_read = true;
         } else {
             NumberCell(weapon, column) = value.number;
@@ -99,13 +99,8 @@ void LoadRow(const CsvRecord& record, int row, const Layout& layout, NameCoding 
     // name is the text and name_bytes only the tail: a spreadsheet's user
     // renames in name. An edit of name_bytes' text alone is said, as it isn't
     // taken.
-    const std::string_view text = NameTextOf(name.name);
-    const std::string_view own_text = NameTextOf(weapon.name);
-    if (!own_text.empty() && own_text != text)
-        problems.Note(name_cell->line, "row " + std::to_string(row) + ": name " + Quoted(NameText(name.name, coding)) +
-                                           " taken; name_bytes' own text " + Quoted(NameText(weapon.name, coding)) +
-                                           " was not used");
-    PutNameText(weapon.name, text);
+    const std::string note = JoinedName(name, stored, coding, weapon.name);
+    if (!note.empty()) problems.Note(name_cell->line, "row " + std::to_string(row) + ": " + note);
 }
 
 // The row a line's row cell names, once no other line has named it; -1

@@ -1,0 +1,201 @@
+#include "change_set_json.h"
+
+#include <iterator>
+
+#include "cells.h"
+#include "json_values.h"
+
+namespace {
+
+constexpr char kChangesKey[] = "changes";
+const char* const kChangeKeys[] = {"row", "weapon", "column", "from", "to"};
+
+// A field's row, the weapon as named in `named`, and the column its values
+// are shown in.
+OrderedJson FieldObject(int row, const Column& column, const Table& named) {
+    OrderedJson object = OrderedJson::object();
+    object["row"] = row;
+    object["weapon"] = NameText(named.weapons[row].name, NameCoding::kWindows1252);
+    object["column"] = column.name;
+    return object;
+}
+
+OrderedJson ConflictObject(const Conflict& conflict, const Table& named) {
+    if (conflict.other_weapon) {
+        // The change set was made on another weapon than the row holds.
+        OrderedJson object = FieldObject(conflict.row, Fields()[NameField()], named);
+        object["column"] = "weapon";
+        object["has"] = NameText(conflict.has.name, NameCoding::kWindows1252);
+        OrderedJson want = OrderedJson::object();
+        want["source"] = conflict.wants[0].source;
+        want["weapon"] = NameText(conflict.wants[0].from.name, NameCoding::kWindows1252);
+        object["wants"] = OrderedJson::array({want});
+        object["took"] = nullptr;
+        return object;
+    }
+    const Column& column = ConflictColumn(conflict);
+    OrderedJson object = FieldObject(conflict.row, column, named);
+    object["has"] = JsonCell(column, conflict.has);
+    OrderedJson wants = OrderedJson::array();
+    for (const Want& want : conflict.wants) {
+        // A want's own column, as the message quotes a text and not bytes:
+        // apply's rename beside another set's change of name_bytes.
+        const Column& wanted = WantColumn(conflict, want);
+        OrderedJson one = OrderedJson::object();
+        one["source"] = want.source;
+        one["column"] = wanted.name;
+        one["from"] = JsonCell(wanted, want.from);
+        one["to"] = JsonCell(wanted, want.to);
+        wants.push_back(std::move(one));
+    }
+    object["wants"] = std::move(wants);
+    object["took"] = conflict.taken >= 0 ? OrderedJson(conflict.wants[conflict.taken].source) : OrderedJson(nullptr);
+    return object;
+}
+
+class Reader {
+public:
+    Reader(const std::string& file, NameCoding coding, ChangeSet& changes)
+        : problems_(file), coding_(coding), changes_(changes) {}
+
+    CsvLoad Read(std::string_view text) && {
+        Json json;
+        std::string error, note;
+        const bool parsed = ParseJson(text, json, error, note);
+        if (!note.empty()) problems_.NoteForFile(note);
+        if (!parsed) {
+            problems_.AddForFile(error);
+            return std::move(problems_).Result();
+        }
+        const auto changes = json.is_object() ? json.find(kChangesKey) : json.end();
+        if (!json.is_object() || changes == json.end() || !changes->is_array()) {
+            const bool keyed = json.is_object() && changes != json.end();
+            problems_.AddForFile(std::string("expected an object with a ") + kChangesKey +
+                                 " array, as diff --json writes, got " +
+                                 (keyed ? kChangesKey + std::string(": ") : "") + JsonShown(keyed ? *changes : json));
+        } else {
+            for (std::size_t at = 0; at < changes->size(); ++at) Change((*changes)[at], at);
+        }
+        return std::move(problems_).Result();
+    }
+
+private:
+    void Add(std::size_t at, const std::string& key, const std::string& what) {
+        problems_.AddForFile("change " + std::to_string(at) + ": " + (key.empty() ? "" : key + ": ") + what);
+    }
+
+    // The value of `key`, or null once its absence is said.
+    const Json* Member(const Json& change, const char* key, std::size_t at) {
+        const auto found = change.find(key);
+        if (found != change.end()) return &*found;
+        Add(at, key, "missing");
+        return nullptr;
+    }
+
+    bool ValueOf(const Column& column, const Json* json, const char* key, std::size_t at, Value& value) {
+        if (!json) return false;
+        const std::string problem = ReadJsonCell(column, *json, coding_, value);
+        if (!problem.empty()) Add(at, key, problem);
+        return problem.empty();
+    }
+
+    const Column* FieldColumn(const Json* json, std::size_t at) {
+        if (!json) return nullptr;
+        const int c = json->is_string() ? ColumnNamed(json->get_ref<const std::string&>()) : -1;
+        if (c >= 0 && Columns()[c].kind != ColumnKind::kRow) return &Columns()[c];
+        Add(at, "column", (c >= 0 ? "row is the weapon's slot, not a field: " : "no such column: ") + JsonShown(*json));
+        return nullptr;
+    }
+
+    void Change(const Json& json, std::size_t at) {
+        if (!json.is_object()) {
+            Add(at, "", "expected an object of row, weapon, column, from and to, got " + JsonShown(json));
+            return;
+        }
+        const Json* members[std::size(kChangeKeys)];
+        for (std::size_t k = 0; k < std::size(kChangeKeys); ++k) members[k] = Member(json, kChangeKeys[k], at);
+        ::Change change{};
+        Value row, weapon;
+        // Every value is checked, so each is reported.
+        const bool row_read = ValueOf(ColumnOfKind(ColumnKind::kRow), members[0], "row", at, row);
+        const bool weapon_read = ValueOf(ColumnOfKind(ColumnKind::kName), members[1], "weapon", at, weapon);
+        const Column* column = FieldColumn(members[2], at);
+        const bool from_read = column && ValueOf(*column, members[3], "from", at, change.from);
+        const bool to_read = column && ValueOf(*column, members[4], "to", at, change.to);
+        if (!row_read || !weapon_read || !from_read || !to_read) return;
+        change.row = row.number;
+        change.field = FieldOf(*column);
+        change.text = column->kind == ColumnKind::kName;
+        change.weapon = weapon;
+        for (std::size_t i = 0; i < changes_.size(); ++i)
+            if (changes_[i].row == change.row && changes_[i].field == change.field) {
+                Add(at, "",
+                    "row " + std::to_string(change.row) + ": " + Fields()[change.field].name + ": changed by change " +
+                        std::to_string(at_[i]) + " already");
+                return;
+            }
+        changes_.push_back(change);
+        at_.push_back(at);
+    }
+
+    CsvProblems problems_;
+    const NameCoding coding_;
+    ChangeSet& changes_;
+    std::vector<std::size_t> at_;  // where each change was read
+};
+
+}  // namespace
+
+std::string ChangeSetJson(const ChangeSet& changes, const Table& a, const JsonCounts& counts) {
+    OrderedJson document = OrderedJson::object();
+    for (const auto& [name, count] : counts) document[name] = count;
+    OrderedJson list = OrderedJson::array();
+    for (const Change& change : changes) {
+        const Column& column = ChangeColumn(change);
+        OrderedJson object = FieldObject(change.row, column, a);
+        object["from"] = JsonCell(column, change.from);
+        object["to"] = JsonCell(column, change.to);
+        list.push_back(std::move(object));
+    }
+    document[kChangesKey] = std::move(list);
+    return JsonDocument(document);
+}
+
+std::string ConflictsJson(const Combined& combined, const Table& named, const std::string& has_source, int changed,
+                          bool written) {
+    OrderedJson document = OrderedJson::object();
+    document["changed"] = changed;
+    document["conflicts"] = combined.conflicts.size();
+    document["written"] = written;
+    document["file"] = has_source;
+    OrderedJson list = OrderedJson::array();
+    for (const Conflict& conflict : combined.conflicts) list.push_back(ConflictObject(conflict, named));
+    document["conflicted"] = std::move(list);
+    return JsonDocument(document);
+}
+
+std::string MergeReportJson(const Table& base, const std::vector<NamedTable>& mods, const Table& result) {
+    OrderedJson document = OrderedJson::object();
+    OrderedJson names = OrderedJson::array();
+    for (const NamedTable& mod : mods) names.push_back(mod.source);
+    document["mods"] = std::move(names);
+    OrderedJson fields = OrderedJson::array();
+    for (const ReportLine& line : MergeReport(base, mods, result)) {
+        OrderedJson object = FieldObject(line.row, *line.column, base);
+        object["base"] = JsonCell(*line.column, line.base);
+        OrderedJson by_mod = OrderedJson::array();
+        for (const std::optional<Value>& value : line.mods)
+            by_mod.push_back(value ? JsonCell(*line.column, *value) : OrderedJson(nullptr));
+        object["mods"] = std::move(by_mod);
+        object["result"] = JsonCell(*line.column, line.result);
+        object["from"] = line.from;
+        fields.push_back(std::move(object));
+    }
+    document["fields"] = std::move(fields);
+    return JsonDocument(document);
+}
+
+CsvLoad ReadChangeSetJson(std::string_view text, const std::string& file, ChangeSet& changes, NameCoding coding) {
+    changes.clear();
+    return Reader(file, coding, changes).Read(text);
+}

@@ -1,0 +1,39 @@
+// Change sets, conflicts and merge's report as JSON, for scripts. A change
+// set is {"changes": [{"row", "weapon", "column", "from", "to"}...]}, each
+// as a line of the change set's CSV has it: numbers as numbers, a rename in
+// column name as the two texts, any other change of the name (of its tail) in
+// column name_bytes as 16 bytes in hex, weapon the name in the table changed.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "change_set.h"
+#include "csv_problems.h"
+#include "text_coding.h"
+
+// Counts a document starts with, such as {"matched", 4}, in order.
+using JsonCounts = std::vector<std::pair<std::string, int>>;
+
+// The document of `changes` made against `a`: `counts`, then "changes".
+std::string ChangeSetJson(const ChangeSet& changes, const Table& a, const JsonCounts& counts = {});
+
+// The document of what apply or merge did: "changed", the fields the result
+// has changed; "conflicts", their count; "written", whether the result was
+// written; "file", `has_source`; "conflicted", one object for each conflict,
+// the weapon named as in `named`, with what `has_source` has and what each
+// source wants, in the columns ConflictLine shows them in.
+std::string ConflictsJson(const Combined& combined, const Table& named, const std::string& has_source, int changed,
+                          bool written);
+
+// Merge's report as JSON: "mods", the mods' names, and "fields", one object
+// for every line of MergeReport, as MergeReportCsv writes them.
+std::string MergeReportJson(const Table& base, const std::vector<NamedTable>& mods, const Table& result);
+
+// The changes of JSON `text` read from `file`, the document ChangeSetJson
+// writes (its counts, and any other key, ignored), names in `coding`. Every
+// problem is returned as "FILE: change 3: column: what is wrong".
+CsvLoad ReadChangeSetJson(std::string_view text, const std::string& file, ChangeSet& changes,
+                          NameCoding coding = NameCoding::kWindows1252);

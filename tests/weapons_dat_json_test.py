@@ -1,0 +1,397 @@
+#!/usr/bin/env python3
+"""The built weapons-dat's JSON as a script reads it: every --json output
+parsed by Python's json and checked field by field against the CSV or text
+form of the same run; JSON read back by load and apply, through jq too; and
+JSON input with problems, each reported and nothing written.
+
+Usage: weapons_dat_json_test.py WEAPONS_DAT GOLDEN_CSV SCRATCH_DIR
+"""
+import csv
+import io
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import unittest
+
+TOOL, GOLDEN, SCRATCH = (os.path.abspath(a) for a in sys.argv[1:4])
+NUMBER_COLUMNS = None  # the golden header's, but name and name_bytes
+
+
+def run(*args, stdin=b""):
+    """weapons-dat ARGS in the scratch folder: (status, stdout, stderr)."""
+    done = subprocess.run([TOOL, *args], input=stdin, capture_output=True, cwd=SCRATCH, timeout=60)
+    return done.returncode, done.stdout, done.stderr.decode()
+
+
+def path(name):
+    return os.path.join(SCRATCH, name)
+
+
+def read(name):
+    with open(path(name), "rb") as f:
+        return f.read()
+
+
+def csv_rows(text):
+    return list(csv.DictReader(io.StringIO(text.decode())))
+
+
+def cell_as_json(column, text):
+    """A table's CSV cell as the JSON of the same run has it: numbers as numbers."""
+    return text if column in ("name", "name_bytes") else int(text)
+
+
+def change_as_json(line):
+    """A change set's CSV line as its JSON has it: a name's values as texts."""
+    name = line["column"] in ("name", "name_bytes")
+    return {k: v if k in ("weapon", "column") or (name and k in ("from", "to")) else int(v) for k, v in line.items()}
+
+
+class Json(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        global NUMBER_COLUMNS
+        shutil.rmtree(SCRATCH, ignore_errors=True)
+        os.makedirs(SCRATCH)
+        shutil.copy(GOLDEN, path("sample.csv"))
+        assert run("load", "sample.csv", "-o", "W.dat")[0] == 0
+        header = read("sample.csv").decode().split("\n")[0].split(",")
+        NUMBER_COLUMNS = [c for c in header if c not in ("name", "name_bytes")]
+        # Row 1 renamed to a name of Windows-1252 letters, its stored bytes
+        # after the NUL kept (a rename, in text); row 2's tail bytes changed
+        # alone (in hex). other.dat renames row 1 and changes row 2's tail
+        # otherwise: a conflict of each kind, and one of damage.
+        for name, assignments, last_byte, extra in (("mod", ["name='Épée €uro'", "damage=1000"], "7A", {"ammo": "7"}),
+                                                    ("other", ["name='Laser'", "damage=1200"], "7B", {})):
+            assert run("edit", "W.dat", *assignments, "--where", "row == 1", "-o", f"{name}.dat")[0] == 0
+            table = csv_rows(run("dump", f"{name}.dat")[1])
+            table[2]["name_bytes"] = table[2]["name_bytes"][:-2] + last_byte
+            table[2].update(extra)
+            with open(path(f"{name}.csv"), "w", newline="") as f:
+                writer = csv.DictWriter(f, fieldnames=header, lineterminator="\n")
+                writer.writeheader()
+                writer.writerows(table)
+            assert run("load", f"{name}.csv", "-o", f"{name}.dat")[0] == 0
+
+    def test_dump_has_every_cell_of_the_csv(self):
+        for name in ("W.dat", "mod.dat"):
+            status, out, err = run("dump", name, "--json")
+            self.assertEqual((status, err), (0, ""))
+            document = json.loads(out)
+            self.assertEqual(list(document), ["weapons"])
+            rows = csv_rows(run("dump", name)[1])
+            self.assertEqual(len(document["weapons"]), len(rows))
+            for weapon, row in zip(document["weapons"], rows):
+                self.assertEqual(list(weapon), list(row), "keys in the CSV's column order")
+                for column, text in row.items():
+                    self.assertEqual(weapon[column], cell_as_json(column, text), f"{name} row {row['row']} {column}")
+        accented = json.loads(run("dump", "mod.dat", "--json")[1])["weapons"][1]
+        self.assertEqual(accented["name"], "Épée €uro")
+        self.assertTrue(accented["name_bytes"].startswith("C9 70 E9 65 20 80 75 72 6F 00 62"))
+        # -o writes the same bytes, and load reads them back to the same file.
+        self.assertEqual(run("dump", "mod.dat", "--json", "-o", "mod.json")[0], 0)
+        self.assertEqual(read("mod.json"), run("dump", "mod.dat", "--json")[1])
+        self.assertEqual(run("load", "mod.json", "-o", "again.dat")[0], 0)
+        self.assertEqual(read("again.dat"), read("mod.dat"))
+
+    def test_diff_is_the_change_set_of_the_csv(self):
+        status, out, err = run("diff", "W.dat", "mod.dat", "--json")
+        self.assertEqual((status, err), (1, ""))
+        changes = json.loads(out)["changes"]
+        lines = csv_rows(run("diff", "--csv", "W.dat", "mod.dat")[1])
+        self.assertEqual(len(changes), 4)
+        self.assertEqual(len(lines), 4)
+        for change, line in zip(changes, lines):
+            self.assertEqual(list(change), ["row", "weapon", "column", "from", "to"])
+            self.assertEqual(change, change_as_json(line))
+        # A rename that keeps the tail as texts, a change of the tail as 16
+        # bytes in hex, as the CSV.
+        self.assertEqual((changes[0]["column"], changes[0]["from"], changes[0]["to"]), ("name", "Gun B7", "Épée €uro"))
+        self.assertEqual(changes[2]["column"], "name_bytes")
+        self.assertRegex(changes[2]["to"], r"^([0-9A-F]{2} ){15}7A$")
+        equal = run("diff", "W.dat", "W.dat", "--json")
+        self.assertEqual((equal[0], json.loads(equal[1])), (0, {"changes": []}))
+
+    def test_check_says_what_the_text_says(self):
+        with open(path("short.dat"), "wb") as f:
+            f.write(b"\x05\x00\x1a\x00" + bytes(100))
+        for name, status in (("W.dat", 0), ("short.dat", 1)):
+            text = run("check", name)
+            got = run("check", "--json", name)
+            self.assertEqual((got[0], text[0]), (status, status))
+            document = json.loads(got[1])
+            self.assertEqual(document["valid"], status == 0)
+            expected = [] if status == 0 else text[1].decode().splitlines()
+            self.assertEqual(document["problems"], expected)
+        self.assertGreaterEqual(len(json.loads(run("check", "--json", "short.dat")[1])["problems"]), 2)
+
+    def test_edit_counts_and_changes_are_the_runs_own(self):
+        args = ["W.dat", "damage*=1.2", "name='Laser'", "--where", "name like 'gun ?1*'", "--clamp"]
+        status, out, err = run("edit", *args, "--json")
+        self.assertEqual(status, 0)
+        document = json.loads(out)
+        self.assertEqual(list(document), ["matched", "changed", "clamped", "changes"])
+        summary = re.fullmatch(r"weapons-dat: (\d+) weapons match, (\d+) fields change, (\d+) clamped\n", err)
+        self.assertTrue(summary, err)
+        self.assertEqual([document[k] for k in ("matched", "changed", "clamped")], [int(n) for n in summary.groups()])
+        lines = csv_rows(run("edit", *args, "--csv")[1])
+        self.assertEqual(len(document["changes"]), document["changed"])
+        self.assertEqual(len(lines), document["changed"])
+        for change, line in zip(document["changes"], lines):
+            self.assertEqual(change, change_as_json(line))
+        # The preview written, and applied as a change set it is the edit.
+        self.assertEqual(run("edit", *args, "--json", "-o", "edit.json")[0], 0)
+        self.assertEqual(read("edit.json"), out)
+        self.assertEqual(run("edit", *args, "-o", "edited.dat")[0], 0)
+        self.assertEqual(run("apply", "W.dat", "edit.json", "-o", "applied.dat")[0], 0)
+        self.assertEqual(read("applied.dat"), read("edited.dat"))
+        none = json.loads(run("edit", "W.dat", "damage=1", "--where", "row > 99", "--json")[1])
+        self.assertEqual(none, {"matched": 0, "changed": 0, "clamped": 0, "changes": []})
+
+    def test_apply_reads_json_by_name_and_on_standard_input(self):
+        changes = run("diff", "W.dat", "mod.dat", "--json")[1]
+        with open(path("changes.json"), "wb") as f:
+            f.write(changes)
+        self.assertEqual(run("apply", "W.dat", "changes.json", "-o", "by-name.dat")[0], 0)
+        self.assertEqual(run("apply", "W.dat", "-", "-o", "by-stdin.dat", stdin=changes)[0], 0)
+        self.assertEqual(read("by-name.dat"), read("mod.dat"))
+        self.assertEqual(read("by-stdin.dat"), read("mod.dat"))
+        # An output named .json is dump's JSON, and a table named so is read.
+        self.assertEqual(run("apply", "W.dat", "changes.json", "-o", "applied.json")[0], 0)
+        self.assertEqual(read("applied.json"), run("dump", "mod.dat", "--json")[1])
+        self.assertEqual(run("diff", "applied.json", "mod.dat")[0], 0)
+
+    def test_apply_and_merge_conflicts_as_their_messages_say(self):
+        with open(path("changes.json"), "wb") as f:
+            f.write(run("diff", "W.dat", "mod.dat", "--json")[1])
+        # A rename of row 2 beside changes.json's change of its tail: one
+        # conflict of a text and of bytes.
+        with open(path("rename.json"), "wb") as f:
+            f.write(run("edit", "W.dat", "name='Laser'", "--where", "row == 2", "--json")[1])
+
+        def shown(column, value):
+            return f'"{value}"' if column == "name" else str(value)
+
+        cases = [
+            # command, exit status, written, the conflicts' columns
+            (["apply", "W.dat", "changes.json", "-o", "out.dat"], 0, True, []),
+            # other.dat renamed row 1, so changes.json was made on another weapon there.
+            (["apply", "other.dat", "changes.json", "-o", "out.dat"], 1, False, ["weapon", "name_bytes"]),
+            (["apply", "W.dat", "changes.json", "rename.json", "-o", "out.dat"], 1, False, ["name_bytes"]),
+            (["merge", "W.dat", "mod.dat", "other.dat", "-o", "out.dat"], 1, False, ["name", "damage", "name_bytes"]),
+            (["merge", "W.dat", "mod.dat", "other.dat", "-o", "out.dat", "--prefer", "later"], 0, True,
+             ["name", "damage", "name_bytes"]),
+        ]
+        for args, status, written, columns in cases:
+            with self.subTest(args=args):
+                if os.path.exists(path("out.dat")):
+                    os.remove(path("out.dat"))
+                got = run(*args, "--json")
+                self.assertEqual(got[0], status, got[2])
+                document = json.loads(got[1])
+                self.assertEqual(document["written"], written)
+                self.assertEqual(os.path.exists(path("out.dat")), written)
+                self.assertEqual(document["file"], args[1])
+                # One message a conflict, the same ones without --json.
+                text = run(*args)
+                self.assertEqual(got[2], text[2])
+                messages = [line for line in got[2].splitlines() if line.startswith("row ")]
+                self.assertEqual(document["conflicts"], len(messages))
+                self.assertEqual([c["column"] for c in document["conflicted"]], columns)
+                for conflict, message in zip(document["conflicted"], messages):
+                    if conflict["column"] == "weapon":
+                        (want,) = conflict["wants"]
+                        self.assertEqual(message, f'row {conflict["row"]}: the change set {want["source"]} is for '
+                                                  f'"{want["weapon"]}", {args[1]} has "{conflict["has"]}"')
+                        continue
+                    # Each value in the column the message shows it in: a
+                    # name quoted as text, bytes in hex; apply's with from.
+                    line = (f'row {conflict["row"]} "{conflict["weapon"]}": {conflict["column"]}: {args[1]} has '
+                            f'{shown(conflict["column"], conflict["has"])}')
+                    for want in conflict["wants"]:
+                        line += f', {want["source"]} '
+                        if args[0] == "apply":
+                            line += shown(want["column"], want["from"]) + " -> "
+                        line += shown(want["column"], want["to"])
+                    if conflict["took"] is not None:
+                        line += f'; took {conflict["took"]}'
+                    self.assertEqual(message, line)
+                if written:
+                    self.assertEqual(document["changed"], len(json.loads(run("diff", args[1], "out.dat",
+                                                                             "--json")[1])["changes"]))
+
+    def test_merge_report_as_json_is_the_csv_report(self):
+        args = ["merge", "W.dat", "mod.dat", "other.dat", "-o", "out.dat", "--prefer", "later"]
+        self.assertEqual(run(*args, "--report", "report.csv")[0], 0)
+        self.assertEqual(run(*args, "--report", "report.json", "--json")[0], 0)
+        lines = csv_rows(read("report.csv"))
+        document = json.loads(read("report.json"))
+        self.assertEqual(document["mods"], ["mod.dat", "other.dat"])
+        self.assertEqual(len(document["fields"]), len(lines))
+        # The name as merge takes it: a line of the texts, one of the tails.
+        self.assertEqual([(line["row"], line["column"]) for line in lines if line["column"].startswith("name")],
+                         [("1", "name"), ("2", "name_bytes")])
+        for field, line in zip(document["fields"], lines):
+            name = line["column"].startswith("name")
+            value = (lambda text: text) if name else (lambda text: int(text))
+            self.assertEqual((field["row"], field["weapon"], field["column"]),
+                             (int(line["row"]), line["weapon"], line["column"]))
+            self.assertEqual(field["base"], value(line["base"]))
+            self.assertEqual(field["mods"], [value(line[m]) if line[m] != "" else None for m in document["mods"]])
+            self.assertEqual(field["result"], value(line["result"]))
+            self.assertEqual(field["from"], [] if line["from"] == "base" else line["from"].split(";"))
+
+    def test_jq_changes_one_field(self):
+        shutil.copy(path("W.dat"), path("jq.dat"))
+        pipeline = (f"'{TOOL}' dump jq.dat --json | "
+                    "jq '(.weapons[] | select(.name == \"Gun D21\") | .damage) = 1000' | "
+                    f"'{TOOL}' load - -o jq.dat")
+        done = subprocess.run(["bash", "-o", "pipefail", "-c", pipeline], cwd=SCRATCH, capture_output=True)
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+        diff = run("diff", "W.dat", "jq.dat")
+        self.assertEqual(diff[1].decode(), 'row 3 "Gun D21": damage 10524 -> 1000\n')
+
+    def test_a_rename_in_name_alone_is_taken_as_from_a_csv(self):
+        # name is the text and name_bytes only the tail: jq's rename keeps
+        # the tail, its name_bytes' own text not used and that said, as load
+        # says it of the same edit in a CSV.
+        renamed = subprocess.run(["jq", '.weapons[2].name = "Laser"'], input=run("dump", "W.dat", "--json")[1],
+                                 capture_output=True, check=True).stdout
+        with open(path("renamed.json"), "wb") as f:
+            f.write(renamed)
+        table = csv_rows(run("dump", "W.dat")[1])
+        table[2]["name"] = "Laser"
+        with open(path("renamed.csv"), "w", newline="") as f:
+            writer = csv.DictWriter(f, fieldnames=list(table[0]), lineterminator="\n")
+            writer.writeheader()
+            writer.writerows(table)
+        from_json = run("load", "renamed.json", "-o", "from-json.dat")
+        from_csv = run("load", "renamed.csv", "-o", "from-csv.dat")
+        self.assertEqual((from_json[0], from_csv[0]), (0, 0))
+        note = 'name "Laser" taken; name_bytes\' own text "Gun C14" was not used\n'
+        self.assertEqual(from_json[2], "renamed.json: weapon 2: " + note)
+        self.assertEqual(from_csv[2], "renamed.csv:4: row 2: " + note)
+        self.assertEqual(read("from-json.dat"), read("from-csv.dat"))
+        change = json.loads(run("diff", "W.dat", "from-json.dat", "--json")[1])["changes"]
+        self.assertEqual(change, [{"row": 2, "weapon": "Gun C14", "column": "name", "from": "Gun C14", "to": "Laser"}])
+
+    def test_json_input_problems_are_all_said_and_nothing_written(self):
+        base = json.loads(run("dump", "W.dat", "--json")[1])
+
+        def table(*edits):
+            document = json.loads(json.dumps(base))
+            for edit in edits:
+                edit(document["weapons"])
+            return json.dumps(document).encode()
+
+        def set_(at, key, value):
+            return lambda weapons: weapons[at].__setitem__(key, value)
+
+        cases = [
+            ("out of range, a text, a fraction, a name too long, a key missing",
+             table(set_(3, "damage", 70000), set_(4, "ammo", "12"), set_(5, "id", 1.5),
+                   set_(6, "name", "A" * 17), lambda w: w[7].pop("range")),
+             ["weapon 3: damage: expected a whole number in 0..65535, got 70000",
+              'weapon 4: ammo: expected a whole number in 0..65535, got "12" (a text: write the number without '
+              "quotes)",
+              "weapon 5: id: expected a whole number in -128..127, got 1.5",
+              'weapon 6: name: a name has at most 16 characters, got 17: "AAAAAAAAAAAAAAAAA"',
+              "weapon 7: range: missing"]),
+            ("a row twice, so one missing; name_bytes not hex",
+             table(set_(1, "row", 0), set_(2, "name_bytes", "Laser")),
+             ["weapon 1: row 0 again: weapon 0 has it too",
+              'weapon 2: name_bytes: expected 16 bytes in hex or nothing, got "Laser"',
+              "no weapon for row 1"]),
+            ("a character Windows-1252 lacks, a weapon that isn't an object",
+             table(set_(0, "name", "Gun \u2192"), lambda w: w.__setitem__(9, [1, 2])),
+             ['weapon 0: name: U+2192 "\u2192" is not in Windows-1252, the names\' encoding: "Gun \u2192"',
+              "weapon 9: expected an object of the weapon's columns, got an array",
+              "no weapon for row 9"]),
+            ("not JSON", b'{"weapons": [',
+             ["not JSON: parse error at line 1, column 14: syntax error while parsing value - unexpected end of "
+              "input; expected '[', '{', or a literal"]),
+            ("a change set where a table belongs", b'{"changes": []}',
+             ["expected an object with a weapons array, as dump --json writes, got an object"]),
+            ("an array of weapons without its object", json.dumps(base["weapons"]).encode(),
+             ["expected an object with a weapons array, as dump --json writes, got an array"]),
+        ]
+        for what, text, problems in cases:
+            with self.subTest(what):
+                with open(path("bad.json"), "wb") as f:
+                    f.write(text)
+                shutil.copy(path("W.dat"), path("target.dat"))
+                for source, stdin, shown in (("bad.json", b"", "bad.json"), ("-", text, "standard input")):
+                    status, out, err = run("load", source, "-o", "target.dat", stdin=stdin)
+                    self.assertEqual((status, out), (2, b""), err)
+                    self.assertEqual(err.splitlines(), [f"{shown}: {p}" for p in problems])
+                    self.assertEqual(read("target.dat"), read("W.dat"))
+
+    def test_change_set_problems_are_all_said_and_nothing_written(self):
+        changes = json.loads(run("diff", "W.dat", "mod.dat", "--json")[1])["changes"]
+        changes[1]["to"] = 70000
+        changes[3]["column"] = "dammage"
+        changes.append(dict(changes[0]))
+        del changes[0]["weapon"]
+        with open(path("bad-changes.json"), "w") as f:
+            json.dump({"changes": changes}, f)
+        status, out, err = run("apply", "W.dat", "bad-changes.json", "-o", "never.dat")
+        self.assertEqual(status, 2)
+        self.assertEqual(err.splitlines(), [
+            "bad-changes.json: change 0: weapon: missing",
+            "bad-changes.json: change 1: to: expected a whole number in 0..65535, got 70000",
+            'bad-changes.json: change 3: column: no such column: "dammage"',
+        ])
+        self.assertFalse(os.path.exists(path("never.dat")))
+        changes = json.loads(run("diff", "W.dat", "mod.dat", "--json")[1])["changes"]
+        changes.append(changes[1])
+        status, out, err = run("apply", "W.dat", "-", "-o", "never.dat", stdin=json.dumps({"changes": changes}).encode())
+        self.assertEqual((status, err), (2, "standard input: change 4: row 1: damage: changed by change 1 already\n"))
+        self.assertFalse(os.path.exists(path("never.dat")))
+
+    def test_windows_powershell_json_is_read(self):
+        # Windows PowerShell's Out-File: UTF-16 with its byte-order mark, CRLF.
+        text = json.dumps(json.loads(run("dump", "mod.dat", "--json")[1]), indent=4, ensure_ascii=False)
+        data = "\ufeff".encode("utf-16-le") + text.replace("\n", "\r\n").encode("utf-16-le")
+        status, out, err = run("load", "-", "-o", "ps.dat", stdin=data)
+        self.assertEqual(status, 0, err)
+        self.assertEqual(err, "standard input: UTF-16 little-endian (by its byte-order mark), converted to UTF-8\n")
+        self.assertEqual(read("ps.dat"), read("mod.dat"))
+
+    def test_a_run_that_fails_writes_no_document(self):
+        os.makedirs(path("folder"), exist_ok=True)
+        with open(path("neither.csv"), "w") as f:
+            f.write("a,b\n1,2\n")
+        cases = [
+            ["dump", "missing.dat", "--json"],
+            ["apply", "W.dat", "missing.json", "-o", "x.dat", "--json"],
+            ["apply", "W.dat", "neither.csv", "-o", "x.dat", "--json"],  # no change set, no patch sheet
+            ["merge", "W.dat", "mod.dat", "-o", "folder", "--json"],
+        ]
+        for args in cases:
+            with self.subTest(args=args):
+                status, out, err = run(*args)
+                self.assertEqual((status, out), (2, b""), err)
+                self.assertNotEqual(err, "")
+
+    def test_json_where_it_clashes_is_a_usage_error(self):
+        cases = [
+            (["dump", "W.dat", "--json", "--raw-names"], "--json and --raw-names don't go together"),
+            (["diff", "W.dat", "mod.dat", "--json", "--csv"], "--json and --csv don't go together"),
+            (["edit", "W.dat", "damage=1", "--json", "--csv"], "--json and --csv don't go together"),
+            (["apply", "W.dat", "mod.csv", "-o", "-", "--json"], "-o - and --json would both be standard output"),
+            (["merge", "W.dat", "mod.dat", "-o", "x.dat", "--report", "-", "--json"],
+             "--report - and --json would both be standard output"),
+        ]
+        for args, problem in cases:
+            with self.subTest(args=args):
+                status, out, err = run(*args)
+                self.assertEqual((status, out), (2, b""))
+                self.assertEqual(err.splitlines()[0], "weapons-dat: " + problem)
+        self.assertFalse(os.path.exists(path("x.dat")))
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=1)
