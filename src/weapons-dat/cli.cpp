@@ -27,8 +27,10 @@ const char kDoubleClicked[] =
 const char kFiles[] =
     "Each option is given once. After -- no word is an option, so -- -o is a file\n"
     "named -o. A file name - is standard input, and -o - writes to standard\n"
-    "output. A CSV, and standard input, may be at most {limit} bytes; a\n"
-    "Weapons.dat is read no further than its first {image} bytes.\n"
+    "output. Standard input, and a FIFO or a pipe by name such as <(...), is read\n"
+    "to its end and, but by dump and check, told by its bytes: a Weapons.dat when\n"
+    "it begins as one, else a CSV. A CSV, and such a stream, may be at most {limit}\n"
+    "bytes; a Weapons.dat file is read no further than its first {image} bytes.\n"
     "-o FILE is written to a temporary file beside FILE and moved over it, so FILE\n"
     "is either as it was or whole; through a symbolic link the file it points to\n"
     "is replaced, and it keeps its permissions. A FIFO or a device is written\n"

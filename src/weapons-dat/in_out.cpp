@@ -18,9 +18,17 @@ bool IsCsv(const std::string& path, TableForm form) {
     return form == TableForm::kCsv || (form == TableForm::kByName && IsCsvName(path));
 }
 
-bool ReadWeaponsDat(const std::string& path, Table& table, const std::string& shown) {
-    std::string head;
-    if (!ReadWeaponsHead(path, head)) return false;
+// The form of a stream's bytes, which has no name to tell it by: a
+// Weapons.dat by its header (its length is then judged as a file's), else a
+// text.
+TableForm StreamForm(const std::string& bytes) {
+    const bool header = bytes.size() > kHeaderCountAt &&
+                        static_cast<unsigned char>(bytes[kHeaderTagAt]) == kHeaderTag &&
+                        static_cast<unsigned char>(bytes[kHeaderCountAt]) == kWeaponCount;
+    return header ? TableForm::kWeaponsDat : TableForm::kCsv;
+}
+
+bool DecodeWeaponsDat(const std::string& path, const std::string& head, Table& table, const std::string& shown) {
     const auto* image = reinterpret_cast<const unsigned char*>(head.data());
     const std::vector<std::string> problems = ImageProblems(image, head.size());
     if (!problems.empty()) {
@@ -35,6 +43,15 @@ bool ReadWeaponsDat(const std::string& path, Table& table, const std::string& sh
     return true;
 }
 
+bool ReadWeaponsDat(const std::string& path, Table& table, const std::string& shown) {
+    std::string head;
+    return ReadWeaponsHead(path, head) && DecodeWeaponsDat(path, head, table, shown);
+}
+
+bool LoadCsvText(const std::string& path, const std::string& text, Table& table, NameCoding coding) {
+    return SayRead(LoadTableCsv(text, InputName(path), table, coding));
+}
+
 // A CSV's text, or false once the reason is said.
 bool ReadCsvText(const std::string& path, std::string& text) {
     std::string error;
@@ -45,7 +62,21 @@ bool ReadCsvText(const std::string& path, std::string& text) {
 
 bool ReadTableCsv(const std::string& path, Table& table, NameCoding coding) {
     std::string text;
-    return ReadCsvText(path, text) && SayRead(LoadTableCsv(text, InputName(path), table, coding));
+    return ReadCsvText(path, text) && LoadCsvText(path, text, table, coding);
+}
+
+// A Weapons.dat, or from a stream whatever form its bytes have.
+bool ReadTableByContent(const std::string& path, Table& table, NameCoding coding, const std::string& shown) {
+    Input input;
+    std::string error;
+    if (!ReadInput(path, kImageSize, input, error)) {
+        Say(error);
+        return false;
+    }
+    if (input.stream && StreamForm(input.bytes) == TableForm::kCsv)
+        return LoadCsvText(path, input.bytes, table, coding);
+    if (input.more) input.bytes.resize(kImageSize);
+    return DecodeWeaponsDat(path, input.bytes, table, shown);
 }
 
 }  // namespace
@@ -58,8 +89,10 @@ bool IsCsvName(const std::string& path) {
 }
 
 bool ReadTable(const std::string& path, Table& table, NameCoding coding, TableForm form, const std::string& shown) {
-    return IsCsv(path, form) ? ReadTableCsv(path, table, coding)
-                             : ReadWeaponsDat(path, table, shown.empty() ? InputName(path) : shown);
+    const std::string name = shown.empty() ? InputName(path) : shown;
+    if (IsCsv(path, form)) return ReadTableCsv(path, table, coding);
+    if (form == TableForm::kByName) return ReadTableByContent(path, table, coding, name);
+    return ReadWeaponsDat(path, table, name);
 }
 
 bool ReadChangeSet(const std::string& path, NameCoding coding, NamedChangeSet& set) {

@@ -15,7 +15,8 @@
 bool IsCsvName(const std::string& path);
 
 // How a table is in a file: by its name (dump's CSV when it ends in .csv,
-// else a Weapons.dat), or the one form a command takes whatever the name.
+// else a Weapons.dat; standard input and a FIFO or pipe by their bytes), or
+// the one form a command takes whatever the name.
 enum class TableForm { kByName, kCsv, kWeaponsDat };
 
 // The table in `path`, a Weapons.dat or a CSV read as load reads it (names
