@@ -115,11 +115,7 @@ int Usage(const std::string& problem, const Command* command) {
 }
 
 int Help(const Command* command) {
-    if (command)
-        std::printf("usage: weapons-dat %s\n\n%s", command->usage, Expand(command->help).c_str());
-    else
-        std::printf("usage: weapons-dat COMMAND ...\n\n%s\n%s\n%s\n%s", kAbout, Summary().c_str(),
-                    Expand(kFiles).c_str(), kStatuses);
+    std::fputs(HelpText(command).c_str(), stdout);
     return kExitOk;
 }
 
@@ -226,6 +222,14 @@ int Run(const Command& command, const std::vector<std::string>& words) {
 }  // namespace
 
 int UsageError(const std::string& problem, const Command& command) { return Usage(problem, &command); }
+
+std::vector<const Command*> CommandTable() { return {std::begin(kCommands), std::end(kCommands)}; }
+
+std::string HelpText(const Command* command) {
+    if (command) return std::string("usage: weapons-dat ") + command->usage + "\n\n" + Expand(command->help);
+    return std::string("usage: weapons-dat COMMAND ...\n\n") + kAbout + "\n" + Summary() + "\n" + Expand(kFiles) +
+           "\n" + kStatuses;
+}
 
 bool HasOption(const Args& args, const char* name) {
     for (const auto& [given, value] : args.options)
