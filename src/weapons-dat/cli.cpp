@@ -40,9 +40,9 @@ const char kFiles[] =
     "other form (dump X.dat -o X.dat). A Weapons.dat isn't written to a terminal.\n";
 
 const char kStatuses[] =
-    "Exit status: 0 done, equal or valid; 1 different (diff), not valid (check) or\n"
-    "conflicting (apply, merge, merge-driver); 2 a usage error, a file that can't\n"
-    "be read or written, or a CSV with problems.\n"
+    "Exit status: 0 done, equal or valid; 1 different (diff), not valid (check),\n"
+    "conflicting (apply, merge, merge-driver) or no weapon matching (edit --where);\n"
+    "2 a usage error, a file that can't be read or written, or a CSV with problems.\n"
     "Messages go to standard error.\n";
 
 std::string RangeText(ColumnKind kind) {
