@@ -91,12 +91,17 @@ TEST_F(WeaponsDatPipes, AFifoIsReadWhenItsWriterComes) {
          "row 3 \"Gun D21\": damage 1000 -> 10524\n"},
         {"(sleep 0.3; cat Weapons.dat >fifo) & wd dump fifo | cmp - '" GOLDEN_CSV "'", 0, ""},
         {"(sleep 0.3; cat Weapons.dat >fifo) & wd check fifo", 0, "valid\n"},
+        // Read once, not waited on again for a writer that never comes.
+        {"(sleep 0.3; cat Weapons.dat >fifo) & wd diff fifo fifo", 2, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
         const Result result = Run("mkfifo fifo && " + c.script + "; status=$?; wait; rm fifo; exit $status");
         EXPECT_EQ(c.status, result.status) << result.err;
         EXPECT_EQ(c.out, result.out);
+        if (c.status == 2)
+            EXPECT_EQ("weapons-dat: cannot read fifo: a pipe this run read already as fifo, whose bytes come once\n",
+                      result.err);
     }
 }
 

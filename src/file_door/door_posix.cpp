@@ -187,7 +187,12 @@ bool ReadFromFile(const std::string& path, std::size_t most, std::size_t stream_
     } else if (S_ISFIFO(st.st_mode)) {
         stream = true;
         most = stream_most;
-        if (!OpenWaiting(path, st, fd)) reason = SystemReason();
+        // Its bytes come once: a second read would wait for a writer forever.
+        const FileIdentity identity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+        if (const std::string* earlier = ReadBefore(identity))
+            reason = "a pipe this run read already as " + *earlier + ", whose bytes come once";
+        else if (!OpenWaiting(path, st, fd))
+            reason = SystemReason();
     } else if (!S_ISREG(st.st_mode)) {
         reason = "a device, not a file (send it to standard input as - instead)";
     }
