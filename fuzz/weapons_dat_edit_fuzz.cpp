@@ -8,6 +8,7 @@
 #include <string>
 
 #include "edit_language.h"
+#include "text_coding.h"
 
 namespace {
 
@@ -20,7 +21,12 @@ const std::vector<EditColumn> kColumns = {
 void Rejected(const std::string& argument, const EditSyntaxError& error) {
     if (error.what.empty() || error.at > argument.size()) std::abort();
     const std::string message = EditSyntaxMessage("weapons-dat: edit: ", argument, error);
-    if (message.find(error.what) == std::string::npos || message.find("^\n") == std::string::npos) std::abort();
+    if (message.find(error.what) == std::string::npos) std::abort();
+    // A caret under the place, but for a place past where a long argument's
+    // quote is cut.
+    const bool shown =
+        Characters(argument.substr(0, error.at)) < kQuotedCharacters || Characters(argument) <= kQuotedCharacters;
+    if (shown != (message.find("^\n") != std::string::npos)) std::abort();
 }
 
 void Evaluated(const Edit& edit) {

@@ -177,7 +177,8 @@ TEST_F(PosixDoor, AWriteNeverLandsOnAnInputButTheOneAllowed) {
 
 // A FIFO is read as it comes, also when its writer opens it only after the
 // read began and writes in pieces: read without waiting it would be empty.
-// It is read up to the stream's bound, and says when it goes on past it.
+// It is read up to the stream's bound, and says when it goes on past it;
+// and once in a run.
 TEST_F(PosixDoor, AFifoIsReadWholeWhenItsWriterComesLate) {
     const fs::path fifo = dir / "fifo";
     ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
@@ -189,6 +190,7 @@ TEST_F(PosixDoor, AFifoIsReadWholeWhenItsWriterComesLate) {
     const auto pipe_signal = std::signal(SIGPIPE, SIG_IGN);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stream_most);
+        ForgetInputs();  // each read a run of its own: a run reads a FIFO once
         std::thread writer([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             const int fd = ::open(fifo.c_str(), O_WRONLY);
@@ -208,6 +210,14 @@ TEST_F(PosixDoor, AFifoIsReadWholeWhenItsWriterComesLate) {
         EXPECT_TRUE(stream);
     }
     std::signal(SIGPIPE, pipe_signal);
+    // Read again in the same run it is refused at once, not waited on for a
+    // writer that never comes.
+    std::string bytes, error;
+    bool more = false, stream = false;
+    EXPECT_FALSE(ReadFromFile(fifo.string(), 1330, 100, bytes, more, stream, error));
+    EXPECT_EQ("cannot read " + fifo.string() + ": a pipe this run read already as " + fifo.string() +
+                  ", whose bytes come once",
+              error);
 }
 
 TEST_F(PosixDoor, NamesOfOneFile) {
