@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "door.h"
 #include "door_inputs.h"
@@ -132,12 +135,13 @@ TEST_F(PosixDoor, AReadThatEndsEarlyGivesWhatWasRead) {
         return got;
     };
     std::string bytes, error;
-    bool more = true;
-    ASSERT_TRUE(ReadFromFile(target.string(), 1330, bytes, more, error)) << error;
+    bool more = true, stream = true;
+    ASSERT_TRUE(ReadFromFile(target.string(), 1330, 1 << 20, bytes, more, stream, error)) << error;
     EXPECT_EQ(1000u, bytes.size());
     EXPECT_FALSE(more);
+    EXPECT_FALSE(stream);
     DoorPosixCalls() = RealPosixCalls();
-    ASSERT_TRUE(ReadFromFile(target.string(), 1000, bytes, more, error)) << error;
+    ASSERT_TRUE(ReadFromFile(target.string(), 1000, 1 << 20, bytes, more, stream, error)) << error;
     EXPECT_EQ(1000u, bytes.size());
     EXPECT_TRUE(more);
 }
@@ -150,9 +154,9 @@ TEST_F(PosixDoor, AWriteNeverLandsOnAnInputButTheOneAllowed) {
     Write(dir / "mod.csv", "mod");
     fs::create_symlink(target, dir / "link.dat");
     std::string bytes, error, note;
-    bool more = false;
-    ASSERT_TRUE(ReadFromFile(target.string(), 100, bytes, more, error));
-    ASSERT_TRUE(ReadFromFile((dir / "mod.csv").string(), 100, bytes, more, error));
+    bool more = false, stream = false;
+    ASSERT_TRUE(ReadFromFile(target.string(), 100, 100, bytes, more, stream, error));
+    ASSERT_TRUE(ReadFromFile((dir / "mod.csv").string(), 100, 100, bytes, more, stream, error));
     for (const fs::path& out : {target, dir / "link.dat", dir / "mod.csv"}) {
         SCOPED_TRACE(out.string());
         EXPECT_FALSE(WriteToFile(out.string(), "new", error, note));
@@ -169,6 +173,51 @@ TEST_F(PosixDoor, AWriteNeverLandsOnAnInputButTheOneAllowed) {
     EXPECT_EQ("new", Text(target));
     EXPECT_FALSE(WriteToFile((dir / "mod.csv").string(), "new", error, note));
     EXPECT_TRUE(WriteToFile((dir / "other.dat").string(), "new", error, note)) << error;
+}
+
+// A FIFO is read as it comes, also when its writer opens it only after the
+// read began and writes in pieces: read without waiting it would be empty.
+// It is read up to the stream's bound, and says when it goes on past it;
+// and once in a run.
+TEST_F(PosixDoor, AFifoIsReadWholeWhenItsWriterComesLate) {
+    const fs::path fifo = dir / "fifo";
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+    const struct {
+        std::size_t stream_most;
+        std::string got;
+        bool more;
+    } cases[] = {{100, "first,second", false}, {12, "first,second", false}, {5, "first", true}};
+    const auto pipe_signal = std::signal(SIGPIPE, SIG_IGN);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stream_most);
+        ForgetInputs();  // each read a run of its own: a run reads a FIFO once
+        std::thread writer([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            const int fd = ::open(fifo.c_str(), O_WRONLY);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(6, ::write(fd, "first,", 6));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            // Past the bound the reader is gone: EPIPE, not SIGPIPE.
+            EXPECT_EQ(c.more ? -1 : 6, ::write(fd, "second", 6));
+            ::close(fd);
+        });
+        std::string bytes, error;
+        bool more = !c.more, stream = false;
+        EXPECT_TRUE(ReadFromFile(fifo.string(), 1330, c.stream_most, bytes, more, stream, error)) << error;
+        writer.join();
+        EXPECT_EQ(c.got, bytes);
+        EXPECT_EQ(c.more, more);
+        EXPECT_TRUE(stream);
+    }
+    std::signal(SIGPIPE, pipe_signal);
+    // Read again in the same run it is refused at once, not waited on for a
+    // writer that never comes.
+    std::string bytes, error;
+    bool more = false, stream = false;
+    EXPECT_FALSE(ReadFromFile(fifo.string(), 1330, 100, bytes, more, stream, error));
+    EXPECT_EQ("cannot read " + fifo.string() + ": a pipe this run read already as " + fifo.string() +
+                  ", whose bytes come once",
+              error);
 }
 
 TEST_F(PosixDoor, NamesOfOneFile) {

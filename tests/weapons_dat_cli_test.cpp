@@ -171,10 +171,7 @@ TEST_F(WeaponsDatLines, ExitStatusAndBothStreams) {
          "weapons-dat: cannot read standard input: more than 1048576 bytes, more than a Weapons.dat or a CSV of it "
          "needs (give a bigger file by its name)\n"},
         {"check /dev/zero", 2, "",
-         "weapons-dat: cannot read /dev/zero: a device or a pipe, not a file (send it to standard input as - "
-         "instead)\n"},
-        {"dump fifo", 2, "",
-         "weapons-dat: cannot read fifo: a device or a pipe, not a file (send it to standard input as - instead)\n"},
+         "weapons-dat: cannot read /dev/zero: a device, not a file (send it to standard input as - instead)\n"},
         {"load huge.csv -o x.dat", 2, "",
          "weapons-dat: cannot read huge.csv: more than the 1048576 bytes a CSV of the weapon table needs\n"},
         // A failed write leaves no temporary file.

@@ -74,7 +74,6 @@ TEST_F(WeaponsDatRun, EachEditWritesTheseBytes) {
          "1 weapon matches, 1 field changes"},
         {"\"val6=1\" --where \"not row > 0 and not row < 0\"", {{0, "val6", 1}}, "1 weapon matches, 1 field changes"},
         {"\"damage=damage\" --where \"row < 3\"", {}, "3 weapons match, 0 fields change"},
-        {"\"damage=1\" --where \"name == 'gun d21'\"", {}, "0 weapons match, 0 fields change"},
         {"\"name='Laser'\" \"damage=1\" --where \"name == 'Gun D21'\"",
          {{3, "damage", 1}},
          "1 weapon matches, 2 fields change",
@@ -147,7 +146,19 @@ TEST_F(WeaponsDatRun, EachMistakeIsSaidAndNothingWritten) {
     } cases[] = {
         {"\"damage*=1,2\"",
          "weapons-dat: edit: \"damage*=1,2\": expected a number, a column or \"(\" at character 10\n" + caret(29)},
-        {"\"dmg*=2\"", "weapons-dat: edit: \"dmg*=2\": no column named dmg at character 1\n" + caret(20) + columns},
+        {"\"dmg*=2\"",
+         "weapons-dat: edit: \"dmg*=2\": no column named dmg at character 1; the grid's \"Dmg\" "
+         "column is unkn0\n" +
+             caret(20) + columns},
+        {"\"damage=1\" \"dammage=1\"",
+         "weapons-dat: edit: \"dammage=1\": no column named dammage at character 1; did you mean damage?\n" +
+             caret(20) + columns},
+        {"\"damage=12e3\"",
+         "weapons-dat: edit: \"damage=12e3\": exponents aren't read at character 8; write 12000\n" + caret(27)},
+        {"\"damage=1\" --where \"name like 'C:\\\\Gun'\"",
+         "weapons-dat: edit: \"name like 'C:\\\\Gun'\": in like, \"\\\" goes before *, ? or \\ to match that "
+         "character: \\\\ for a \"\\\" at character 11\n" +
+             caret(30)},
         {"\"damage=pow(2, 3)\"", "weapons-dat: edit: \"damage=pow(2, 3)\": no function named pow at character 8\n" +
                                      caret(27) + "functions: min, max, floor, ceil, round\n"},
         {"\"damage = ammo *\"",
@@ -165,6 +176,10 @@ TEST_F(WeaponsDatRun, EachMistakeIsSaidAndNothingWritten) {
         {"\"damage=1\" \"Damage*=2\"",
          "weapons-dat: edit: \"Damage*=2\": damage is assigned twice at character 1\n" + caret(20)},
         {"\"name='SeventeenCharsLong'\"",
+         "weapons-dat: edit: \"name='SeventeenCharsLong'\": a name has at most 16 characters, got 18: "
+         "\"SeventeenCharsLong\"\n"},
+        // The argument at fault is quoted, not the first.
+        {"\"damage=1\" \"ammo=2\" \"name='SeventeenCharsLong'\" \"range=3\"",
          "weapons-dat: edit: \"name='SeventeenCharsLong'\": a name has at most 16 characters, got 18: "
          "\"SeventeenCharsLong\"\n"},
         {"\"name='" + std::string(100, 'A') + "'\"",
@@ -191,6 +206,23 @@ TEST_F(WeaponsDatRun, EachMistakeIsSaidAndNothingWritten) {
     const Result missing = Run("edit missing.dat \"damage=1\"");
     EXPECT_EQ(2, missing.status);
     EXPECT_EQ("weapons-dat: cannot read missing.dat: No such file or directory\n", missing.err);
+}
+
+// A condition no weapon meets exits 1, as grep does, whichever output was
+// asked for, and nothing is written.
+TEST_F(WeaponsDatRun, NoWeaponMatchingExitsOneAndWritesNothing) {
+    for (const char* output : {"", " --csv", " -o out.dat", " -o out.csv", " -o Weapons.dat", " --csv -o out.csv"}) {
+        for (const char* where : {"name == 'gun d21'", "row > 25", "not row >= 0"}) {
+            const std::string args = std::string("edit Weapons.dat \"damage=1\" --where \"") + where + "\"" + output;
+            SCOPED_TRACE(args);
+            const Result result = Run(args);
+            EXPECT_EQ(1, result.status);
+            EXPECT_EQ("", result.out);
+            EXPECT_EQ("weapons-dat: no weapon matches, nothing written\n", result.err);
+            EXPECT_EQ(before, Files());
+            EXPECT_EQ(SampleImage(), ReadBytes(dir / "Weapons.dat"));
+        }
+    }
 }
 
 TEST_F(WeaponsDatRun, PreviewChangeSetAndResultAgree) {

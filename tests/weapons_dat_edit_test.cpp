@@ -9,9 +9,14 @@ namespace {
 
 // A few columns of each use, as the tool describes its own.
 const std::vector<EditColumn> kColumns = {
-    {"row", EditUse::kReadOnly, 0, 25},    {"id", EditUse::kNumber, -128, 127},  {"name", EditUse::kText, 0, 0},
-    {"range", EditUse::kNumber, 0, 65535}, {"ammo", EditUse::kNumber, 0, 65535}, {"damage", EditUse::kNumber, 0, 65535},
-    {"val0", EditUse::kNumber, 0, 255},    {"name_bytes", EditUse::kNone, 0, 0},
+    {"row", EditUse::kReadOnly, 0, 25},
+    {"id", EditUse::kNumber, -128, 127},
+    {"name", EditUse::kText, 0, 0},
+    {"range", EditUse::kNumber, 0, 65535, "Rng"},
+    {"ammo", EditUse::kNumber, 0, 65535, "Amo"},
+    {"damage", EditUse::kNumber, 0, 65535},
+    {"val0", EditUse::kNumber, 0, 255},
+    {"name_bytes", EditUse::kNone, 0, 0},
 };
 enum { kRow, kId, kName, kRange, kAmmo, kDamage, kVal0 };
 
@@ -86,6 +91,15 @@ TEST(EditLanguage, EachAssignmentStoresWhatAPersonComputes) {
         {"damage=row*10", kDamage, 30},
         {"damage=ammo*0.7", kDamage, 8},
         {"val0=damage/977*255", kVal0, 255},
+        // A literal as written, past the 12 digits a result keeps.
+        {"damage=0.4999999999999", kDamage, 0},
+        {"damage=0.49999999999999", kDamage, 0},
+        {"damage=1000000000001-1000000000000", kDamage, 1},
+        {"damage=999999999999999-999999999999998", kDamage, 1},
+        {"damage=round(0.4999999999999)", kDamage, 0},
+        {"damage=1.50000000000000000000", kDamage, 2},  // zeros past the digits aren't digits
+        {"damage=000000000000000000012", kDamage, 12},
+        {"damage=0.0000000000000000000001*10000000000000000000000", kDamage, 1},
     };
     for (const auto& c : cases) {
         const EditOutcome outcome = EditWeapon(Parsed({c.assignment}), kColumns, Weapon(), false);
@@ -112,7 +126,24 @@ TEST(EditLanguage, TheNameTakesItsText) {
         const EditOutcome outcome = EditWeapon(Parsed({assignment}), kColumns, Weapon(), false);
         EXPECT_EQ(outcome.values[kName].text, "Laser") << assignment;
     }
-    EXPECT_EQ(EditWeapon(Parsed({"name=\"it's\""}), kColumns, Weapon(), false).values[kName].text, "it's");
+    const struct {
+        const char* assignment;
+        const char* text;
+    } quoted[] = {
+        {"name=\"it's\"", "it's"},
+        {"name='O''Brien'", "O'Brien"},
+        {"name=\"say \"\"hi\"\"\"", "say \"hi\""},
+        {"name=''''", "'"},
+        {"name=''", ""},
+        {"name='a''''b'", "a''b"},
+        {"name=\"'\"\"'\"", "'\"'"},
+    };
+    for (const auto& c : quoted)
+        EXPECT_EQ(EditWeapon(Parsed({c.assignment}), kColumns, Weapon(), false).values[kName].text, c.text)
+            << c.assignment;
+    // A doubled quote in a condition, too.
+    const std::string condition = "name == 'O''Brien'";
+    EXPECT_TRUE(EditWeapon(Parsed({"damage=1"}, &condition), kColumns, Weapon("O'Brien"), false).selected);
 }
 
 TEST(EditLanguage, ConditionsBindNotThenAndThenOr) {
@@ -191,6 +222,16 @@ TEST(EditLanguage, LikeCountsCharactersAndFoldsOnlyAsciiCase) {
         {"", "*", true},
         {"", "?", false},
         {"aaaaaaaaaaaaaaaa", "*a*a*a*a*a*b", false},
+        // \* \? \\ are the characters themselves, also after a *.
+        {"Gun*", "gun\\*", true},
+        {"Gun1", "gun\\*", false},
+        {"Why?", "*\\?", true},
+        {"Why", "*\\?", false},
+        {"Whys", "wh?\\?", false},
+        {"a\\b", "a\\\\b", true},
+        {"a\\b", "*\\\\*", true},
+        {"ab", "a\\\\b", false},
+        {"x*y*z", "*\\**z", true},
     };
     for (const auto& c : cases) {
         const std::string condition = std::string("name like '") + c.pattern + "'";
@@ -265,6 +306,9 @@ TEST(EditLanguage, AWeaponNotSelectedKeepsItsValues) {
 
 const char kColumnList[] = "columns: row, id, name, range, ammo, damage, val0";
 const char kOperand[] = "expected a number, a column or \"(\"";
+const char kFunctions[] = "functions: min, max, floor, ceil, round";
+const char kTooManyDigits[] = "more digits than a number keeps: at most 15 significant digits";
+const char kLikeEscape[] = "in like, \"\\\" goes before *, ? or \\ to match that character: \\\\ for a \"\\\"";
 
 TEST(EditLanguage, EachMistakeIsNamedAtItsCharacter) {
     enum Kind { kAssignment, kCondition };
@@ -277,6 +321,7 @@ TEST(EditLanguage, EachMistakeIsNamedAtItsCharacter) {
         std::size_t at;  // the byte
         std::string what;
         std::string note;
+        std::string hint = "";
     } cases[] = {
         {kAssignment, "damage*=1,2", 9, kOperand, ""},
         {kAssignment, "dmg*=2", 0, "no column named dmg", kColumnList},
@@ -314,7 +359,25 @@ TEST(EditLanguage, EachMistakeIsNamedAtItsCharacter) {
         {kAssignment, "damage=floor(1,2)", 7, "floor takes one number", ""},
         {kAssignment, "damage=min()", 11, kOperand, ""},
         {kAssignment, "damage=0x", 9, "expected hex digits after 0x", ""},
-        {kAssignment, "damage=" + std::string(400, '9'), 7, "too large a number", ""},
+        {kAssignment, "damage=" + std::string(400, '9'), 7, kTooManyDigits, ""},
+        {kAssignment, "damage=1234567890123456", 7, kTooManyDigits, ""},
+        {kAssignment, "damage=0.00000000000000000000001", 7, "more decimals than a number keeps: at most 22", ""},
+        {kAssignment, "damage=100000000000000000000000", 7, "too large a number", ""},
+        {kAssignment, "damage=2*12e3", 9, "exponents aren't read", "", "write 12000"},
+        {kAssignment, "damage=1.5E-3", 7, "exponents aren't read", "", "write 0.0015"},
+        {kAssignment, "damage=2.50e+1", 7, "exponents aren't read", "", "write 25"},
+        {kAssignment, "damage=.5e1", 7, "exponents aren't read", "", "write 5"},
+        {kAssignment, "damage=1e-2", 7, "exponents aren't read", "", "write 0.01"},
+        {kAssignment, "damage=1e99", 7, "exponents aren't read", "", "write the number out"},
+        {kAssignment, "dammage=1", 0, "no column named dammage", kColumnList, "did you mean damage?"},
+        {kAssignment, "damage=rnage", 7, "no column named rnage", kColumnList, "did you mean range?"},
+        {kAssignment, "Rng=1", 0, "no column named Rng", kColumnList, "the grid's \"Rng\" column is range"},
+        {kCondition, "amo > 1", 0, "no column named amo", kColumnList, "the grid's \"Amo\" column is ammo"},
+        {kAssignment, "damage=flor(1)", 7, "no function named flor", kFunctions, "did you mean floor?"},
+        {kAssignment, "ramne=1", 0, "no column named ramne", kColumnList},  // range or name
+        {kAssignment, "name='O''Brien", 5, "a text without its closing quote", ""},
+        {kCondition, "name like 'a\\b'", 10, kLikeEscape, ""},
+        {kCondition, "name like 'a\\'", 10, kLikeEscape, ""},
         {kAssignment, "damage=" + deep, 71, "nested too deep", ""},
         {kAssignment, "damage=" + std::string(100, '-') + "1", 71, "nested too deep", ""},
         {kAssignment, long_sum, 518, "too long an expression", ""},
@@ -349,6 +412,7 @@ TEST(EditLanguage, EachMistakeIsNamedAtItsCharacter) {
         EXPECT_EQ(error.what, c.what) << c.argument;
         EXPECT_EQ(error.at, c.at) << c.argument;
         EXPECT_EQ(error.note, c.note) << c.argument;
+        EXPECT_EQ(error.hint, c.hint) << c.argument;
     }
 }
 

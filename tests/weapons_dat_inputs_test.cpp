@@ -446,13 +446,16 @@ TEST_F(WeaponsDatInputs, LookAlikesAreNamedByCodePoint) {
     }
 }
 
-TEST_F(WeaponsDatInputs, CsvOnStandardInputWhereAWeaponsDatIsRead) {
+TEST_F(WeaponsDatInputs, CsvOnStandardInputWhereOnlyAWeaponsDatIsRead) {
     fs::copy_file(GOLDEN_CSV, dir / "weapons.csv");
     WriteText(dir / "garbage", kWeaponsHeader + std::string(36, 'x'));
     const std::string hint =
         "weapons-dat: standard input: not a Weapons.dat (CSV on standard input? give it as a .csv file)\n";
     EXPECT_EQ(hint, Run("dump -", "weapons.csv").err);
-    EXPECT_EQ(hint, Run("diff - Weapons.dat", "weapons.csv").err);
+    // diff takes either form on standard input: the CSV is the sample's.
+    const Result diff = Run("diff - Weapons.dat", "weapons.csv");
+    EXPECT_EQ(0, diff.status);
+    EXPECT_EQ("", diff.err);
     // Not a CSV: the reason, and no hint; nor for a CSV by a name, which is
     // told by its name.
     EXPECT_EQ("weapons-dat: standard input: not a Weapons.dat: too short: 40 bytes, expected at least 1330\n",

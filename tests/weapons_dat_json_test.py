@@ -148,8 +148,9 @@ class Json(unittest.TestCase):
         self.assertEqual(run("edit", *args, "-o", "edited.dat")[0], 0)
         self.assertEqual(run("apply", "W.dat", "edit.json", "-o", "applied.dat")[0], 0)
         self.assertEqual(read("applied.dat"), read("edited.dat"))
-        none = json.loads(run("edit", "W.dat", "damage=1", "--where", "row > 99", "--json")[1])
-        self.assertEqual(none, {"matched": 0, "changed": 0, "clamped": 0, "changes": []})
+        status, none, _ = run("edit", "W.dat", "damage=1", "--where", "row > 99", "--json")
+        self.assertEqual(status, 1)  # as grep, matching nothing
+        self.assertEqual(json.loads(none), {"matched": 0, "changed": 0, "clamped": 0, "changes": []})
 
     def test_apply_reads_json_by_name_and_on_standard_input(self):
         changes = run("diff", "W.dat", "mod.dat", "--json")[1]

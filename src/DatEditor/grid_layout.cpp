@@ -3,10 +3,16 @@
 #include "weapons_dat.h"
 
 const RowColumn kRowColumnLayout[kRowColumns] = {
-    {5, 30, "ID", val_id},          {40, 130, "Name", nullptr}, {175, 50, "Rng", val_range},
-    {230, 40, "Dmg", val_unkn0},    {275, 40, "Amo", val_ammo}, {320, 40, "", val_damage},
-    {365, 40, "", val_unkn1},       {410, 40, "", val_unkn2},   {455, 40, "Ovht", val_overheat},
-    {500, 40, "Cool", val_recover},
+    {5, 30, "ID", val_id},
+    {40, 130, "Name", nullptr},
+    {175, 50, stat_column_captions[0], val_range},
+    {230, 40, stat_column_captions[1], val_unkn0},
+    {275, 40, stat_column_captions[2], val_ammo},
+    {320, 40, stat_column_captions[3], val_damage},
+    {365, 40, stat_column_captions[4], val_unkn1},
+    {410, 40, stat_column_captions[5], val_unkn2},
+    {455, 40, stat_column_captions[6], val_overheat},
+    {500, 40, stat_column_captions[7], val_recover},
 };
 
 NumberField RowField(int col) {

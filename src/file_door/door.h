@@ -9,10 +9,13 @@
 #include <string_view>
 
 // Up to `most` bytes of the file at `path` into `bytes`, and whether the
-// file goes on past them. Folders, devices and pipes are refused (they may
-// never end, or never start). The file is remembered as one the run read.
-// On failure `error` is "cannot read PATH: REASON".
-bool ReadFromFile(const std::string& path, std::size_t most, std::string& bytes, bool& more, std::string& error);
+// file goes on past them. A FIFO or a pipe by name (bash's <(...), /dev/fd/63)
+// is read as it comes, waiting for its writer, up to `stream_most` bytes, and
+// `stream` says so. Folders and devices are refused: a device may never end,
+// or never start. The file is remembered as one the run read. On failure
+// `error` is "cannot read PATH: REASON".
+bool ReadFromFile(const std::string& path, std::size_t most, std::size_t stream_most, std::string& bytes, bool& more,
+                  bool& stream, std::string& error);
 
 // The file at `path`, once read, may be written over: the one a command
 // documents changing in place.

@@ -19,6 +19,12 @@ std::vector<FileIdentity> may_write_over;
 
 void RememberInput(const FileIdentity& identity, const std::string& path) { inputs.push_back({identity, path}); }
 
+const std::string* ReadBefore(const FileIdentity& identity) {
+    for (const Input& input : inputs)
+        if (input.identity == identity) return &input.path;
+    return nullptr;
+}
+
 void MayWriteOver(const std::string& path) {
     FileIdentity identity;
     if (IdentityOfPath(path, identity)) may_write_over.push_back(identity);

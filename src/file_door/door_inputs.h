@@ -9,6 +9,9 @@
 // The file read as `path`.
 void RememberInput(const FileIdentity& identity, const std::string& path);
 
+// The path the file was read as earlier in the run, or null.
+const std::string* ReadBefore(const FileIdentity& identity);
+
 // The system's identity of what `path` leads to; false when nothing is
 // there. Each half of the door has its own.
 bool IdentityOfPath(const std::string& path, FileIdentity& identity);

@@ -115,6 +115,42 @@ bool KeepOwnerAndMode(int fd, const struct stat& old, std::string& note) {
     return calls.fchmod(fd, old.st_mode & 07777) == 0;
 }
 
+// `fd`, a FIFO opened without waiting, opened again to wait for its
+// writer: without one yet it would read as empty. The same FIFO, or false
+// with errno set; `fd` is then the one to close.
+bool OpenWaiting(const std::string& path, const struct stat& st, int& fd) {
+    const int waiting = calls.open(path.c_str(), O_RDONLY | O_NOCTTY, 0);
+    if (waiting < 0) return false;
+    struct stat now;
+    if (fstat(waiting, &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
+        calls.close(waiting);
+        errno = ENXIO;  // another file took its name meanwhile
+        return false;
+    }
+    calls.close(fd);
+    fd = waiting;
+    return true;
+}
+
+// Up to `most` bytes of `fd`, and one more to tell whether it goes on; the
+// reason a read failed, or "". Only what was read counts: a file that
+// shrinks meanwhile gives fewer.
+std::string ReadUpTo(int fd, std::size_t most, std::string& bytes, bool& more) {
+    char buffer[1 << 16];
+    for (;;) {
+        const std::size_t want = most - bytes.size() < sizeof buffer ? most - bytes.size() : sizeof buffer;
+        const ssize_t got = calls.read(fd, buffer, want ? want : 1);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return SystemReason();
+        if (got == 0) return "";
+        if (want == 0) {
+            more = true;
+            return "";
+        }
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
 }  // namespace
 
 PosixCalls RealPosixCalls() { return {OpenFile, ::read, ::write, ::fchown, ::fchmod, ::fsync, ::close, ::rename}; }
@@ -131,12 +167,13 @@ bool IdentityOfPath(const std::string& path, FileIdentity& identity) {
     return true;
 }
 
-bool ReadFromFile(const std::string& path, std::size_t most, std::string& bytes, bool& more, std::string& error) {
+bool ReadFromFile(const std::string& path, std::size_t most, std::size_t stream_most, std::string& bytes, bool& more,
+                  bool& stream, std::string& error) {
     const std::string cannot = "cannot read " + path + ": ";
     bytes.clear();
-    more = false;
-    // Not blocking, so that a FIFO nobody writes to is refused, not waited on.
-    const int fd = calls.open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY, 0);
+    more = stream = false;
+    // Not waiting, so that a device is told apart before it is read.
+    int fd = calls.open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY, 0);
     if (fd < 0) {
         error = cannot + SystemReason();
         return false;
@@ -147,24 +184,21 @@ bool ReadFromFile(const std::string& path, std::size_t most, std::string& bytes,
         reason = SystemReason();
     } else if (S_ISDIR(st.st_mode)) {
         reason = kIsAFolder;
+    } else if (S_ISFIFO(st.st_mode)) {
+        stream = true;
+        most = stream_most;
+        // Its bytes come once: a second read would wait for a writer forever.
+        const FileIdentity identity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+        if (const std::string* earlier = ReadBefore(identity))
+            reason = "a pipe this run read already as " + *earlier + ", whose bytes come once";
+        else if (!OpenWaiting(path, st, fd))
+            reason = SystemReason();
     } else if (!S_ISREG(st.st_mode)) {
-        reason = "a device or a pipe, not a file (send it to standard input as - instead)";
-    } else {
+        reason = "a device, not a file (send it to standard input as - instead)";
+    }
+    if (reason.empty()) {
         RememberInput({static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}, path);
-        // Only what was read counts: a file that shrinks meanwhile gives fewer.
-        char buffer[1 << 16];
-        while (reason.empty()) {
-            const std::size_t want = most - bytes.size() < sizeof buffer ? most - bytes.size() : sizeof buffer;
-            const ssize_t got = calls.read(fd, buffer, want ? want : 1);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) reason = SystemReason();
-            if (got <= 0) break;
-            if (want == 0) {
-                more = true;
-                break;
-            }
-            bytes.append(buffer, static_cast<std::size_t>(got));
-        }
+        reason = ReadUpTo(fd, most, bytes, more);
     }
     calls.close(fd);
     if (reason.empty()) return true;

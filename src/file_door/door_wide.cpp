@@ -199,7 +199,8 @@ DoorWrite WriteWhole(const wchar_t* path, const void* bytes, DWORD size, wchar_t
     return DoorWrite::kFailed;
 }
 
-DoorRead ReadBounded(const wchar_t* path, void* buffer, DWORD most, DWORD& got, bool& more, FileIdentity& identity) {
+DoorRead ReadBounded(const wchar_t* path, void* buffer, DWORD most, DWORD& got, bool& more, FileIdentity& identity,
+                     DWORD pipe_most) {
     got = 0;
     more = false;
     HANDLE file =
@@ -207,7 +208,11 @@ DoorRead ReadBounded(const wchar_t* path, void* buffer, DWORD most, DWORD& got, 
     if (file == INVALID_HANDLE_VALUE) return DoorRead::kFailed;
     BY_HANDLE_FILE_INFORMATION info;
     DoorRead outcome = DoorRead::kDone;
-    if (GetFileType(file) != FILE_TYPE_DISK) {
+    const DWORD type = GetFileType(file);
+    if (type == FILE_TYPE_PIPE && pipe_most > 0) {
+        outcome = DoorRead::kPipeDone;
+        most = pipe_most;
+    } else if (type != FILE_TYPE_DISK) {
         outcome = DoorRead::kNotAFile;
     } else if (!GetFileInformationByHandle(file, &info)) {
         outcome = DoorRead::kFailed;
@@ -215,17 +220,22 @@ DoorRead ReadBounded(const wchar_t* path, void* buffer, DWORD most, DWORD& got, 
         outcome = DoorRead::kFolder;
     } else {
         identity = IdentityFrom(info);
+    }
+    if (outcome == DoorRead::kDone || outcome == DoorRead::kPipeDone) {
+        const DoorRead done = outcome;
         char* at = static_cast<char*>(buffer);
         for (DWORD read = 1; got < most && read > 0;) {
             const DWORD want = most - got < kReadChunk ? most - got : kReadChunk;
-            if (!ReadFile(file, at + got, want, &read, nullptr)) outcome = DoorRead::kFailed;
-            if (outcome != DoorRead::kDone) break;
+            // A pipe whose writer is gone has ended.
+            if (!ReadFile(file, at + got, want, &read, nullptr) && GetLastError() != ERROR_BROKEN_PIPE)
+                outcome = DoorRead::kFailed;
+            if (outcome != done) break;
             got += read;
         }
         // One byte more says whether the file goes on.
         char next;
         DWORD read = 0;
-        if (outcome == DoorRead::kDone && got == most && ReadFile(file, &next, 1, &read, nullptr)) more = read > 0;
+        if (outcome == done && got == most && ReadFile(file, &next, 1, &read, nullptr)) more = read > 0;
     }
     const DWORD error = GetLastError();
     CloseHandle(file);

@@ -74,13 +74,17 @@ enum class DoorRead {
     kDone,
     kFailed,  // GetLastError() says why
     kFolder,
-    kNotAFile,  // a device or a pipe: it may never end, or never start
+    kNotAFile,  // a device, or a pipe where none is read: it may never end, or never start
+    kPipeDone,  // a pipe, read as it came; it has no identity
 };
 
 // Up to `most` bytes of the file at `path` into `buffer`: `got` is how many
 // there were, `more` whether the file goes on past them, `identity` the file
 // read. Only what was read counts: a file that shrinks meanwhile gives fewer.
-DoorRead ReadBounded(const wchar_t* path, void* buffer, DWORD most, DWORD& got, bool& more, FileIdentity& identity);
+// A pipe (\\.\pipe\NAME) is refused, or with `pipe_most` read to its end, up
+// to that many bytes; `buffer` holds the larger of the two.
+DoorRead ReadBounded(const wchar_t* path, void* buffer, DWORD most, DWORD& got, bool& more, FileIdentity& identity,
+                     DWORD pipe_most = 0);
 
 // Which file `path` names, links followed; false when none.
 bool IdentityOf(const wchar_t* path, FileIdentity& identity);

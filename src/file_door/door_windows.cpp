@@ -52,20 +52,21 @@ bool IdentityOfPath(const std::string& path, FileIdentity& identity) {
     return IdentityOf(WidePath(path).c_str(), identity);
 }
 
-bool ReadFromFile(const std::string& path, std::size_t most, std::string& bytes, bool& more, std::string& error) {
+bool ReadFromFile(const std::string& path, std::size_t most, std::size_t stream_most, std::string& bytes, bool& more,
+                  bool& stream, std::string& error) {
     const std::string cannot = "cannot read " + path + ": ";
-    bytes.assign(most, '\0');
+    bytes.assign(most > stream_most ? most : stream_most, '\0');
     DWORD got = 0;
     FileIdentity identity;
-    const DoorRead read =
-        ReadBounded(WidePath(path).c_str(), bytes.data(), static_cast<DWORD>(most), got, more, identity);
+    const DoorRead read = ReadBounded(WidePath(path).c_str(), bytes.data(), static_cast<DWORD>(most), got, more,
+                                      identity, static_cast<DWORD>(stream_most));
     bytes.resize(got);
+    stream = read == DoorRead::kPipeDone;
     switch (read) {
     case DoorRead::kDone: RememberInput(identity, path); return true;
+    case DoorRead::kPipeDone: return true;
     case DoorRead::kFolder: error = cannot + "Is a directory"; break;
-    case DoorRead::kNotAFile:
-        error = cannot + "a device or a pipe, not a file (send it to standard input as - instead)";
-        break;
+    case DoorRead::kNotAFile: error = cannot + "a device, not a file (send it to standard input as - instead)"; break;
     case DoorRead::kFailed: error = cannot + Reason(GetLastError()); break;
     }
     return false;

@@ -31,6 +31,9 @@ extern int* const stat_columns[kStatCount];
 extern const char* const id_column_name;
 extern const char* const stat_column_names[kStatCount];
 extern const char* const byte_column_names[kByteCount];
+// The editor's captions over the stats, in the same order; "" where the grid
+// has none. Not the names: "Dmg" stands over unkn0.
+extern const char* const stat_column_captions[kStatCount];
 
 // Element j of weapon row's byte values.
 inline int& WeaponByte(int row, int j) { return val_val[kByteCount * row + j]; }

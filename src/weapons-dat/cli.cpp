@@ -27,8 +27,11 @@ const char kDoubleClicked[] =
 const char kFiles[] =
     "Each option is given once. After -- no word is an option, so -- -o is a file\n"
     "named -o. A file name - is standard input, and -o - writes to standard\n"
-    "output. A CSV, and standard input, may be at most {limit} bytes; a\n"
-    "Weapons.dat is read no further than its first {image} bytes.\n"
+    "output. Standard input, and a FIFO or a pipe by name such as <(...), is read\n"
+    "to its end and, but by dump and check, told by its bytes: a Weapons.dat when\n"
+    "it begins as one, else a CSV or JSON. A CSV, and such a stream, may be at most\n"
+    "{limit} bytes; a Weapons.dat file is read no further than its first {image}\n"
+    "bytes.\n"
     "-o FILE (and --report FILE) is written to a temporary file beside FILE,\n"
     "flushed to the disk and moved over it, so FILE is either as it was or whole;\n"
     "through a symbolic link the file it points to is replaced, and it keeps its\n"
@@ -40,9 +43,9 @@ const char kFiles[] =
     "written to a terminal.\n";
 
 const char kStatuses[] =
-    "Exit status: 0 done, equal or valid; 1 different (diff), not valid (check) or\n"
-    "conflicting (apply, merge, merge-driver); 2 a usage error, a file that can't\n"
-    "be read or written, or a CSV with problems.\n"
+    "Exit status: 0 done, equal or valid; 1 different (diff), not valid (check),\n"
+    "conflicting (apply, merge, merge-driver) or no weapon matching (edit --where);\n"
+    "2 a usage error, a file that can't be read or written, or a CSV with problems.\n"
     "Messages go to standard error.\n";
 
 std::string RangeText(ColumnKind kind) {
@@ -115,11 +118,7 @@ int Usage(const std::string& problem, const Command* command) {
 }
 
 int Help(const Command* command) {
-    if (command)
-        std::printf("usage: weapons-dat %s\n\n%s", command->usage, Expand(command->help).c_str());
-    else
-        std::printf("usage: weapons-dat COMMAND ...\n\n%s\n%s\n%s\n%s", kAbout, Summary().c_str(),
-                    Expand(kFiles).c_str(), kStatuses);
+    std::fputs(HelpText(command).c_str(), stdout);
     return kExitOk;
 }
 
@@ -231,6 +230,14 @@ std::string GivenTogether(const Args& args, const std::vector<std::pair<const ch
     for (const auto& [a, b] : options)
         if (HasOption(args, a) && HasOption(args, b)) return std::string(a) + " and " + b + " don't go together";
     return "";
+}
+
+std::vector<const Command*> CommandTable() { return {std::begin(kCommands), std::end(kCommands)}; }
+
+std::string HelpText(const Command* command) {
+    if (command) return std::string("usage: weapons-dat ") + command->usage + "\n\n" + Expand(command->help);
+    return std::string("usage: weapons-dat COMMAND ...\n\n") + kAbout + "\n" + Summary() + "\n" + Expand(kFiles) +
+           "\n" + kStatuses;
 }
 
 bool HasOption(const Args& args, const char* name) {

@@ -4,6 +4,14 @@
 #include <string>
 #include <vector>
 
+struct Command;
+
+// Every command, in the order --help lists them.
+std::vector<const Command*> CommandTable();
+
+// What --help says (for a null `command`), or help COMMAND.
+std::string HelpText(const Command* command);
+
 // The exit status of `weapons-dat ARGS...`; messages go to standard error.
 int RunCommandLine(const std::vector<std::string>& args);
 

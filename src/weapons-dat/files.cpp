@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "door.h"
 #include "file_system.h"
@@ -15,10 +16,11 @@
 
 namespace {
 
-bool ReadStandardInput(std::size_t keep, std::string& head, bool& more, std::string& error) {
-    head.clear();
+// All of standard input, up to a byte past kReadLimit.
+bool ReadStandardInput(std::string& bytes, std::string& error) {
+    bytes.clear();
     char buffer[4096];
-    while (head.size() <= kReadLimit) {
+    while (bytes.size() <= kReadLimit) {
         const auto got = read(0, buffer, static_cast<unsigned>(sizeof buffer));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
@@ -26,15 +28,8 @@ bool ReadStandardInput(std::size_t keep, std::string& head, bool& more, std::str
             return false;
         }
         if (got == 0) break;
-        head.append(buffer, static_cast<std::size_t>(got));
+        bytes.append(buffer, static_cast<std::size_t>(got));
     }
-    if (head.size() > kReadLimit) {
-        error = "cannot read standard input: more than " + std::to_string(kReadLimit) +
-                " bytes, more than a Weapons.dat or a CSV of it needs (give a bigger file by its name)";
-        return false;
-    }
-    more = head.size() > keep;
-    if (more) head.resize(keep);
     return true;
 }
 
@@ -50,9 +45,31 @@ std::string StandardOutputFailed() {
 
 std::string InputName(const std::string& path) { return path == "-" ? "standard input" : path; }
 
+bool ReadInput(const std::string& path, std::size_t keep, Input& input, std::string& error) {
+    input = {};
+    if (path == "-") {
+        input.stream = true;
+        if (!ReadStandardInput(input.bytes, error)) return false;
+    } else if (!ReadFromFile(path, keep, kReadLimit + 1, input.bytes, input.more, input.stream, error)) {
+        return false;
+    }
+    if (!input.stream) return true;
+    if (input.bytes.size() > kReadLimit) {
+        error = "cannot read " + InputName(path) + ": more than " + std::to_string(kReadLimit) +
+                " bytes, more than a Weapons.dat or a CSV of it needs (give a bigger file by its name)";
+        return false;
+    }
+    input.more = input.bytes.size() > keep;
+    return true;
+}
+
 bool ReadFileHead(const std::string& path, std::size_t keep, std::string& head, bool& more, std::string& error) {
-    if (path == "-") return ReadStandardInput(keep, head, more, error);
-    return ReadFromFile(path, keep, head, more, error);
+    Input input;
+    if (!ReadInput(path, keep, input, error)) return false;
+    head = std::move(input.bytes);
+    more = input.more;
+    if (more) head.resize(keep);
+    return true;
 }
 
 bool ReadSmallFile(const std::string& path, std::string& bytes, std::string& error) {

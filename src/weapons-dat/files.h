@@ -13,9 +13,21 @@ constexpr std::size_t kReadLimit = std::size_t{1} << 20;
 // "standard input" for "-", else the path, for messages.
 std::string InputName(const std::string& path);
 
+// What an input holds. A stream, standard input or a FIFO or pipe by name
+// (bash's <(...)), is read to its end and refused past kReadLimit bytes: it
+// has no length to tell, and its writer isn't left blocked.
+struct Input {
+    std::string bytes;    // a file's first `keep` bytes; all of a stream's
+    bool more = false;    // whether it goes on past `keep` bytes
+    bool stream = false;  // read as it came, not by a name's file
+};
+
+// `path` read through the file door (door.h), or standard input for "-". On
+// failure `error` says why.
+bool ReadInput(const std::string& path, std::size_t keep, Input& input, std::string& error);
+
 // The first `keep` bytes of `path` into `head`, and whether it goes on past
-// them, through the file door (door.h); standard input is read to its end,
-// refused past kReadLimit bytes. On failure `error` says why.
+// them, as ReadInput reads it.
 bool ReadFileHead(const std::string& path, std::size_t keep, std::string& head, bool& more, std::string& error);
 
 // All of `path`, refused when longer than kReadLimit bytes.

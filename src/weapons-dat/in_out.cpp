@@ -22,9 +22,11 @@ bool IsText(const std::string& path, TableForm form) {
     return form == TableForm::kCsv || (form == TableForm::kByName && (IsCsvName(path) || IsJsonName(path)));
 }
 
-// Whether a text read from `path` is JSON rather than a CSV.
+// Whether a text read from `path` is JSON rather than a CSV: by its name,
+// or where no name says (standard input, a pipe, any name but .csv) by its
+// first character. The one place a text's form is told.
 bool IsJsonText(const std::string& path, std::string_view text) {
-    return IsJsonName(path) || (path == "-" && LooksLikeJson(text));
+    return IsJsonName(path) || (!IsCsvName(path) && LooksLikeJson(text));
 }
 
 bool EndsIn(const std::string& path, const std::string& end) {
@@ -34,9 +36,17 @@ bool EndsIn(const std::string& path, const std::string& end) {
     return tail == end;
 }
 
-bool ReadWeaponsDat(const std::string& path, Table& table, const std::string& shown) {
-    std::string head;
-    if (!ReadWeaponsHead(path, head)) return false;
+// The form of a stream's bytes, which has no name to tell it by: a
+// Weapons.dat by its header (its length is then judged as a file's), else a
+// text.
+TableForm StreamForm(const std::string& bytes) {
+    const bool header = bytes.size() > kHeaderCountAt &&
+                        static_cast<unsigned char>(bytes[kHeaderTagAt]) == kHeaderTag &&
+                        static_cast<unsigned char>(bytes[kHeaderCountAt]) == kWeaponCount;
+    return header ? TableForm::kWeaponsDat : TableForm::kCsv;
+}
+
+bool DecodeWeaponsDat(const std::string& path, const std::string& head, Table& table, const std::string& shown) {
     const auto* image = reinterpret_cast<const unsigned char*>(head.data());
     const std::vector<std::string> problems = ImageProblems(image, head.size());
     if (!problems.empty()) {
@@ -51,6 +61,16 @@ bool ReadWeaponsDat(const std::string& path, Table& table, const std::string& sh
     return true;
 }
 
+bool ReadWeaponsDat(const std::string& path, Table& table, const std::string& shown) {
+    std::string head;
+    return ReadWeaponsHead(path, head) && DecodeWeaponsDat(path, head, table, shown);
+}
+
+bool LoadTableText(const std::string& path, const std::string& text, Table& table, NameCoding coding) {
+    return SayRead(IsJsonText(path, text) ? LoadTableJson(text, InputName(path), table, coding)
+                                          : LoadTableCsv(text, InputName(path), table, coding));
+}
+
 // A CSV's text, or false once the reason is said.
 bool ReadCsvText(const std::string& path, std::string& text) {
     std::string error;
@@ -61,9 +81,21 @@ bool ReadCsvText(const std::string& path, std::string& text) {
 
 bool ReadTableText(const std::string& path, Table& table, NameCoding coding) {
     std::string text;
-    if (!ReadCsvText(path, text)) return false;
-    return SayRead(IsJsonText(path, text) ? LoadTableJson(text, InputName(path), table, coding)
-                                          : LoadTableCsv(text, InputName(path), table, coding));
+    return ReadCsvText(path, text) && LoadTableText(path, text, table, coding);
+}
+
+// A Weapons.dat, or from a stream whatever form its bytes have.
+bool ReadTableByContent(const std::string& path, Table& table, NameCoding coding, const std::string& shown) {
+    Input input;
+    std::string error;
+    if (!ReadInput(path, kImageSize, input, error)) {
+        Say(error);
+        return false;
+    }
+    if (input.stream && StreamForm(input.bytes) == TableForm::kCsv)
+        return LoadTableText(path, input.bytes, table, coding);
+    if (input.more) input.bytes.resize(kImageSize);
+    return DecodeWeaponsDat(path, input.bytes, table, shown);
 }
 
 }  // namespace
@@ -73,8 +105,10 @@ bool IsCsvName(const std::string& path) { return EndsIn(path, ".csv"); }
 bool IsJsonName(const std::string& path) { return EndsIn(path, ".json"); }
 
 bool ReadTable(const std::string& path, Table& table, NameCoding coding, TableForm form, const std::string& shown) {
-    return IsText(path, form) ? ReadTableText(path, table, coding)
-                              : ReadWeaponsDat(path, table, shown.empty() ? InputName(path) : shown);
+    const std::string name = shown.empty() ? InputName(path) : shown;
+    if (IsText(path, form)) return ReadTableText(path, table, coding);
+    if (form == TableForm::kByName) return ReadTableByContent(path, table, coding, name);
+    return ReadWeaponsDat(path, table, name);
 }
 
 bool ReadChangeSet(const std::string& path, NameCoding coding, const Table& file, NamedChangeSet& set) {

@@ -17,9 +17,10 @@ bool IsCsvName(const std::string& path);
 bool IsJsonName(const std::string& path);
 
 // How a table is in a file: by its name (dump's CSV when it ends in .csv,
-// its JSON when it ends in .json, else a Weapons.dat), or the one form a
-// command takes whatever the name: kCsv is a text, a CSV or (by a .json
-// name, or on standard input by its first character) JSON.
+// its JSON when it ends in .json, else a Weapons.dat; standard input and a
+// FIFO or pipe by their bytes), or the one form a command takes whatever the
+// name: kCsv is a text, a CSV or (by a .json name, or on a stream by its
+// first character) JSON.
 enum class TableForm { kByName, kCsv, kWeaponsDat };
 
 // The table in `path`, a Weapons.dat or a CSV read as load reads it (names

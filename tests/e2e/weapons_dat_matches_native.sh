@@ -8,9 +8,10 @@
 # name, Windows-1252) and of a bad one, their messages, the dumps of the
 # accented name with and without --raw-names, and diff --csv, apply and merge,
 # clean and with a conflict, merge's report, and edit's preview, change set,
-# result and mistakes, dump --sep and --excel, a patch sheet, and the JSON
-# of dump, diff, check, edit, apply and merge, with load and apply reading it
-# back. Started with no arguments from a terminal, it
+# result, mistakes, arithmetic and a condition matching nothing; a CSV on
+# standard input to diff, apply, merge and edit; dump --sep and --excel, a
+# patch sheet, and the JSON of dump, diff, check, edit, apply and merge, with
+# load and apply reading it back. Started with no arguments from a terminal, it
 # doesn't wait for Enter. Names outside the ANSI code page, look-alike
 # folders, refused targets, a closed pipe and a terminal: see "Names".
 # Usage: weapons_dat_matches_native.sh SCRATCH_DIR SAVED_DAT NATIVE_EXE WINDOWS_EXE RUNNER...
@@ -135,6 +136,24 @@ expect 0 edit-out edit saved.dat "overheat=min(overheat, 500)" "range=ammo" "amm
 expect 0 edit-clamp edit saved.dat "damage*=100" "id=-2.5" --clamp -o -
 expect 2 edit-range edit saved.dat "damage*=100" -o -
 expect 2 edit-syntax edit saved.dat "damage*=1,2" -o -
+# edit's outcomes and messages a script branches on, and its arithmetic at
+# the edges of its digits.
+expect 1 edit-no-match edit saved.dat "damage=1" --where "row > 25" -o -
+expect 2 edit-slip edit saved.dat "dammage=1"
+expect 2 edit-caption edit saved.dat "dmg=1"
+expect 2 edit-exponent edit saved.dat "damage=12e3"
+expect 2 edit-like-escape edit saved.dat "damage=1" --where "name like 'a\\b'"
+expect 0 edit-digits edit saved.dat "damage=996.899999999*5" "range=0.4999999999999" "ammo=1000000000001-1000000000000" \
+  "unkn0=0.4999999999995*1" "unkn1=1234.49999995*1" "name='O''Brien'" --where "name like 'gun\\*' or row == 0" -o -
+# A CSV on standard input, told by its bytes, for each command that reads a table.
+input=edited.csv same diff-stdin-csv diff saved.dat -
+input=edited.csv same apply-stdin-csv apply - changes.csv -o -
+input=edited.csv same merge-stdin-csv merge saved.dat - mod-b.csv -o -
+input=edited.csv same edit-stdin-csv edit - "damage+=1" --where "row < 2"
+cmp -s diff-stdin-csv.native.out windows.diff || fail "diff of a CSV on standard input: $(cat diff-stdin-csv.native.err)"
+for name in apply-stdin-csv merge-stdin-csv edit-stdin-csv; do
+  [ -s $name.native.out ] || fail "$name wrote nothing: $(cat $name.native.err)"
+done
 [ -s edit-preview.native.out ] || fail "edit's preview is empty: $(cat edit-preview.native.err)"
 grep -q '^ *\^$' edit-syntax.native.err || fail "edit's mistake isn't pointed at: $(cat edit-syntax.native.err)"
 # JSON for scripts: the same bytes from both, read back on standard input by

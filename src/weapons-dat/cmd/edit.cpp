@@ -26,7 +26,8 @@ std::vector<EditColumn> EditColumns() {
                             : column.kind == ColumnKind::kName      ? EditUse::kText
                             : column.kind == ColumnKind::kNameBytes ? EditUse::kNone
                                                                     : EditUse::kNumber;
-        columns.push_back({column.name, use, range.min, range.max});
+        const char* caption = column.kind == ColumnKind::kStat ? stat_column_captions[column.index] : "";
+        columns.push_back({column.name, use, range.min, range.max, caption});
     }
     return columns;
 }
@@ -139,6 +140,18 @@ int EditFile(const Args& args) {
         Say("edit: " + Count(static_cast<int>(edited.faults.size()), "error", "errors") + ", nothing written");
         return kExitTrouble;
     }
+    // As grep: a script can tell a condition that selects nothing.
+    if (edited.matches == 0) {
+        Say("no weapon matches, nothing written");
+        // The JSON preview still says so in its counts, for a script that
+        // reads them.
+        if (HasOption(args, kJsonOption.name) && (args.output.empty() || args.output == "-")) {
+            const JsonCounts counts = {{"matched", 0}, {"changed", 0}, {"clamped", 0}};
+            const int shown = WriteText(ChangeSetJson({}, table, counts), "");
+            if (shown != kExitOk) return shown;
+        }
+        return kExitNo;
+    }
     const ChangeSet changes = Changes(table, edited.table);
     int status = kExitOk;
     // The change set into a file too: a shell's redirection may not write
@@ -180,17 +193,21 @@ const Command kEditCommand = {
     "Each ASSIGNMENT is one argument, COLUMN=EXPRESSION or COLUMN+=, -=, *=, /=\n"
     "and an expression (damage*=1.2 is damage=damage*1.2), spaces allowed between\n"
     "the parts. COLUMN is one of dump's, in any case: id, the stats, val0..val14,\n"
-    "or name, which takes only a text in quotes, stored as load stores a name cell.\n"
-    "row can be read, not assigned; name_bytes neither. An expression has numbers\n"
-    "(12, 1.2, 0x1F), columns (the weapon's value), + - * / and unary minus,\n"
-    "parentheses, min(a, b, ...), max(a, b, ...), floor(x), ceil(x) and round(x).\n"
+    "or name, which takes only a text in quotes, stored as load stores a name cell;\n"
+    "a quote inside is doubled ('O''Brien'). row can be read, not assigned;\n"
+    "name_bytes neither. An expression has numbers (12, 1.2, 0x1F; no exponents,\n"
+    "at most 15 significant digits, each used as written), columns (the weapon's\n"
+    "value), + - * / and unary minus, parentheses, min(a, b, ...), max(a, b, ...),\n"
+    "floor(x), ceil(x) and round(x). A column is named as dump names it; a grid\n"
+    "caption such as Dmg is told which column it stands over.\n"
     "CONDITION compares two expressions with == != < <= > >=, or the name with\n"
     "name == 'text', name != 'text' or name like 'Gun*' (* any characters, ? one,\n"
-    "ASCII letters in any case), combined with not, and, or (binding in that order)\n"
-    "and parentheses.\n"
+    "\\*, \\? and \\\\ those characters themselves, ASCII letters in any case),\n"
+    "combined with not, and, or (binding in that order) and parentheses.\n"
     "Every right side is computed from the values before the call, so\n"
-    "\"range=ammo\" \"ammo=range\" swaps them. A result is rounded to a whole number\n"
-    "as on paper, halves away from zero (10*1.15 stores 12). A result outside its\n"
+    "\"range=ammo\" \"ammo=range\" swaps them. Each operation's result is taken to\n"
+    "12 significant digits and what is stored is rounded to a whole number as on\n"
+    "paper, halves away from zero (10*1.15 stores 12). A result outside its\n"
     "column's range (id {id}, stats {stat}, bytes {byte}) and a division by\n"
     "zero are errors naming the weapon, and then nothing is written; with --clamp\n"
     "such a result is stored as the nearest end of the range instead.\n"
@@ -204,8 +221,9 @@ const Command kEditCommand = {
     "Either way one line on standard error counts the weapons that match and the\n"
     "fields that change. FILE is a .dat or a .csv, or -, standard input. With\n"
     "--raw-names names are bytes as they are, as for dump and load. Exit status 0\n"
-    "when done, also when nothing matches; 2 for a mistake in the text, which is\n"
-    "pointed at, or an error.\n",
+    "when done; 1 when --where matches no weapon (no weapon matches), and nothing\n"
+    "is written but, with --json and no -o, the document of zero counts; 2 for a\n"
+    "mistake in the text, which is pointed at, or an error.\n",
     1,
     kAnyNumber,
     OutputRule::kAllowed,

@@ -14,21 +14,23 @@ std::size_t NextCharacter(std::string_view text, std::size_t at) {
     return at;
 }
 
-// `pattern`'s * any run of characters, ? one, anything else itself with ASCII
-// letters in any case. A * is retried one character further on a mismatch,
-// so a run of them costs no more than one.
+// `pattern`'s * any run of characters, ? one, \ before a character that
+// character itself, anything else itself with ASCII letters in any case. A *
+// is retried one character further on a mismatch, so a run of them costs no
+// more than one.
 bool Like(std::string_view text, std::string_view pattern) {
     std::size_t t = 0, p = 0;
     std::size_t star = std::string_view::npos, star_text = 0;
     while (t < text.size()) {
+        const bool escaped = p + 1 < pattern.size() && pattern[p] == '\\';
         if (p < pattern.size() && pattern[p] == '*') {
             star = ++p;
             star_text = t;
         } else if (p < pattern.size() && pattern[p] == '?') {
             ++p;
             t = NextCharacter(text, t);
-        } else if (p < pattern.size() && Lower(pattern[p]) == Lower(text[t])) {
-            ++p;
+        } else if (p < pattern.size() && Lower(pattern[p + escaped]) == Lower(text[t])) {
+            p += 1 + escaped;
             ++t;
         } else if (star != std::string_view::npos) {
             p = star;

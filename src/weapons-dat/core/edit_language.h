@@ -22,6 +22,7 @@ struct EditColumn {
     EditUse use;
     int min;  // a number's range in the file
     int max;
+    std::string caption = "";  // the editor's grid's over it, a hint for who types it; "" for none
 };
 
 // One of a weapon's values: a number column's in `number`, the text column's
@@ -84,12 +85,14 @@ struct Edit {
     EditExpression condition;
 };
 
-// What is wrong with an argument: `what` at byte `at` of it, and a line of
-// help after it (the columns, the functions) or "".
+// What is wrong with an argument: `what` at byte `at` of it, what to type
+// instead or "" (`hint`: "did you mean damage?", "write 12000"), and a line
+// of help after it (the columns, the functions) or "".
 struct EditSyntaxError {
     std::size_t at = 0;
     std::string what;
     std::string note;
+    std::string hint = "";
 };
 
 // Parses one argument of the form COLUMN=EXPRESSION (or += -= *= /=), or
@@ -106,8 +109,8 @@ bool ParseEdit(const std::vector<std::string>& assignments, const std::string* c
                const std::vector<EditColumn>& columns, Edit& edit, std::size_t& wrong, EditSyntaxError& error);
 
 // `prefix` and the quoted argument, what is wrong and at which character
-// (counted from 1), then a line with a caret under it (none when the quote
-// is cut before it), then the note:
+// (counted from 1) and the hint, then a line with a caret under it (none
+// when the quote is cut before it), then the note:
 //   weapons-dat: edit: "damage*=1,2": expected a number, a column or "(" at character 10
 //                               ^
 std::string EditSyntaxMessage(std::string_view prefix, std::string_view argument, const EditSyntaxError& error);

@@ -5,6 +5,8 @@
 namespace {
 
 constexpr int kDigits = 12;
+// The significant digits a double holds whatever its value (DBL_DIG).
+constexpr int kHeldDigits = 15;
 
 // 10 to the power `n`, exact for the powers a double holds exactly.
 double PowerOfTen(int n) {
@@ -17,17 +19,37 @@ double PowerOfTen(int n) {
 
 double Decimal(double value) {
     if (value == 0 || !std::isfinite(value)) return value;
-    const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(value))));
-    const int shift = kDigits - 1 - exponent;
-    // Too small or too large to scale; its digits don't matter to a whole number.
-    if (shift > 300 || shift < -300) return value;
-    // Scaled up, divided by a power that is exact: the quotient of two exact
-    // integers rounds once, to the double nearest the decimal.
-    if (shift >= 0) return std::round(value * PowerOfTen(shift)) / PowerOfTen(shift);
-    return std::round(value / PowerOfTen(-shift)) * PowerOfTen(-shift);
+    // First to the digits a double holds (DBL_DIG), which undoes its binary
+    // error, then to kDigits in whole numbers: straight to kDigits would miss a
+    // half that the binary value falls short of (996.899999999*5 is
+    // 4984.4999999949..., not the 4984.499999995 it is on paper).
+    int exponent = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+    for (int tried = 0; tried < 3; ++tried) {
+        const int shift = kHeldDigits - 1 - exponent;
+        // Too small or too large to scale; its digits don't matter to a whole number.
+        if (shift > 300 || shift < -300) return value;
+        const double held = std::round(shift >= 0 ? value * PowerOfTen(shift) : value / PowerOfTen(-shift));
+        // log10 may be a digit off next to a power of ten.
+        if (std::fabs(held) >= PowerOfTen(kHeldDigits)) {
+            ++exponent;
+            continue;
+        }
+        if (std::fabs(held) < PowerOfTen(kHeldDigits - 1)) {
+            --exponent;
+            continue;
+        }
+        const long long cut = static_cast<long long>(PowerOfTen(kHeldDigits - kDigits));
+        const long long magnitude = (std::llabs(std::llround(held)) + cut / 2) / cut;
+        const double kept = static_cast<double>(held < 0 ? -magnitude : magnitude);
+        // A whole number over an exact power of ten: rounded once, to the
+        // double nearest the decimal.
+        const int kept_shift = shift - (kHeldDigits - kDigits);
+        return kept_shift >= 0 ? kept / PowerOfTen(kept_shift) : kept * PowerOfTen(-kept_shift);
+    }
+    return value;
 }
 
-double RoundHalfAway(double value) { return std::round(Decimal(value)); }
+double RoundHalfAway(double value) { return std::round(value); }
 
 std::string WholeText(double whole) {
     if (std::fabs(whole) < 1e15) return std::to_string(static_cast<long long>(whole));

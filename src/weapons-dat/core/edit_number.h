@@ -1,7 +1,8 @@
-// The arithmetic of weapons-dat edit, as a person computes on paper: each
-// result is taken to 12 significant digits, so that decimal inputs behave as
-// they read (10*1.15 is 11.5, not the 11.499... of binary fractions), and a
-// whole number is rounded to with halves away from zero.
+// The arithmetic of weapons-dat edit, as a person computes on paper: a
+// number is used as written, each result of an operation is taken to 12
+// significant digits, so that decimal inputs behave as they read (10*1.15 is
+// 11.5, not the 11.499... of binary fractions), and a whole number is
+// rounded to with halves away from zero.
 #pragma once
 
 #include <string>

@@ -3,7 +3,6 @@
 #include <initializer_list>
 
 #include "edit_language.h"
-#include "edit_number.h"
 #include "text_coding.h"
 
 namespace {
@@ -13,6 +12,12 @@ namespace {
 // way from the root to a leaf.
 constexpr int kMaxNesting = 64;
 constexpr int kMaxHeight = 256;
+
+// What a decimal literal may have to be used exactly as written: 15
+// significant digits are a whole number below 2^53, and powers of ten up to
+// 10^22 are exact in a double.
+constexpr std::size_t kExactDigits = 15;
+constexpr int kExactPower = 22;
 
 const char kOperandExpected[] = "expected a number, a column or \"(\"";
 const char kUnclosed[] = "\"(\" without its \")\"";
@@ -63,6 +68,66 @@ int HexValue(char c) {
     if (IsDigit(c)) return c - '0';
     c = Lower(c);
     return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+// How many keys a slip takes to turn `a` into `b`, in any case: a character
+// more, one less, another, or two neighbours swapped.
+std::size_t Slips(std::string_view a, std::string_view b) {
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i)
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t other = Lower(a[i - 1]) == Lower(b[j - 1]) ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + other});
+            if (i > 1 && j > 1 && Lower(a[i - 1]) == Lower(b[j - 2]) && Lower(a[i - 2]) == Lower(b[j - 1]))
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a.size()][b.size()];
+}
+
+// "did you mean NAME?" for the one of `names` that `word` is a slip or two
+// from; "" when none is, or when two are as near, which can't be told apart.
+std::string DidYouMean(std::string_view word, const std::vector<std::string>& names) {
+    const std::size_t most = word.size() <= 4 ? 1 : 2;
+    std::string nearest;
+    std::size_t best = most + 1;
+    bool tie = false;
+    for (const std::string& name : names) {
+        const std::size_t slips = Slips(word, name);
+        if (slips < best) {
+            best = slips;
+            nearest = name;
+            tie = false;
+        } else if (slips == best) {
+            tie = true;
+        }
+    }
+    return best <= most && !tie ? "did you mean " + nearest + "?" : "";
+}
+
+// A number as typed with an exponent, "12e3" or "1.5E-3", written out
+// ("12000", "0.0015"); "" when it would be too long to type.
+std::string WrittenOut(std::string_view mantissa, long exponent) {
+    const std::size_t point = mantissa.find('.');
+    std::string digits(mantissa.substr(0, point));
+    if (point != std::string_view::npos) digits += mantissa.substr(point + 1);
+    const long at = static_cast<long>(point == std::string_view::npos ? mantissa.size() : point) + exponent;
+    if (at > 40 || at < -40) return "";
+    std::string text;
+    if (at <= 0)
+        text = "0." + std::string(static_cast<std::size_t>(-at), '0') + digits;
+    else if (static_cast<std::size_t>(at) >= digits.size())
+        text = digits + std::string(static_cast<std::size_t>(at) - digits.size(), '0');
+    else
+        text = digits.substr(0, static_cast<std::size_t>(at)) + "." + digits.substr(static_cast<std::size_t>(at));
+    if (text.find('.') != std::string::npos) {
+        while (text.back() == '0') text.pop_back();
+        if (text.back() == '.') text.pop_back();
+    }
+    const std::size_t first = text.find_first_not_of('0');
+    if (first == std::string::npos) return "0";
+    return text.substr(text[first] == '.' ? first - 1 : first);
 }
 
 class Parser {
@@ -148,8 +213,8 @@ private:
         return false;
     }
 
-    bool Fail(std::size_t at, std::string what, std::string note = "") {
-        error_ = {at, std::move(what), std::move(note)};
+    bool Fail(std::size_t at, std::string what, std::string note = "", std::string hint = "") {
+        error_ = {at, std::move(what), std::move(note), std::move(hint)};
         return false;
     }
 
@@ -170,7 +235,16 @@ private:
             }
             return static_cast<int>(c);
         }
-        Fail(at, "no column named " + Named(word), ColumnList());
+        std::vector<std::string> names;
+        for (const EditColumn& column : columns_) {
+            if (!column.caption.empty() && SameWord(word, column.caption)) {
+                Fail(at, "no column named " + Named(word), ColumnList(),
+                     "the grid's \"" + column.caption + "\" column is " + column.name);
+                return -1;
+            }
+            if (column.use != EditUse::kNone) names.push_back(column.name);
+        }
+        Fail(at, "no column named " + Named(word), ColumnList(), DidYouMean(word, names));
         return -1;
     }
 
@@ -313,9 +387,24 @@ private:
             op == EditOp::kLike || ((op == EditOp::kEqual || op == EditOp::kNotEqual) && out.type == Type::kText);
         if (op == EditOp::kLike && out.type != Type::kText)
             return Fail(out.at, "like matches a text, such as name like 'Gun*'");
+        if (op == EditOp::kLike && nodes_[right.node].op == EditOp::kText &&
+            !Pattern(nodes_[right.node].text, right.at))
+            return false;
         const Type type = texts ? Type::kText : Type::kNumber;
         if (texts && op != EditOp::kLike) op = op == EditOp::kEqual ? EditOp::kSame : EditOp::kDifferent;
         return Want(out, type) && Want(right, type) && Binary(op, out, right, Type::kTruth, at, out);
+    }
+
+    // A like pattern's "\" stands before the character it makes plain.
+    bool Pattern(const std::string& pattern, std::size_t at) {
+        for (std::size_t i = 0; i < pattern.size(); ++i) {
+            if (pattern[i] != '\\') continue;
+            const char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
+            if (next != '*' && next != '?' && next != '\\')
+                return Fail(at, "in like, \"\\\" goes before *, ? or \\ to match that character: \\\\ for a \"\\\"");
+            ++i;
+        }
+        return true;
     }
 
     bool Sum(Operand& out) {
@@ -365,8 +454,12 @@ private:
     bool Call(std::string_view word, std::size_t at, Operand& out) {
         const Function* function = std::find_if(std::begin(kFunctions), std::end(kFunctions),
                                                 [&](const Function& f) { return SameWord(word, f.name); });
-        if (function == std::end(kFunctions))
-            return Fail(at, "no function named " + Named(word), "functions: min, max, floor, ceil, round");
+        if (function == std::end(kFunctions)) {
+            std::vector<std::string> names;
+            for (const Function& f : kFunctions) names.push_back(f.name);
+            return Fail(at, "no function named " + Named(word), "functions: min, max, floor, ceil, round",
+                        DidYouMean(word, names));
+        }
         const std::size_t open = pos_++;
         std::vector<Operand> operands;
         bool ok = Deeper(open);
@@ -397,11 +490,10 @@ private:
             if (HexValue(Peek()) < 0) return Fail(pos_, "expected hex digits after 0x");
             for (int digit; (digit = HexValue(Peek())) >= 0; ++pos_) value = value * 16 + digit;
         } else {
-            // All the digits as one whole number over a power of ten: the
-            // quotient of two exact numbers is the double nearest the decimal.
-            constexpr int kExactDigits = 15;
-            int digits = 0;
-            double power = 1;
+            // The digits from the first to the last that isn't 0, and the
+            // power of ten they are scaled by.
+            std::string digits;
+            int exponent = 0;
             bool point = false;
             for (;; ++pos_) {
                 if (Peek() == '.' && !point && IsDigit(Peek(1))) {
@@ -409,26 +501,59 @@ private:
                     continue;
                 }
                 if (!IsDigit(Peek())) break;
-                if (digits >= kExactDigits && point) continue;  // decimals past what a result keeps
-                if (value > 0 || Peek() != '0') ++digits;
-                value = value * 10 + (Peek() - '0');
-                if (point) power *= 10;
+                if (point) --exponent;
+                if (!digits.empty() || Peek() != '0') digits += Peek();
             }
-            value /= power;
+            const std::size_t end = pos_;
+            if (Lower(Peek()) == 'e' &&
+                (IsDigit(Peek(1)) || ((Peek(1) == '+' || Peek(1) == '-') && IsDigit(Peek(2))))) {
+                std::size_t i = pos_ + 1;
+                const bool negative = text_[i] == '-';
+                if (!IsDigit(text_[i])) ++i;
+                long power = 0;
+                for (; i < text_.size() && IsDigit(text_[i]) && power < 1000; ++i)
+                    power = power * 10 + (text_[i] - '0');
+                const std::string written = WrittenOut(text_.substr(at, end - at), negative ? -power : power);
+                return Fail(at, "exponents aren't read", "", "write " + (written.empty() ? "the number out" : written));
+            }
+            for (; !digits.empty() && digits.back() == '0'; digits.pop_back()) ++exponent;
+            // As written: a whole number below 2^53 and a power of ten up to
+            // 10^22 are exact, so one multiplication or division rounds once,
+            // to the double nearest the decimal.
+            if (digits.size() > kExactDigits)
+                return Fail(at, "more digits than a number keeps: at most " + std::to_string(kExactDigits) +
+                                    " significant digits");
+            if (exponent > kExactPower) return Fail(at, "too large a number");
+            if (exponent < -kExactPower)
+                return Fail(at, "more decimals than a number keeps: at most " + std::to_string(kExactPower));
+            double whole = 0;
+            for (char digit : digits) whole = whole * 10 + (digit - '0');
+            double power = 1;
+            for (int i = 0; i < (exponent < 0 ? -exponent : exponent); ++i) power *= 10;
+            value = exponent < 0 ? whole / power : whole * power;
         }
-        if (!std::isfinite(value)) return Fail(at, "too large a number");
         EditNode node = Node(EditOp::kNumber);
-        node.number = Decimal(value);
+        node.number = value;
         return Leaf(std::move(node), Type::kNumber, at, out);
     }
 
+    // A text in quotes, its quote doubled inside it: 'O''Brien'.
     bool Text(Operand& out) {
         const std::size_t at = pos_;
-        const std::size_t end = text_.find(text_[at], at + 1);
-        if (end == std::string_view::npos) return Fail(at, "a text without its closing quote");
+        const char quote = text_[at];
         EditNode node = Node(EditOp::kText);
-        node.text = std::string(text_.substr(at + 1, end - at - 1));
-        pos_ = end + 1;
+        for (std::size_t i = at + 1;; ++i) {
+            if (i >= text_.size()) return Fail(at, "a text without its closing quote");
+            if (text_[i] != quote) {
+                node.text += text_[i];
+            } else if (i + 1 < text_.size() && text_[i + 1] == quote) {
+                node.text += quote;
+                ++i;
+            } else {
+                pos_ = i + 1;
+                break;
+            }
+        }
         return Leaf(std::move(node), Type::kText, at, out);
     }
 
