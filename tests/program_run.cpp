@@ -3,6 +3,8 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include "table_fixture.h"
 
@@ -15,4 +17,21 @@ Result RunShell(const std::string& command, const std::filesystem::path& scratch
     const std::string run = command + " >'" + (scratch / "out").string() + "' 2>'" + (scratch / "err").string() + "'";
     const int status = std::system(run.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Text(scratch / "out"), Text(scratch / "err")};
+}
+
+void WriteText(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReplacedAll(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
 }

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 struct Result {
     int status;  // the exit status, or -1 when it didn't exit
@@ -10,8 +11,15 @@ struct Result {
     std::string err;
 };
 
-// A file's bytes as a string.
+// A file's bytes as a string, and a file made of a string's bytes.
 std::string Text(const std::filesystem::path& path);
+void WriteText(const std::filesystem::path& path, const std::string& text);
+
+// Every `from` in `text` replaced by `to`.
+std::string ReplacedAll(std::string text, const std::string& from, const std::string& to);
+
+// The lines of `text`, without their line ends.
+std::vector<std::string> Lines(const std::string& text);
 
 // Runs shell `command`, its standard output and error caught in files in
 // `scratch`.

@@ -20,22 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void WriteText(const fs::path& path, const std::string& text) { WriteBytes(path, Image(text.begin(), text.end())); }
-
-// Every `from` in `text` replaced by `to`.
-std::string ReplacedAll(std::string text, const std::string& from, const std::string& to) {
-    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
-        text.replace(at, from.size(), to);
-    return text;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 // The golden dump's lines, each split at its commas (it quotes nothing).
 std::vector<std::vector<std::string>> GoldenCells() {
     std::vector<std::vector<std::string>> rows;

@@ -14,8 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void WriteText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
 class WeaponsDatPipes : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -15,21 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void WriteText(const fs::path& path, const std::string& text) { WriteBytes(path, Image(text.begin(), text.end())); }
-
-std::string ReplacedAll(std::string text, const std::string& from, const std::string& to) {
-    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
-        text.replace(at, from.size(), to);
-    return text;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 // UTF-8 text of characters below U+0800 as UTF-16 after its byte-order mark,
 // as Notepad saves "Unicode".
 std::string Utf16(const std::string& utf8, bool big_endian) {

@@ -28,8 +28,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void WriteText(const fs::path& path, const std::string& text) { WriteBytes(path, Image(text.begin(), text.end())); }
-
 // All that can be read from `fd` now, without waiting.
 std::string Drain(int fd) {
     std::string got;
