@@ -23,12 +23,9 @@ public:
         : problems_(file), coding_(coding), changes_(changes) {}
 
     CsvLoad Read(std::string_view text) && {
-        bool header_read = false;
-        ReadCsvRecords(text, coding_, IsHeaderName, problems_, [&](const CsvRecord& record) {
-            if (header_read) return Line(record), true;
-            header_read = true;
-            return Header(record);
-        });
+        ReadCsvRecords(
+            text, coding_, IsHeaderName, problems_, [&](const CsvRecord& record) { return Header(record); },
+            [&](const CsvRecord& record) { Line(record); });
         return std::move(problems_).Result();
     }
 

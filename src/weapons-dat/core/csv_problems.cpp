@@ -72,3 +72,14 @@ void ReadCsvRecords(std::string_view text, NameCoding coding, bool (*known)(std:
                                 ? "no header line: the file is empty"
                                 : "no header line: the file has nothing but separators and spaces");
 }
+
+void ReadCsvRecords(std::string_view text, NameCoding coding, bool (*known)(std::string_view), CsvProblems& problems,
+                    const std::function<bool(const CsvRecord&)>& header,
+                    const std::function<void(const CsvRecord&)>& line) {
+    bool header_read = false;
+    ReadCsvRecords(text, coding, known, problems, [&](const CsvRecord& record) {
+        if (header_read) return line(record), true;
+        header_read = true;
+        return header(record);
+    });
+}

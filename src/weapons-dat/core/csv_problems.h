@@ -60,3 +60,9 @@ std::string FieldNumber(std::size_t field);
 // knows. None, and that said, when there is no header line.
 void ReadCsvRecords(std::string_view text, NameCoding coding, bool (*known)(std::string_view), CsvProblems& problems,
                     const std::function<bool(const CsvRecord&)>& each);
+
+// The same, the header line to `header` (the lines are read only when it
+// returns true) and each line after it to `line`.
+void ReadCsvRecords(std::string_view text, NameCoding coding, bool (*known)(std::string_view), CsvProblems& problems,
+                    const std::function<bool(const CsvRecord&)>& header,
+                    const std::function<void(const CsvRecord&)>& line);

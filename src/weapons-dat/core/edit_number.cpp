@@ -5,8 +5,6 @@
 namespace {
 
 constexpr int kDigits = 12;
-// The significant digits a double holds whatever its value (DBL_DIG).
-constexpr int kHeldDigits = 15;
 
 // 10 to the power `n`, exact for the powers a double holds exactly.
 double PowerOfTen(int n) {

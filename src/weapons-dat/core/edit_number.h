@@ -5,7 +5,13 @@
 // rounded to with halves away from zero.
 #pragma once
 
+#include <limits>
 #include <string>
+
+// The significant digits a double holds whatever its value: a literal of at
+// most so many is used exactly as written, and a result is held to them
+// before it is taken to 12.
+constexpr int kHeldDigits = std::numeric_limits<double>::digits10;
 
 // `value` to its nearest number of 12 significant digits.
 double Decimal(double value);

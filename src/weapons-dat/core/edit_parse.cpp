@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "edit_language.h"
+#include "edit_number.h"
 #include "text_coding.h"
 
 namespace {
@@ -13,10 +14,10 @@ namespace {
 constexpr int kMaxNesting = 64;
 constexpr int kMaxHeight = 256;
 
-// What a decimal literal may have to be used exactly as written: 15
-// significant digits are a whole number below 2^53, and powers of ten up to
-// 10^22 are exact in a double.
-constexpr std::size_t kExactDigits = 15;
+// What a decimal literal may have to be used exactly as written:
+// kHeldDigits significant digits are a whole number below 2^53, and powers of
+// ten up to 10^22 are exact in a double.
+constexpr std::size_t kExactDigits = kHeldDigits;
 constexpr int kExactPower = 22;
 
 const char kOperandExpected[] = "expected a number, a column or \"(\"";

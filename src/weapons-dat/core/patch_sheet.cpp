@@ -27,12 +27,9 @@ public:
         : problems_(file), coding_(coding), table_(table), patched_(table), changes_(changes) {}
 
     CsvLoad Read(std::string_view text) && {
-        bool header_read = false;
-        ReadCsvRecords(text, coding_, IsSheetName, problems_, [&](const CsvRecord& record) {
-            if (header_read) return Line(record), true;
-            header_read = true;
-            return Header(record);
-        });
+        ReadCsvRecords(
+            text, coding_, IsSheetName, problems_, [&](const CsvRecord& record) { return Header(record); },
+            [&](const CsvRecord& record) { Line(record); });
         return std::move(problems_).Result();
     }
 
