@@ -26,7 +26,9 @@
 #                                              file times but the epoch in
 #                                              EPOCH_FILE, gives ZIP (built in
 #                                              BINARY) and its SHA256SUMS byte
-#                                              for byte
+#                                              for byte; not run again while
+#                                              the sources, ZIP and the tools
+#                                              are those of a run that passed
 # CMake's own archive reader stands in for unzip; CMAKE names the cmake to use.
 set -uo pipefail
 cmake=${CMAKE:-cmake}
@@ -123,6 +125,30 @@ rebuild)
   copy=$dir/another/path/DatEditor build=$dir/another/path/build-w32
   [ "${zip#"$binary"/}" != "$zip" ] || { echo "FAIL: $zip is not below $binary"; exit 1; }
   other=$build/${zip#"$binary"/}
+  # A rebuild that gave the same bytes is not repeated while everything it
+  # depends on is as it was: the sources, the first build's zip and sums,
+  # the epoch and the tools. Any change there, or a failed run, rebuilds.
+  passed=$dir.passed
+  inputs=$(
+    cd "$src" || exit 1
+    if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+      git ls-files -z --cached --others --exclude-standard |
+        while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done | sort -z | xargs -0 sha256sum
+    else
+      find . -path ./build -prune -o -type f -print0 | sort -z | xargs -0 sha256sum
+    fi
+    sha256sum "$zip" "$(dirname "$zip")/SHA256SUMS"
+    echo "epoch $epoch"
+    for tool in "$cmake" i686-w64-mingw32-g++ i686-w64-mingw32-gcc zip; do
+      command -v "$tool" >/dev/null && "$tool" --version 2>&1 | head -n 2
+    done
+  ) || { echo "FAIL: the release's inputs could not be listed"; exit 1; }
+  inputs=$(sha256sum <<<"$inputs")
+  if [ -f "$passed" ] && [ "$(cat "$passed")" = "$inputs" ]; then
+    echo "The sources, the zip and the tools are those of the last rebuild, which gave the same bytes; not rebuilt (remove $passed to rebuild)"
+    exit 0
+  fi
+  rm -f "$passed"
   rm -rf "$dir" && mkdir -p "$copy" || exit 1
   (
     # Whatever differs from the first build: the umask, the time zone and
@@ -158,6 +184,7 @@ rebuild)
     failed=1
     [ $inside != 0 ] || echo "The files inside are the same: the zip's own fields differ (times, order, modes)"
   fi
+  [ $failed = 1 ] || echo "$inputs" >"$passed"
   ;;
 *)
   echo "usage: see the head of $0" >&2; exit 2
