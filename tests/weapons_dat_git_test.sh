@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Real git with the README's .gitattributes and configuration: branches that
-# edit different weapons merge clean, one that edits a field another edits
-# conflicts naming the field with everything else merged, and git diff and
-# git log -p show CSV lines.
+# Real git with docs/weapons-dat.md's .gitattributes and configuration:
+# branches that edit different weapons merge clean, one that edits a field
+# another edits conflicts naming the field with everything else merged, and
+# git diff and git log -p show CSV lines.
 # The Windows README.txt names the same lines for weapons-dat.exe.
-# Usage: weapons_dat_git_test.sh WEAPONS_DAT README WINDOWS_README GOLDEN_CSV SCRATCH_DIR
+# Usage: weapons_dat_git_test.sh WEAPONS_DAT REFERENCE_MD WINDOWS_README GOLDEN_CSV SCRATCH_DIR
 set -uo pipefail
 tool=$1 readme=$2 windows_readme=$3 golden=$4 dir=$5
 command -v git >/dev/null || { echo "FAIL: git is not installed (scripts/install-deps installs it)"; exit 1; }
@@ -14,14 +14,14 @@ export PATH="$dir/bin:$PATH" HOME="$dir" GIT_CONFIG_NOSYSTEM=1
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
-# The fenced block of `kind` in the README's git section.
+# The fenced block of `kind` in the reference's git section.
 readme_block() {
   awk -v kind="$1" '/^## /{in_section = ($0 == "## Weapons.dat under git")}
     in_section && /^```/{if (in_block) exit; if ($0 == "```" kind) {in_block = 1; next}}
     in_block' "$readme"
 }
 attributes=$(readme_block gitattributes) config=$(readme_block sh)
-[ -n "$attributes" ] && [ -n "$config" ] || { echo "FAIL: the README's git section lacks its blocks"; exit 1; }
+[ -n "$attributes" ] && [ -n "$config" ] || { echo "FAIL: the git section of $readme lacks its blocks"; exit 1; }
 while IFS= read -r line; do
   grep -qxF "  ${line//\"weapons-dat /\"weapons-dat.exe }" "$windows_readme" || fail "$windows_readme lacks: $line"
 done <<<"$attributes"$'\n'"$config"
@@ -45,7 +45,7 @@ cmp -s "$dir/c.dat" "$dir/base.dat" && fail "c's edits changed nothing"
 
 cd "$dir/repo" || exit 1
 git init -q -b main . && git config user.name Modder && git config user.email modder@example.com
-eval "$config" || fail "the README's git config lines failed"
+eval "$config" || fail "the git config lines of $readme failed"
 printf '%s\n' "$attributes" >.gitattributes
 cp "$dir/base.dat" Weapons.dat
 printf 'not a weapon table\n' >other.dat
