@@ -1,5 +1,6 @@
-# The release: DatEditor-<version>-win32.zip holding the exes and a README for
-# Windows users at its top, and SHA256SUMS beside it, in build/.../package.
+# The release: DatEditor-<version>-win32.zip holding the exes, a README for
+# Windows users at its top and their SHA256SUMS last, and the zip's
+# SHA256SUMS beside it, alone in build/.../package.
 # Made on every build by release-zip.cmake, byte for byte the same from any
 # clone of the same commit.
 
@@ -16,10 +17,13 @@ set(release_files README.txt=${PROJECT_BINARY_DIR}/README.txt)
 foreach(target IN LISTS DATEDITOR_RELEASE_TARGETS)
   list(APPEND release_files $<TARGET_FILE_NAME:${target}>=$<TARGET_FILE:${target}>)
 endforeach()
+# The packing as cmake -DSTAGING=... -DZIP=... ${DATEDITOR_RELEASE_PACKING},
+# which the package tests run too, into a folder of their own.
+set(DATEDITOR_RELEASE_PACKING -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DZIP_PROGRAM=${ZIP_PROGRAM}
+    -P ${CMAKE_CURRENT_LIST_DIR}/release-zip.cmake ${release_files})
 add_custom_target(release_zip ALL
-  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DSTAGING=${DATEDITOR_RELEASE_STAGING}
-          -DZIP=${DATEDITOR_RELEASE_ZIP} -DZIP_PROGRAM=${ZIP_PROGRAM}
-          -P ${CMAKE_CURRENT_LIST_DIR}/release-zip.cmake ${release_files}
+  COMMAND ${CMAKE_COMMAND} -DSTAGING=${DATEDITOR_RELEASE_STAGING} -DZIP=${DATEDITOR_RELEASE_ZIP}
+          ${DATEDITOR_RELEASE_PACKING}
   DEPENDS ${DATEDITOR_RELEASE_TARGETS}
   BYPRODUCTS ${DATEDITOR_RELEASE_ZIP} ${PROJECT_BINARY_DIR}/package/SHA256SUMS
   COMMENT "Packing ${DATEDITOR_RELEASE_ZIP}"

@@ -1,13 +1,14 @@
-# Writes the release zip and SHA256SUMS beside it, the same bytes from any
-# clone, path, clock, time zone or umask. Run at build time:
+# Writes the release zip and a SHA256SUMS of the zip beside it, the same bytes
+# from any clone, path, clock, time zone or umask. Run at build time:
 #
 #   cmake -DSOURCE_DIR=... -DSTAGING=DIR -DZIP=OUT.zip -DZIP_PROGRAM=zip
 #         -P release-zip.cmake NAME=FILE...
 #
-# Each FILE goes into the zip as NAME, in the order given. The one time in the
-# zip is SOURCE_DATE_EPOCH: from the environment, else the time of the source
-# tree's last commit, else DATEDITOR_EPOCH_WITHOUT_GIT. The epoch used is left
-# in STAGING/SOURCE_DATE_EPOCH for a rebuild to reuse.
+# Each FILE goes into the zip as NAME, in the order given, and a SHA256SUMS of
+# them last. The folder of OUT.zip is emptied first. The one time in the zip is
+# SOURCE_DATE_EPOCH: from the environment, else the time of the source tree's
+# last commit, else DATEDITOR_EPOCH_WITHOUT_GIT. The epoch used is left in
+# STAGING/SOURCE_DATE_EPOCH for a rebuild to reuse.
 cmake_minimum_required(VERSION 3.25)
 
 # 1980-01-01 00:00:00 UTC, the earliest time a zip entry holds.
@@ -78,6 +79,16 @@ endforeach()
 if(NOT names)
   message(FATAL_ERROR "no NAME=FILE to pack")
 endif()
+# Last, the SHA-256 of each file before it, for a check of the unpacked
+# folder; LF lines, which shasum takes as sha256sum does.
+set(sums "")
+foreach(name IN LISTS names)
+  file(SHA256 ${STAGING}/${name} hash)
+  string(APPEND sums "${hash}  ${name}\n")
+endforeach()
+file(WRITE ${STAGING}/SHA256SUMS "${sums}")
+file(CHMOD ${STAGING}/SHA256SUMS PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+list(APPEND names SHA256SUMS)
 execute_process(COMMAND touch -d @${epoch} ${names} WORKING_DIRECTORY ${STAGING} COMMAND_ERROR_IS_FATAL ANY)
 
 # zip keeps the entries in the order named; -X leaves out the extra fields

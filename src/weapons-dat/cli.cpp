@@ -12,6 +12,12 @@
 
 namespace {
 
+// The columns of a console window, which breaks a longer line mid-word. A
+// line leaves the last one free: a full line puts the cursor on the next,
+// and an older console shows an empty line after it.
+constexpr std::size_t kConsoleWidth = 80;
+constexpr std::size_t kLineWidth = kConsoleWidth - 1;
+
 // Every command, in the order --help lists them.
 const Command* const kCommands[] = {&kDumpCommand, &kLoadCommand,  &kDiffCommand,  &kApplyCommand,
                                     &kEditCommand, &kMergeCommand, &kCheckCommand, &kMergeDriverCommand};
@@ -24,23 +30,43 @@ const char kDoubleClicked[] =
     "weapons-dat is a command-line tool: open a Command Prompt in this folder and type weapons-dat --help\n"
     "\nPress Enter to close this window.\n";
 
+// How names and targets are read and written: two paragraphs, filled to
+// the console's width once the system's words are in.
 const char kFiles[] =
-    "Each option is given once. After -- no word is an option, so -- -o is a file\n"
-    "named -o. A file name - is standard input, and -o - writes to standard\n"
-    "output. Standard input, and a FIFO or a pipe by name such as <(...), is read\n"
-    "to its end and, but by dump and check, told by its bytes: a Weapons.dat when\n"
-    "it begins as one, else a CSV or JSON. A CSV, and such a stream, may be at most\n"
-    "{limit} bytes; a Weapons.dat file is read no further than its first {image}\n"
-    "bytes.\n"
-    "-o FILE (and --report FILE) is written to a temporary file beside FILE,\n"
-    "flushed to the disk and moved over it, so FILE is either as it was or whole;\n"
-    "through a symbolic link the file it points to is replaced, and it keeps its\n"
-    "permissions and owner. A FIFO or a device is written into, never replaced.\n"
-    "Refused and left as they are: a folder, a read-only file (no write permission\n"
-    "for anyone, also for root), a symbolic link that leads nowhere or in a loop,\n"
-    "and any file the command reads, by any name (dump X.dat -o X.dat), but the\n"
-    "FILE that apply, merge and edit -o change in place. A Weapons.dat isn't\n"
-    "written to a terminal.\n";
+    "Each option is given once. After -- no word is an option, so -- -o is a file named -o. A file name - is "
+    "standard input, and -o - writes to standard output. Standard input, and {pipe by name}, is read to its end "
+    "and, but by dump and check, told by its bytes: a Weapons.dat when it begins as one, else a CSV or JSON. A "
+    "CSV, and such a stream, may be at most {limit} bytes; a Weapons.dat file is read no further than its first "
+    "{image} bytes.\n"
+    "-o FILE (and --report FILE) is written to a temporary file beside FILE, flushed to the disk and moved over "
+    "it, so FILE is either as it was or whole; through {a link} the file it leads to is replaced, and it keeps "
+    "its {kept}. {written into} is written into, never replaced. Refused and left as they are: a folder, "
+    "{read-only}, a {link} that leads nowhere or in a loop, and any file the command reads, by any name (dump "
+    "X.dat -o X.dat), but the FILE that apply, merge and edit -o change in place. A Weapons.dat isn't written "
+    "to {terminal}.\n";
+
+// The words each system has for what the file door treats alike.
+#ifdef _WIN32
+const std::pair<const char*, const char*> kSystemWords[] = {
+    {"{pipe by name}", "a named pipe (\\\\.\\pipe\\NAME)"},
+    {"{a link}", "a link (mklink)"},
+    {"{link}", "link"},
+    {"{kept}", "attributes and permissions"},
+    {"{written into}", "A named pipe or a device (NUL, CON)"},
+    {"{read-only}", "a file with the read-only attribute (also for an administrator)"},
+    {"{terminal}", "a console window"},
+};
+#else
+const std::pair<const char*, const char*> kSystemWords[] = {
+    {"{pipe by name}", "a FIFO or a pipe by name such as <(...)"},
+    {"{a link}", "a symbolic link"},
+    {"{link}", "symbolic link"},
+    {"{kept}", "permissions and owner"},
+    {"{written into}", "A FIFO or a device"},
+    {"{read-only}", "a read-only file (no write permission for anyone, also for root)"},
+    {"{terminal}", "a terminal"},
+};
+#endif
 
 const char kStatuses[] =
     "Exit status: 0 done, equal or valid; 1 different (diff), not valid (check),\n"
@@ -66,9 +92,38 @@ std::string Expand(std::string text) {
         {"{image}", std::to_string(kImageSize)},
         {"{problems}", std::to_string(kMostCsvMessages)},
     };
-    for (const auto& [key, value] : fills)
+    auto fill = [&text](const char* key, const std::string& value) {
         for (std::size_t at; (at = text.find(key)) != std::string::npos;) text.replace(at, std::strlen(key), value);
+    };
+    for (const auto& [key, value] : fills) fill(key, value);
+    for (const auto& [key, value] : kSystemWords) fill(key, value);
     return text;
+}
+
+// Each line of `text` broken at spaces into lines of at most kLineWidth.
+std::string Filled(const std::string& text) {
+    std::string out;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        std::size_t column = 0;
+        for (std::size_t at = start; at < end;) {
+            std::size_t stop = text.find(' ', at);
+            if (stop == std::string::npos || stop > end) stop = end;
+            const std::size_t length = stop - at;
+            if (column > 0 && column + 1 + length > kLineWidth) {
+                out += '\n';
+                column = 0;
+            } else if (column > 0) {
+                out += ' ';
+                ++column;
+            }
+            out.append(text, at, length);
+            column += length;
+            at = stop + 1;
+        }
+        out += '\n';
+    }
+    return out;
 }
 
 // The summary's lines: each command's usage, then what it does, aligned.
@@ -78,12 +133,11 @@ std::string Summary() {
     std::vector<std::pair<std::string, std::string>> lines;
     for (const Command* command : kCommands) lines.emplace_back(command->usage, command->summary);
     lines.insert(lines.end(), std::begin(extra), std::end(extra));
-    // The widest usage column that keeps every line it holds within a console's
-    // 80 columns; a longer usage has its summary on the next line.
-    constexpr std::size_t kConsoleWidth = 80;
+    // The widest usage column that keeps every line it holds within a
+    // console's width; a longer usage has its summary on the next line.
     auto fits = [&](std::size_t width) {
         for (const auto& [usage, what] : lines)
-            if (!what.empty() && usage.size() <= width && 2 + width + 2 + what.size() > kConsoleWidth) return false;
+            if (!what.empty() && usage.size() <= width && 2 + width + 2 + what.size() > kLineWidth) return false;
         return true;
     };
     std::size_t width = 0;
@@ -236,8 +290,8 @@ std::vector<const Command*> CommandTable() { return {std::begin(kCommands), std:
 
 std::string HelpText(const Command* command) {
     if (command) return std::string("usage: weapons-dat ") + command->usage + "\n\n" + Expand(command->help);
-    return std::string("usage: weapons-dat COMMAND ...\n\n") + kAbout + "\n" + Summary() + "\n" + Expand(kFiles) +
-           "\n" + kStatuses;
+    return std::string("usage: weapons-dat COMMAND ...\n\n") + kAbout + "\n" + Summary() + "\n" +
+           Filled(Expand(kFiles)) + "\n" + kStatuses;
 }
 
 bool HasOption(const Args& args, const char* name) {

@@ -11,7 +11,8 @@
 # result, mistakes, arithmetic and a condition matching nothing; a CSV on
 # standard input to diff, apply, merge and edit; dump --sep and --excel, a
 # patch sheet, and the JSON of dump, diff, check, edit, apply and merge, with
-# load and apply reading it back. Started with no arguments from a terminal, it
+# load and apply reading it back; /? but for its paragraph on files, which
+# speaks Windows' words. Started with no arguments from a terminal, it
 # doesn't wait for Enter. Names outside the ANSI code page, look-alike
 # folders, refused targets, a closed pipe and a terminal: see "Names".
 # Usage: weapons_dat_matches_native.sh SCRATCH_DIR SAVED_DAT NATIVE_EXE WINDOWS_EXE RUNNER...
@@ -63,7 +64,22 @@ same() {  # NAME ARGS...
 input=saved.dat same stdin dump -
 same stdout load edited.csv -o -
 cmp -s native.dat stdout.windows.out || fail "load -o - gave other bytes than load -o FILE"
-same help '/?'
+# The help is the native build's but for its paragraph on files, which
+# speaks of what Windows has where the native one speaks of POSIX's.
+"$native" --help >help.native.out || fail "native --help exited $?"
+windows '/?' >help.windows.out 2>help.windows.err || fail "/? exited $?"
+[ -s help.windows.err ] && fail "/? wrote to standard error: $(cat help.windows.err)"
+# FILE without its paragraph on files, or that paragraph alone on one line.
+without_files() { awk '/^Each option is given once/ { skip = 1 } skip && /^$/ { skip = 0 } !skip' "$1"; }
+files() { awk '/^Each option is given once/ { on = 1 } on && /^$/ { exit } on' "$1" | tr '\n' ' '; }
+cmp -s <(without_files help.native.out) <(without_files help.windows.out) ||
+  fail "/?: the help differs from the native one outside its paragraph on files"
+windows_files=$(files help.windows.out)
+[ -n "$windows_files" ] && [ "$windows_files" != "$(files help.native.out)" ] ||
+  fail "/?: the paragraph on files is missing or the native one: $windows_files"
+for word in FIFO root symbolic owner terminal '<(...)'; do
+  grep -qwF -- "$word" <<<"$windows_files" && fail "/?: the paragraph on files speaks of $word: $windows_files"
+done
 same dump-help dump '/?'
 # Sparse, past 4 GiB: a 32-bit length would make it 100 bytes.
 cp saved.dat huge.dat && truncate -s $(((1 << 32) + 100)) huge.dat

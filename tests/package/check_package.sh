@@ -13,13 +13,25 @@
 #                                              each DIR/NAME is BUILT byte for
 #                                              byte; the exe checks in the folder
 #                                              CHECKS pass on DIR's two exes
-#   check_package.sh readme FILE TEXTS_H VERSION
-#                                              CRLF lines; names each error text
-#                                              and, first, the version
+#   check_package.sh readme FILE TEXTS_H VERSION NAME...
+#                                              CRLF lines; names each error text,
+#                                              each file NAME of the zip and, first,
+#                                              the version
 #   check_package.sh sums ZIP                  SHA256SUMS beside ZIP is the one line
 #                                              "SHA-256  NAME", which both
 #                                              sha256sum -c and shasum -a 256 -c
 #                                              accept
+#   check_package.sh listed DIR                DIR/SHA256SUMS has the SHA-256 of each
+#                                              other file of DIR, a line each, which
+#                                              both checkers accept
+#   check_package.sh alone ZIP EARLIER CMAKE_ARGS...
+#                                              with EARLIER (an older version's zip),
+#                                              its SHA256SUMS and a stray file in
+#                                              ZIP's folder, cmake -DZIP=ZIP
+#                                              CMAKE_ARGS leaves ZIP and SHA256SUMS
+#                                              there alone
+#   check_package.sh commands README TOOL...   README has a line "  NAME  ..." for
+#                                              each command TOOL... --help lists
 #   check_package.sh rebuild ZIP SOURCE BINARY EPOCH_FILE DIR
 #                                              a copy of SOURCE under DIR, built
 #                                              with another umask, time zone and
@@ -97,6 +109,7 @@ exes)
   ;;
 readme)
   file=$2 texts=$3 version=$4
+  shift 4
   [ -s "$file" ] || { echo "FAIL: $file is missing or empty"; exit 1; }
   head -n 1 "$file" | grep -qF "DatEditor $version," || fail "$file does not begin with DatEditor $version"
   # Every line ends in CRLF, the last one too.
@@ -108,6 +121,9 @@ readme)
     [ -n "$text" ] || { fail "no $id in $texts"; continue; }
     grep -qF "\"$text\"" "$file" || fail "$file does not explain the error \"$text\""
   done
+  for name in "$@"; do
+    grep -qwF -- "$name" "$file" || fail "$file does not name $name, which the zip holds"
+  done
   ;;
 sums)
   zip=$2
@@ -118,6 +134,39 @@ sums)
     fail "$sums is not the one line \"$line\"; it holds:"$'\n'"$(od -c "$sums" | head -n 8)"
   for checker in "sha256sum -c" "shasum -a 256 -c"; do
     out=$(cd "$dir" && $checker SHA256SUMS 2>&1) || fail "$checker rejects $sums: $out"
+  done
+  ;;
+listed)
+  dir=$2
+  [ -f "$dir/SHA256SUMS" ] || { echo "FAIL: no SHA256SUMS in $dir"; exit 1; }
+  sums=$(cut -d' ' -f3- "$dir/SHA256SUMS" | sort)
+  files=$(cd "$dir" && ls -A | grep -vx SHA256SUMS | sort)
+  [ "$sums" = "$files" ] || fail "$dir/SHA256SUMS lists:"$'\n'"$sums"$'\n'"the folder holds:"$'\n'"$files"
+  for checker in "sha256sum -c" "shasum -a 256 -c"; do
+    out=$(cd "$dir" && $checker SHA256SUMS 2>&1) || fail "$checker rejects $dir/SHA256SUMS: $out"
+  done
+  ;;
+alone)
+  zip=$2 earlier=$3
+  shift 3
+  dir=$(dirname "$zip")
+  rm -rf "$dir" && mkdir -p "$dir" || exit 1
+  echo "an older release" >"$dir/$earlier"
+  (cd "$dir" && sha256sum "$earlier" >SHA256SUMS && echo "left by hand" >notes.txt) || exit 1
+  "$cmake" -DZIP="$zip" "$@" >"$dir.log" 2>&1 || { cat "$dir.log"; echo "FAIL: the packing failed"; exit 1; }
+  held=$(cd "$dir" && ls -A | sort)
+  expected=$(printf '%s\n' "$(basename "$zip")" SHA256SUMS | sort)
+  [ "$held" = "$expected" ] || fail "$dir holds:"$'\n'"$held"$'\n'"expected:"$'\n'"$expected"
+  line="$(sha256sum "$zip" | cut -d' ' -f1)  $(basename "$zip")"
+  [ "$(cat "$dir/SHA256SUMS" 2>/dev/null)" = "$line" ] || fail "$dir/SHA256SUMS is not the one line \"$line\""
+  ;;
+commands)
+  readme=$2
+  shift 2
+  mapfile -t names < <("$@" --help | sed -n 's/^  \([a-z][a-z-]*\)\( .*\)\{0,1\}$/\1/p' | grep -vx help)
+  [ "${#names[@]}" -gt 0 ] || { echo "FAIL: $* --help lists no commands"; exit 1; }
+  for name in "${names[@]}"; do
+    grep -q "^  $name  " "$readme" || fail "$readme has no line \"  $name  ...\" for the command $name"
   done
   ;;
 rebuild)
