@@ -84,13 +84,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool valid = size >= dat::kImageSize && data[dat::kTagAt] == dat::kTag && data[dat::kCountAt] == dat::kWeapons;
     Expect(valid, IsValidWeaponsImage(data, size), "header check", -1, 0);
     if (valid) {
-        DecodeWeapons(data);
+        DecodeWeapons(data, the_table);
         CheckDecoded(data);
     }
     if (size == 0) return 0;
     FillTable(data, size);
     unsigned char image[dat::kImageSize];
-    EncodeWeapons(image);
+    EncodeWeapons(the_table, image);
     CheckEncoded(image);
     return 0;
 }
