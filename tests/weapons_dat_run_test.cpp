@@ -873,6 +873,9 @@ TEST_F(WeaponsDatCli, CheckGivesEveryReasonAndAgreesWithTheCodec) {
         {with(kImageSize, 0, 0), {"header byte 0 is 0, expected 4"}},
         {with(kImageSize, 2, 25), {"header byte 2 is 25, expected 26"}},
         {with(3, 2, 255), {"too short: 3 bytes, expected at least 1330", "header byte 2 is 255, expected 26"}},
+        {{26, 0, 4, 0},
+         {"too short: 4 bytes, expected at least 1330", "header byte 0 is 26, expected 4",
+          "header byte 2 is 4, expected 26"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Joined(c.reasons));

@@ -212,17 +212,43 @@ Image Canonical(Image image) {
     return image;
 }
 
+// Random bytes under a valid header.
+Image AnyImage(std::mt19937& random) {
+    std::uniform_int_distribution<int> byte(0, 255);
+    Image image(dat::kImageSize);
+    for (unsigned char& b : image) b = static_cast<unsigned char>(byte(random));
+    image[dat::kTagAt] = dat::kTag;
+    image[dat::kCountAt] = dat::kWeapons;
+    return image;
+}
+
 TEST_F(WeaponsDat, RandomImagesRoundTrip) {
     std::mt19937 random(1330);
-    std::uniform_int_distribution<int> byte(0, 255);
     for (int trial = 0; trial < 500; ++trial) {
-        Image image(dat::kImageSize);
-        for (unsigned char& b : image) b = static_cast<unsigned char>(byte(random));
-        image[dat::kTagAt] = dat::kTag;
-        image[dat::kCountAt] = dat::kWeapons;
+        const Image image = AnyImage(random);
         ASSERT_TRUE(IsValidWeaponsImage(image.data(), image.size()));
         DecodeWeapons(image.data(), the_table);
         ASSERT_TRUE(SameImage(Canonical(image), EncodeTable())) << "trial " << trial;
+    }
+}
+
+// Three tables hold three files at once, the editor's among them: a decode
+// fills only the table it is given and an encode reads only its own.
+TEST_F(WeaponsDat, CodecTouchesOnlyTheTableItIsGiven) {
+    std::mt19937 random(26);
+    for (int trial = 0; trial < 20; ++trial) {
+        const Image editors = Canonical(AnyImage(random)), first = Canonical(AnyImage(random)),
+                    second = Canonical(AnyImage(random));
+        DecodeWeapons(editors.data(), the_table);
+        WeaponTable a = {}, b = {};
+        DecodeWeapons(first.data(), a);
+        DecodeWeapons(second.data(), b);
+        Image encoded(dat::kImageSize);
+        EncodeWeapons(a, encoded.data());
+        ASSERT_TRUE(SameImage(first, encoded)) << "trial " << trial;
+        EncodeWeapons(b, encoded.data());
+        ASSERT_TRUE(SameImage(second, encoded)) << "trial " << trial;
+        ASSERT_TRUE(SameImage(editors, EncodeTable())) << "trial " << trial;
     }
 }
 
