@@ -33,9 +33,9 @@ BENCHMARK(CopyTwice);
 void DecodeEncode(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(source);
-        DecodeWeapons(source);
+        DecodeWeapons(source, the_table);
         benchmark::ClobberMemory();
-        EncodeWeapons(target);
+        EncodeWeapons(the_table, target);
         benchmark::ClobberMemory();
     }
 }

@@ -28,12 +28,12 @@ std::string_view NameText(const char (&name)[kNameSize]) { return {name, strnlen
 
 void PatchSheet(std::string_view text) {
     Table table{};
-    for (int row = 0; row < kWeaponCount; ++row) std::memcpy(table.weapons[row].name, "Gun", 3);
+    for (int row = 0; row < kWeaponCount; ++row) std::memcpy(table.name[row], "Gun", 3);
     ChangeSet changes;
     if (!ReadPatchSheetCsv(text, "fuzz.csv", table, changes).problems.empty()) return;
     for (const Change& change : changes) {
         if (change.from != FieldValue(table, change.row, change.field)) std::abort();
-        if (change.weapon && NameText(change.weapon->name) != NameText(table.weapons[change.row].name)) return;
+        if (change.weapon && NameText(change.weapon->name) != NameText(table.name[change.row])) return;
     }
     const Combined applied = Apply(table, {{"fuzz.csv", changes}});
     if (!applied.conflicts.empty()) std::abort();
@@ -58,9 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const Change& change : changes) SetFieldValue(a, change.row, change.field, change.from);
     // A rename from another name than its weapon's is a conflict by design.
     for (const Change& change : changes)
-        if (change.weapon &&
-            std::string_view(a.weapons[change.row].name, strnlen(a.weapons[change.row].name, kNameSize)) !=
-                std::string_view(change.weapon->name, strnlen(change.weapon->name, kNameSize)))
+        if (change.weapon && std::string_view(a.name[change.row], strnlen(a.name[change.row], kNameSize)) !=
+                                 std::string_view(change.weapon->name, strnlen(change.weapon->name, kNameSize)))
             return 0;
     const Combined applied = Apply(a, {{"fuzz.csv", changes}});
     if (!applied.conflicts.empty()) std::abort();

@@ -1,7 +1,7 @@
 // Arbitrary bytes through the codec, checked against the file's documented
 // layout (the tests' own, not the codec's constants) and rules typed here:
-// the header check reads nothing past the input and accepts exactly what the
-// format accepts; a valid input decodes field for field as documented; and
+// the header check reads nothing past the input, accepts exactly what the
+// format accepts and names each fault it finds; a valid input decodes field for field as documented; and
 // the input, taken as any table values at all, encodes field for field as
 // documented.
 #include <algorithm>
@@ -57,6 +57,25 @@ ORACLE void FillTable(const std::uint8_t* data, std::size_t size) {
     std::memcpy(val_val, in + sizeof val_name, sizeof val_val);
 }
 
+// Too short below a whole file; then byte 0 and byte 2, each where the input
+// has it and it isn't 4 and 26, with what it holds, in that order.
+ORACLE void CheckFaults(const std::uint8_t* data, std::size_t size) {
+    const ImageFaults faults = WeaponsImageFaults(data, size);
+    Expect(size < dat::kImageSize, faults.too_short, "too short", -1, 0);
+    const std::size_t checked[2][2] = {{dat::kTagAt, dat::kTag}, {dat::kCountAt, dat::kWeapons}};
+    int wrong = 0;
+    for (const auto& [at, expected] : checked) wrong += at < size && data[at] != expected;
+    Expect(wrong, faults.header_faults, "header faults", -1, 0);
+    int n = 0;
+    for (const auto& [at, expected] : checked) {
+        if (at >= size || data[at] == expected) continue;
+        Expect(at, faults.header[n].at, "header fault's byte", -1, n);
+        Expect(data[at], faults.header[n].found, "header fault's value", -1, n);
+        Expect(expected, faults.header[n].expected, "header fault's expected value", -1, n);
+        ++n;
+    }
+}
+
 // Header 4, 0, 26, 0. The ID's low byte, then FF FF FF for a negative ID and
 // 00 00 00 otherwise; stats as (v mod 256, v div 256) with truncating div and
 // mod, low 8 bits of each; values their low 8 bits; names as they are.
@@ -83,14 +102,15 @@ ORACLE void CheckEncoded(const unsigned char* image) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     bool valid = size >= dat::kImageSize && data[dat::kTagAt] == dat::kTag && data[dat::kCountAt] == dat::kWeapons;
     Expect(valid, IsValidWeaponsImage(data, size), "header check", -1, 0);
+    CheckFaults(data, size);
     if (valid) {
-        DecodeWeapons(data);
+        DecodeWeapons(data, the_table);
         CheckDecoded(data);
     }
     if (size == 0) return 0;
     FillTable(data, size);
     unsigned char image[dat::kImageSize];
-    EncodeWeapons(image);
+    EncodeWeapons(the_table, image);
     CheckEncoded(image);
     return 0;
 }

@@ -180,7 +180,8 @@ TEST_F(Editor, MenuIsBuiltBeforeTheGrid) {
 }
 
 TEST_F(Editor, LayoutColumnsShowTheStatBlockInItsOrder) {
-    for (int k = 0; k < kStatCount; ++k) EXPECT_EQ(kRowColumnLayout[kFirstStatColumn + k].values, stat_columns[k]) << k;
+    for (int k = 0; k < kStatCount; ++k)
+        EXPECT_EQ(kRowColumnLayout[kFirstStatColumn + k].values, the_table.stats[k]) << k;
 }
 
 // A file with a value of its own in every field of every row, typed from

@@ -18,8 +18,8 @@ void FillTable(int seed) {
     for (int i = 0; i < kWeaponCount; ++i) {
         val_id[i] = seed + i;
         std::snprintf(val_name[i], kNameSize, "W%d-%d", seed, i);
-        for (int k = 0; k < kStatCount; ++k) stat_columns[k][i] = seed * 100 + k;
-        for (int j = 0; j < kByteCount; ++j) WeaponByte(i, j) = (seed + j) & 0xFF;
+        for (int k = 0; k < kStatCount; ++k) the_table.stats[k][i] = seed * 100 + k;
+        for (int j = 0; j < kByteCount; ++j) WeaponByte(the_table, i, j) = (seed + j) & 0xFF;
     }
 }
 

@@ -7,12 +7,7 @@
 #include <iterator>
 #include <sstream>
 
-void ClearTable() {
-    std::memset(val_id, 0, sizeof val_id);
-    std::memset(val_name, 0, sizeof val_name);
-    for (int* column : stat_columns) std::memset(column, 0, kWeaponCount * sizeof(int));
-    std::memset(val_val, 0, sizeof val_val);
-}
+void ClearTable() { the_table = {}; }
 
 Image BlankImage() {
     Image image(kImageSize, 0);
@@ -61,7 +56,7 @@ std::string FieldAt(std::size_t at) {
 
 Image EncodeTable() {
     Image image(kImageSize, 0xAA);
-    EncodeWeapons(image.data());
+    EncodeWeapons(the_table, image.data());
     return image;
 }
 

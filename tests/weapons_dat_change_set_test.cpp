@@ -87,15 +87,6 @@ ChangeSet Published(const Table& a, const Table& b) {
     return read;
 }
 
-TEST(ChangeSet, TablesGoThroughTheProgramsTableUnchanged) {
-    RandomTables random(16);
-    for (int round = 0; round < 50; ++round) {
-        const Table table = random.AnyTable();
-        StoreTable(table);
-        ASSERT_EQ(table, CurrentTable());
-    }
-}
-
 TEST(ChangeSet, ApplyingThePublishedDiffGivesTheOtherTableOnceAndTwice) {
     RandomTables random(1);
     for (int round = 0; round < 200; ++round) {
@@ -293,7 +284,7 @@ TEST(ChangeSet, MergeTakesTheNameAsTextAndTail) {
         }
         for (const auto& [prefer, gives] : {std::pair{Prefer::kNone, c.none}, std::pair{Prefer::kLater, c.later}}) {
             const Combined merged = Merge(base, mods, prefer);
-            EXPECT_EQ(HexBytes(gives.name), HexBytes(merged.table.weapons[1].name));
+            EXPECT_EQ(HexBytes(gives.name), HexBytes(merged.table.name[1]));
             std::vector<std::string> columns;
             for (const Conflict& conflict : merged.conflicts) columns.push_back(conflict.bytes ? "name_bytes" : "name");
             EXPECT_EQ(c.columns, columns);
@@ -465,7 +456,7 @@ TEST(Json, TablesAndChangeSetsComeBackAsTheyWere) {
         Table b = random.Changed(a, 1 + round % 40);
         // Renamed as the editor renames, the tail kept.
         for (int row = round % 7; row < kWeaponCount; row += 7)
-            PutNameText(b.weapons[row].name, NameTextOf(random.AnyValue(NameField()).name));
+            PutNameText(b.name[row], NameTextOf(random.AnyValue(NameField()).name));
         const std::string changes = ChangeSetJson(Changes(a, b), a);
         ChangeSet published;
         const CsvLoad set = ReadChangeSetJson(changes, "changes.json", published);

@@ -278,7 +278,7 @@ TEST_F(WeaponsDatLines, DoubleDashEndsTheOptions) {
 }
 
 TEST_F(WeaponsDatRun, LoadToStandardOutputGivesTheFilesBytes) {
-    DecodeWeapons(SampleImage().data());
+    DecodeWeapons(SampleImage().data(), the_table);
     Result load = Run("load - -o - <weapons.csv");
     EXPECT_EQ(0, load.status) << load.err;
     EXPECT_TRUE(SameImage(EncodeTable(), Image(load.out.begin(), load.out.end())));
@@ -288,7 +288,7 @@ TEST_F(WeaponsDatRun, LoadToStandardOutputGivesTheFilesBytes) {
 // dump always writes its CSV and load a Weapons.dat, whatever the name;
 // apply and merge write the form their output's name says.
 TEST_F(WeaponsDatRun, EachCommandWritesItsFormWhateverTheName) {
-    DecodeWeapons(SampleImage().data());
+    DecodeWeapons(SampleImage().data(), the_table);
     const Image dat = EncodeTable(), csv = ReadBytes(GOLDEN_CSV);
     WriteBytes(dir / "none.csv", Image(kNoChanges, kNoChanges + sizeof kNoChanges - 1));
     const struct {
@@ -341,7 +341,7 @@ TEST_F(WeaponsDatRun, WritingReplacesTheFileALinkPointsToAndKeepsItsMode) {
 }
 
 TEST_F(WeaponsDatRun, LoadAndDumpReplaceTheirTargetAndLeaveNoTemporaryFile) {
-    DecodeWeapons(SampleImage().data());
+    DecodeWeapons(SampleImage().data(), the_table);
     const Image saved = EncodeTable();
     Result load = Run("load weapons.csv -o Weapons.dat");
     EXPECT_EQ(0, load.status) << load.err;

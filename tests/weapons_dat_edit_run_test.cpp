@@ -27,8 +27,8 @@ struct Set {
 // bytes.
 Image Expected(const std::vector<Set>& sets, int named = -1, const char* name = "") {
     Table table = DecodedTable(SampleImage().data());
-    for (const Set& set : sets) NumberCell(table.weapons[set.row], Columns()[ColumnNamed(set.column)]) = set.value;
-    if (named >= 0) std::memcpy(table.weapons[named].name, name, std::strlen(name) + 1);
+    for (const Set& set : sets) NumberCell(table, set.row, Columns()[ColumnNamed(set.column)]) = set.value;
+    if (named >= 0) std::memcpy(table.name[named], name, std::strlen(name) + 1);
     const std::string image = EncodedTable(table);
     return Image(image.begin(), image.end());
 }
@@ -302,10 +302,9 @@ TEST_F(WeaponsDatRun, EditWritesWhatApplyMakesOfItsChangeSet) {
                 if (column.kind == ColumnKind::kId || column.kind == ColumnKind::kStat ||
                     column.kind == ColumnKind::kByte) {
                     const Range range = NumberRange(column.kind);
-                    NumberCell(table.weapons[row], column) =
-                        std::uniform_int_distribution<int>(range.min, range.max)(random);
+                    NumberCell(table, row, column) = std::uniform_int_distribution<int>(range.min, range.max)(random);
                 }
-            std::snprintf(table.weapons[row].name, kNameSize, "W%d", below(1000));
+            std::snprintf(table.name[row], kNameSize, "W%d", below(1000));
         }
         const std::string image = EncodedTable(table);
         WriteBytes(dir / "table.dat", Image(image.begin(), image.end()));

@@ -30,7 +30,7 @@ std::string Golden() {
 
 // What the codec keeps of an image: decode, then encode.
 Image CodecImage(const Image& image) {
-    DecodeWeapons(image.data());
+    DecodeWeapons(image.data(), the_table);
     return EncodeTable();
 }
 
@@ -118,28 +118,6 @@ TEST_F(WeaponsDatCli, GoldenCsvOfTheFixtureBothWays) {
     EXPECT_TRUE(SameImage(expected, Loaded(Golden())));
 }
 
-// The tool's table goes through the codec as the editor's does, and leaves
-// the editor's arrays as they were.
-TEST_F(WeaponsDatCli, TableConversionsAreTheCodecsAndKeepTheArrays) {
-    std::mt19937 random(12);
-    std::uniform_int_distribution<int> any_byte(0, 255);
-    auto any_image = [&] {
-        Image image(kImageSize);
-        for (unsigned char& b : image) b = static_cast<unsigned char>(any_byte(random));
-        image[kHeaderTagAt] = kHeaderTag;
-        image[kHeaderCountAt] = kWeaponCount;
-        return image;
-    };
-    for (int round = 0; round < 50; ++round) {
-        const Image image = any_image(), other = any_image();
-        const Image expected = CodecImage(image);
-        DecodeWeapons(other.data());
-        const Image arrays = EncodeTable();
-        ASSERT_TRUE(SameImage(expected, ImageOf(DecodedTable(image.data())))) << "round " << round;
-        ASSERT_TRUE(SameImage(arrays, EncodeTable())) << "round " << round;
-    }
-}
-
 // What a spreadsheet may do to the file on saving it, each still loading to
 // the same image.
 TEST_F(WeaponsDatCli, SpreadsheetVariantsOfTheGoldenFileLoadTheSame) {
@@ -202,14 +180,13 @@ TEST_F(WeaponsDatCli, NameTextGoesOverTheStoredBytes) {
         const CsvLoad load =
             LoadTableCsv(Edited({{2, "name", c.name}, {2, "name_bytes", c.name_bytes}}), "in.csv", table);
         EXPECT_TRUE(load.problems.empty()) << Joined(load.problems);
-        EXPECT_EQ(std::string(c.stored, kNameSize), std::string(table.weapons[0].name, kNameSize));
+        EXPECT_EQ(std::string(c.stored, kNameSize), std::string(table.name[0], kNameSize));
         const std::vector<std::string> notes;
         if (!c.own) {
             EXPECT_EQ(notes, load.notes);
             continue;
         }
-        const std::string note = "in.csv:2: row 0: name " +
-                                 Quoted(NameText(table.weapons[0].name, NameCoding::kWindows1252)) +
+        const std::string note = "in.csv:2: row 0: name " + Quoted(NameText(table.name[0], NameCoding::kWindows1252)) +
                                  " taken; name_bytes' own text \"" + c.own + "\" was not used";
         EXPECT_EQ(std::vector<std::string>{note}, load.notes);
     }
@@ -513,11 +490,11 @@ TEST_F(WeaponsDatCli, LinesGoToTheRowTheyName) {
     // Without a row column, line order is row order.
     Table table;
     EXPECT_TRUE(LoadTableCsv(WithLines(reversed, without_row), "in.csv", table).problems.empty());
-    EXPECT_EQ("Gun Z175", NameText(table.weapons[0].name, NameCoding::kRaw));
+    EXPECT_EQ("Gun Z175", NameText(table.name[0], NameCoding::kRaw));
 }
 
 std::string StoredName(const Table& table, int row) {
-    return std::string(table.weapons[row].name, strnlen(table.weapons[row].name, kNameSize));
+    return std::string(table.name[row], strnlen(table.name[row], kNameSize));
 }
 
 // A name's bytes are Windows-1252 characters in the UTF-8 CSV, all 256 of
@@ -560,7 +537,7 @@ TEST_F(WeaponsDatCli, NamesAreWindows1252InUtf8BothWays) {
     for (const auto& c : both_ways) {
         SCOPED_TRACE(c.what);
         Table table{};
-        std::memcpy(table.weapons[0].name, c.bytes.data(), c.bytes.size());
+        std::memcpy(table.name[0], c.bytes.data(), c.bytes.size());
         EXPECT_EQ(c.cell, CellText(Columns()[2], table, 0, c.coding));
         const CsvLoad load = LoadTableCsv(Edited({{2, "name", c.cell}}), "in.csv", table, c.coding);
         EXPECT_EQ("", Joined(load.problems) + Joined(load.notes));
@@ -896,6 +873,9 @@ TEST_F(WeaponsDatCli, CheckGivesEveryReasonAndAgreesWithTheCodec) {
         {with(kImageSize, 0, 0), {"header byte 0 is 0, expected 4"}},
         {with(kImageSize, 2, 25), {"header byte 2 is 25, expected 26"}},
         {with(3, 2, 255), {"too short: 3 bytes, expected at least 1330", "header byte 2 is 255, expected 26"}},
+        {{26, 0, 4, 0},
+         {"too short: 4 bytes, expected at least 1330", "header byte 0 is 26, expected 4",
+          "header byte 2 is 4, expected 26"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Joined(c.reasons));

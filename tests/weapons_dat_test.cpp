@@ -42,7 +42,7 @@ TEST_F(WeaponsDat, GoldenImageDecodesAndEncodesFieldForField) {
     }
 
     ASSERT_TRUE(IsValidWeaponsImage(golden.data(), golden.size()));
-    DecodeWeapons(golden.data());
+    DecodeWeapons(golden.data(), the_table);
     for (int i = 0; i < 26; ++i) {
         SCOPED_TRACE("row " + std::to_string(i));
         EXPECT_EQ(val_id[i], i + 1);
@@ -88,7 +88,7 @@ TEST_F(WeaponsDat, IdDecodesFromItsLowByteAsSigned) {
     for (const DecodeIdCase& c : cases) {
         Image image = BlankImage();
         std::memcpy(&image[dat::Record(7)], c.bytes, 4);
-        DecodeWeapons(image.data());
+        DecodeWeapons(image.data(), the_table);
         EXPECT_EQ(val_id[7], c.value);
     }
     // Written back, the high bytes follow the sign again: 05 12 34 56 becomes 05 00 00 00.
@@ -124,7 +124,7 @@ TEST_F(WeaponsDat, StatsDecodeUnsigned) {
     image[dat::Record(0) + dat::kStatAt] = 0xFB;      // FB 00, as -5 is written
     image[dat::Record(0) + dat::kStatAt + 2] = 0xFF;  // FF FF
     image[dat::Record(0) + dat::kStatAt + 3] = 0xFF;
-    DecodeWeapons(image.data());
+    DecodeWeapons(image.data(), the_table);
     EXPECT_EQ(val_range[0], 251);
     EXPECT_EQ(val_unkn0[0], 65535);
 }
@@ -135,7 +135,7 @@ TEST_F(WeaponsDat, ByteValuesKeepTheirLowByteAndDecodeUnsigned) {
         val_val[15 * 25 + 14] = v[0];
         Image image = EncodeTable();
         EXPECT_EQ(image[dat::Record(25) + dat::kBytesAt + 14], v[1]) << "value " << v[0];
-        DecodeWeapons(image.data());
+        DecodeWeapons(image.data(), the_table);
         EXPECT_EQ(val_val[15 * 25 + 14], v[1]) << "value " << v[0];
     }
 }
@@ -147,7 +147,7 @@ TEST_F(WeaponsDat, NamesAreCopiedWholeWithTheBytesAfterTheirNul) {
     std::memcpy(&image[dat::Record(1) + dat::kNameAt], with_tail, 16);
     std::memcpy(&image[dat::Record(2) + dat::kNameAt], full, 16);
 
-    DecodeWeapons(image.data());
+    DecodeWeapons(image.data(), the_table);
     EXPECT_EQ(0, std::memcmp(val_name[1], with_tail, 16));
     EXPECT_EQ(0, std::memcmp(val_name[2], full, 16));
     EXPECT_TRUE(SameImage(image, EncodeTable()));
@@ -176,7 +176,7 @@ TEST_F(WeaponsDat, ValidImageWithOddHeaderBytesIsWrittenBackClean) {
     Image image = BlankImage();
     image[1] = 0x99;
     image[3] = 0x77;
-    DecodeWeapons(image.data());
+    DecodeWeapons(image.data(), the_table);
     EXPECT_TRUE(SameImage(BlankImage(), EncodeTable()));
 }
 
@@ -195,7 +195,7 @@ TEST_F(WeaponsDat, LongerImageDecodesFromItsFirst1330Bytes) {
     image[dat::Record(25) + dat::kBytesAt + 14] = 0x42;
     image.resize(dat::kImageSize + 100, 0xEE);
     ASSERT_TRUE(IsValidWeaponsImage(image.data(), image.size()));
-    DecodeWeapons(image.data());
+    DecodeWeapons(image.data(), the_table);
     EXPECT_EQ(val_val[15 * 25 + 14], 0x42);
     image.resize(dat::kImageSize);
     EXPECT_TRUE(SameImage(image, EncodeTable()));
@@ -212,17 +212,43 @@ Image Canonical(Image image) {
     return image;
 }
 
+// Random bytes under a valid header.
+Image AnyImage(std::mt19937& random) {
+    std::uniform_int_distribution<int> byte(0, 255);
+    Image image(dat::kImageSize);
+    for (unsigned char& b : image) b = static_cast<unsigned char>(byte(random));
+    image[dat::kTagAt] = dat::kTag;
+    image[dat::kCountAt] = dat::kWeapons;
+    return image;
+}
+
 TEST_F(WeaponsDat, RandomImagesRoundTrip) {
     std::mt19937 random(1330);
-    std::uniform_int_distribution<int> byte(0, 255);
     for (int trial = 0; trial < 500; ++trial) {
-        Image image(dat::kImageSize);
-        for (unsigned char& b : image) b = static_cast<unsigned char>(byte(random));
-        image[dat::kTagAt] = dat::kTag;
-        image[dat::kCountAt] = dat::kWeapons;
+        const Image image = AnyImage(random);
         ASSERT_TRUE(IsValidWeaponsImage(image.data(), image.size()));
-        DecodeWeapons(image.data());
+        DecodeWeapons(image.data(), the_table);
         ASSERT_TRUE(SameImage(Canonical(image), EncodeTable())) << "trial " << trial;
+    }
+}
+
+// Three tables hold three files at once, the editor's among them: a decode
+// fills only the table it is given and an encode reads only its own.
+TEST_F(WeaponsDat, CodecTouchesOnlyTheTableItIsGiven) {
+    std::mt19937 random(26);
+    for (int trial = 0; trial < 20; ++trial) {
+        const Image editors = Canonical(AnyImage(random)), first = Canonical(AnyImage(random)),
+                    second = Canonical(AnyImage(random));
+        DecodeWeapons(editors.data(), the_table);
+        WeaponTable a = {}, b = {};
+        DecodeWeapons(first.data(), a);
+        DecodeWeapons(second.data(), b);
+        Image encoded(dat::kImageSize);
+        EncodeWeapons(a, encoded.data());
+        ASSERT_TRUE(SameImage(first, encoded)) << "trial " << trial;
+        EncodeWeapons(b, encoded.data());
+        ASSERT_TRUE(SameImage(second, encoded)) << "trial " << trial;
+        ASSERT_TRUE(SameImage(editors, EncodeTable())) << "trial " << trial;
     }
 }
 

@@ -81,7 +81,7 @@ void FillGrid(HWND window) {
                 SetCellName(window, id, val_name[row]);
         }
     for (int row = 0; row < kWeaponCount; ++row)
-        for (int j = 0; j < kByteCount; ++j) SetCellInt(window, ByteCellId(row, j), WeaponByte(row, j));
+        for (int j = 0; j < kByteCount; ++j) SetCellInt(window, ByteCellId(row, j), WeaponByte(the_table, row, j));
 }
 
 void ReadGrid(HWND window) {
@@ -95,5 +95,5 @@ void ReadGrid(HWND window) {
         }
     for (int row = 0; row < kWeaponCount; ++row)
         for (int j = 0; j < kByteCount; ++j)
-            WeaponByte(row, j) = GetCellNumber(window, ByteCellId(row, j), ByteField(j));
+            WeaponByte(the_table, row, j) = GetCellNumber(window, ByteCellId(row, j), ByteField(j));
 }

@@ -32,7 +32,7 @@ int OpenFile(HWND window, const wchar_t* path) {
     if (ReadBounded(path, memblock, kImageSize, got, more, identity) != DoorRead::kDone)
         return Fail(window, TEXT_LOAD_FAILED);
     if (!IsValidWeaponsImage(memblock, got)) return Fail(window, TEXT_INVALID_FILE);
-    DecodeWeapons(memblock);
+    DecodeWeapons(memblock, the_table);
     return kFileDone;
 }
 
@@ -76,7 +76,7 @@ int FailKeepingWritten(HWND window, wchar_t* written) {
 // and named.
 int SaveFile(HWND window, const wchar_t* path) {
     unsigned char memblock[kImageSize];
-    EncodeWeapons(memblock);
+    EncodeWeapons(the_table, memblock);
     wchar_t kept[kLongPathSize];
     switch (WriteWhole(path, memblock, kImageSize, kept)) {
     case DoorWrite::kDone: return kFileDone;

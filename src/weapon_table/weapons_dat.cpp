@@ -23,33 +23,49 @@ void PutStat(unsigned char* at, int v) {
 }
 int GetStat(const unsigned char* at) { return at[0] + 256 * at[1]; }
 
-void EncodeRecord(int row, unsigned char* record) {
-    PutId(record + kIdAt, val_id[row]);
-    std::memcpy(record + kNameAt, val_name[row], kNameSize);
-    for (int k = 0; k < kStatCount; ++k) PutStat(record + kStatAt + kStatSize * k, stat_columns[k][row]);
-    for (int j = 0; j < kByteCount; ++j) record[kBytesAt + j] = LowByte(WeaponByte(row, j));
+void EncodeRecord(const WeaponTable& table, int row, unsigned char* record) {
+    PutId(record + kIdAt, table.id[row]);
+    std::memcpy(record + kNameAt, table.name[row], kNameSize);
+    for (int k = 0; k < kStatCount; ++k) PutStat(record + kStatAt + kStatSize * k, table.stats[k][row]);
+    for (int j = 0; j < kByteCount; ++j) record[kBytesAt + j] = LowByte(WeaponByte(table, row, j));
 }
 
-void DecodeRecord(int row, const unsigned char* record) {
-    val_id[row] = GetId(record + kIdAt);
-    std::memcpy(val_name[row], record + kNameAt, kNameSize);
-    for (int k = 0; k < kStatCount; ++k) stat_columns[k][row] = GetStat(record + kStatAt + kStatSize * k);
-    for (int j = 0; j < kByteCount; ++j) WeaponByte(row, j) = record[kBytesAt + j];
+void DecodeRecord(const unsigned char* record, WeaponTable& table, int row) {
+    table.id[row] = GetId(record + kIdAt);
+    std::memcpy(table.name[row], record + kNameAt, kNameSize);
+    for (int k = 0; k < kStatCount; ++k) table.stats[k][row] = GetStat(record + kStatAt + kStatSize * k);
+    for (int j = 0; j < kByteCount; ++j) WeaponByte(table, row, j) = record[kBytesAt + j];
 }
+
+// The header bytes a load checks, as an encode writes them.
+struct HeaderRule {
+    std::size_t at;
+    unsigned char expected;
+};
+constexpr HeaderRule kHeaderRules[kCheckedHeaderBytes] = {{kHeaderTagAt, kHeaderTag}, {kHeaderCountAt, kWeaponCount}};
 
 }  // namespace
 
-void EncodeWeapons(unsigned char* image) {
+void EncodeWeapons(const WeaponTable& table, unsigned char* image) {
     std::memset(image, 0, kHeaderSize);
-    image[kHeaderTagAt] = kHeaderTag;
-    image[kHeaderCountAt] = kWeaponCount;
-    for (int row = 0; row < kWeaponCount; ++row) EncodeRecord(row, image + RecordAt(row));
+    for (const HeaderRule& rule : kHeaderRules) image[rule.at] = rule.expected;
+    for (int row = 0; row < kWeaponCount; ++row) EncodeRecord(table, row, image + RecordAt(row));
+}
+
+ImageFaults WeaponsImageFaults(const unsigned char* image, std::uint64_t length) {
+    ImageFaults faults = {};
+    faults.too_short = length < kImageSize;
+    for (const HeaderRule& rule : kHeaderRules)
+        if (rule.at < length && image[rule.at] != rule.expected)
+            faults.header[faults.header_faults++] = {rule.at, image[rule.at], rule.expected};
+    return faults;
 }
 
 bool IsValidWeaponsImage(const unsigned char* image, std::size_t length) {
-    return length >= kImageSize && image[kHeaderTagAt] == kHeaderTag && image[kHeaderCountAt] == kWeaponCount;
+    const ImageFaults faults = WeaponsImageFaults(image, length);
+    return !faults.too_short && faults.header_faults == 0;
 }
 
-void DecodeWeapons(const unsigned char* image) {
-    for (int row = 0; row < kWeaponCount; ++row) DecodeRecord(row, image + RecordAt(row));
+void DecodeWeapons(const unsigned char* image, WeaponTable& table) {
+    for (int row = 0; row < kWeaponCount; ++row) DecodeRecord(image + RecordAt(row), table, row);
 }

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 
 #include "weapon_table.h"
 
@@ -35,14 +36,32 @@ constexpr int kByteMax = UCHAR_MAX;
 
 constexpr std::size_t RecordAt(int row) { return kHeaderSize + kRecordSize * row; }
 
-// Fills image[0..kImageSize) from the whole table. Values are narrowed here
-// and only here.
-void EncodeWeapons(unsigned char* image);
+// Fills image[0..kImageSize) from the whole of `table`. Values are narrowed
+// here and only here.
+void EncodeWeapons(const WeaponTable& table, unsigned char* image);
+
+// A header byte that isn't as written: where, what it holds, what it must.
+struct HeaderFault {
+    std::size_t at;
+    int found;
+    int expected;
+};
+constexpr int kCheckedHeaderBytes = 2;  // the tag and the count
+
+// What keeps `length` bytes from being a Weapons.dat; nothing when they are
+// one. `image` holds the first of them, as many as an image has or all if
+// fewer; a header byte past them isn't looked at.
+struct ImageFaults {
+    bool too_short;  // fewer than kImageSize bytes
+    int header_faults;
+    HeaderFault header[kCheckedHeaderBytes];  // in the header's order
+};
+ImageFaults WeaponsImageFaults(const unsigned char* image, std::uint64_t length);
 
 // True when the image is long enough to decode and its header names 26
 // weapons. Never reads past image[length - 1].
 bool IsValidWeaponsImage(const unsigned char* image, std::size_t length);
 
-// Overwrites every table element from the first kImageSize bytes of an image
-// that passed IsValidWeaponsImage.
-void DecodeWeapons(const unsigned char* image);
+// Overwrites every element of `table` from the first kImageSize bytes of an
+// image that passed IsValidWeaponsImage.
+void DecodeWeapons(const unsigned char* image, WeaponTable& table);

@@ -40,9 +40,9 @@ std::vector<EditValue> WeaponValues(const Table& table, int row, NameCoding codi
         if (column.kind == ColumnKind::kRow)
             values[c].number = row;
         else if (column.kind == ColumnKind::kName)
-            values[c].text = NameText(table.weapons[row].name, coding);
+            values[c].text = NameText(table.name[row], coding);
         else if (column.kind != ColumnKind::kNameBytes)
-            values[c].number = NumberCell(table.weapons[row], column);
+            values[c].number = NumberCell(table, row, column);
     }
     return values;
 }
@@ -85,13 +85,12 @@ Edited EditTable(const Table& table, const Edit& edit, const std::vector<std::st
         if (!outcome.selected) continue;
         ++edited.matches;
         edited.clamped += outcome.clamped;
-        Weapon& weapon = edited.table.weapons[row];
         for (std::size_t i = 0; i < edit.assignments.size(); ++i) {
             const Column& column = Columns()[edit.assignments[i].column];
             if (column.kind != ColumnKind::kName) {
-                NumberCell(weapon, column) = outcome.values[edit.assignments[i].column].number;
+                NumberCell(edited.table, row, column) = outcome.values[edit.assignments[i].column].number;
             } else {
-                PutNameText(weapon.name, names[i]);
+                PutNameText(edited.table.name[row], names[i]);
             }
         }
     }

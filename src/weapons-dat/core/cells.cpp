@@ -113,12 +113,11 @@ std::string NameText(const char (&name)[kNameSize], NameCoding coding) {
 }
 
 std::string CellText(const Column& column, const Table& table, int row, NameCoding coding) {
-    const Weapon& weapon = table.weapons[row];
     switch (column.kind) {
-    case ColumnKind::kName: return NameText(weapon.name, coding);
-    case ColumnKind::kNameBytes: return HexBytes(weapon.name);
+    case ColumnKind::kName: return NameText(table.name[row], coding);
+    case ColumnKind::kNameBytes: return HexBytes(table.name[row]);
     case ColumnKind::kRow: return std::to_string(row);
-    default: return std::to_string(NumberCell(weapon, column));
+    default: return std::to_string(NumberCell(table, row, column));
     }
 }
 
@@ -153,5 +152,5 @@ std::string ValueText(const Column& field, const Value& value) {
 }
 
 std::string WeaponLabel(const Table& table, int row, NameCoding coding) {
-    return "row " + std::to_string(row) + " " + Quoted(NameText(table.weapons[row].name, coding));
+    return "row " + std::to_string(row) + " " + Quoted(NameText(table.name[row], coding));
 }

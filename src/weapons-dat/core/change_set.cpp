@@ -28,7 +28,7 @@ Value Renamed(const Value& name, std::string_view text) {
 // The weapon a change set says a change of `row` was made on, when it isn't
 // the one `file` has there, by name or by the name the set gives the row.
 const Value* OtherWeapon(const ChangeSet& changes, int row, const Table& file) {
-    const std::string_view has = NameTextOf(file.weapons[row].name);
+    const std::string_view has = NameTextOf(file.name[row]);
     auto renamed = [&](const Change& change) {
         return change.row == row && change.field == NameField() && NameTextOf(change.to.name) == has;
     };
@@ -56,7 +56,7 @@ Combined Apply(const Table& file, const std::vector<NamedChangeSet>& sets) {
     for (int row = 0; row < kWeaponCount; ++row) {
         for (const NamedChangeSet& set : sets)
             if (const Value* weapon = OtherWeapon(set.changes, row, file)) {
-                Conflict conflict{row, NameField(), NameValue(file.weapons[row].name), {{set.source, *weapon, {}}}};
+                Conflict conflict{row, NameField(), NameValue(file.name[row]), {{set.source, *weapon, {}}}};
                 conflict.other_weapon = true;
                 result.conflicts.push_back(conflict);
             } else {
@@ -118,11 +118,11 @@ int Decide(Conflict conflict, const std::vector<NamedTable>& mods, const std::ve
 // merged text goes over the tail of the mod that changed it, or the base's.
 Value MergeName(const Table& base, const std::vector<NamedTable>& mods, int row, Prefer prefer,
                 std::vector<Conflict>& conflicts) {
-    const Value was = NameValue(base.weapons[row].name);
+    const Value was = NameValue(base.name[row]);
     std::vector<Value> values;
     std::vector<bool> text_changed, tail_changed;
     for (const NamedTable& mod : mods) {
-        values.push_back(NameValue(mod.table.weapons[row].name));
+        values.push_back(NameValue(mod.table.name[row]));
         text_changed.push_back(NameTextOf(values.back().name) != NameTextOf(was.name));
         tail_changed.push_back(!KeepsTail(was.name, values.back().name));
     }

@@ -136,7 +136,7 @@ namespace {
 // cells: a number, a name's text, or name_bytes' 16 bytes in hex.
 std::vector<std::string> FieldLine(int row, const Column& column, const std::vector<const Value*>& values,
                                    const Table& named, NameCoding coding) {
-    std::vector<std::string> cells = {std::to_string(row), NameText(named.weapons[row].name, coding), column.name};
+    std::vector<std::string> cells = {std::to_string(row), NameText(named.name[row], coding), column.name};
     for (const Value* value : values)
         cells.push_back(!value                                  ? ""
                         : column.kind == ColumnKind::kName      ? NameText(value->name, coding)

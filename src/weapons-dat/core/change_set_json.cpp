@@ -15,7 +15,7 @@ const char* const kChangeKeys[] = {"row", "weapon", "column", "from", "to"};
 OrderedJson FieldObject(int row, const Column& column, const Table& named) {
     OrderedJson object = OrderedJson::object();
     object["row"] = row;
-    object["weapon"] = NameText(named.weapons[row].name, NameCoding::kWindows1252);
+    object["weapon"] = NameText(named.name[row], NameCoding::kWindows1252);
     object["column"] = column.name;
     return object;
 }

@@ -2,24 +2,17 @@
 
 #include "weapons_dat.h"
 
-namespace {
-
-void CheckHeaderByte(const unsigned char* image, std::uint64_t length, std::size_t at, int expected,
-                     std::vector<std::string>& problems) {
-    if (at < length && image[at] != expected)
-        problems.push_back("header byte " + std::to_string(at) + " is " + std::to_string(image[at]) + ", expected " +
-                           std::to_string(expected));
-}
-
-}  // namespace
-
 std::vector<std::string> ImageProblems(const unsigned char* image, std::uint64_t length) {
+    const ImageFaults faults = WeaponsImageFaults(image, length);
     std::vector<std::string> problems;
-    if (length < kImageSize)
+    if (faults.too_short)
         problems.push_back("too short: " + std::to_string(length) + (length == 1 ? " byte" : " bytes") +
                            ", expected at least " + std::to_string(kImageSize));
-    CheckHeaderByte(image, length, kHeaderTagAt, kHeaderTag, problems);
-    CheckHeaderByte(image, length, kHeaderCountAt, kWeaponCount, problems);
+    for (int i = 0; i < faults.header_faults; ++i) {
+        const HeaderFault& fault = faults.header[i];
+        problems.push_back("header byte " + std::to_string(fault.at) + " is " + std::to_string(fault.found) +
+                           ", expected " + std::to_string(fault.expected));
+    }
     return problems;
 }
 

@@ -120,7 +120,7 @@ private:
         }
         const int row = Row(record[row_at], label);
         if (!problems_.WholeRecord(record, names_, label, "fields, as in the header")) return;
-        Weapon weapon = table_.weapons[row < 0 ? 0 : row];
+        Weapon weapon = RowOf(table_, row < 0 ? 0 : row);
         const Value* name = nullptr;
         const Value* name_bytes = nullptr;
         const CsvField* name_bytes_cell = nullptr;
@@ -169,7 +169,7 @@ private:
                                                           Quoted(NameText(weapon.name, coding_)) + " was not used");
             PutNameText(weapon.name, text);
         }
-        patched_.weapons[row] = weapon;
+        PutRow(patched_, row, weapon);
         for (std::size_t field = 0; field < Fields().size(); ++field) {
             const Value from = FieldValue(table_, row, field), to = FieldValue(patched_, row, field);
             // A name given is kept even when the row has it already: apply

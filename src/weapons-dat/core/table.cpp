@@ -11,6 +11,13 @@ bool operator==(const Table& a, const Table& b) {
 
 namespace {
 
+template <typename SomeTable>
+auto& NumberIn(SomeTable& table, int row, const Column& column) {
+    if (column.kind == ColumnKind::kStat) return table.stats[column.index][row];
+    if (column.kind == ColumnKind::kByte) return WeaponByte(table, row, column.index);
+    return table.id[row];
+}
+
 template <typename SomeWeapon>
 auto& NumberIn(SomeWeapon& weapon, const Column& column) {
     if (column.kind == ColumnKind::kStat) return weapon.stats[column.index];
@@ -19,6 +26,24 @@ auto& NumberIn(SomeWeapon& weapon, const Column& column) {
 }
 
 }  // namespace
+
+Weapon RowOf(const Table& table, int row) {
+    Weapon weapon;
+    std::memcpy(weapon.name, table.name[row], kNameSize);
+    for (const Column& column : Fields())
+        if (column.kind != ColumnKind::kName) NumberCell(weapon, column) = NumberCell(table, row, column);
+    return weapon;
+}
+
+void PutRow(Table& table, int row, const Weapon& weapon) {
+    std::memcpy(table.name[row], weapon.name, kNameSize);
+    for (const Column& column : Fields())
+        if (column.kind != ColumnKind::kName) NumberCell(table, row, column) = NumberCell(weapon, column);
+}
+
+int& NumberCell(Table& table, int row, const Column& column) { return NumberIn(table, row, column); }
+
+int NumberCell(const Table& table, int row, const Column& column) { return NumberIn(table, row, column); }
 
 int& NumberCell(Weapon& weapon, const Column& column) { return NumberIn(weapon, column); }
 
@@ -42,17 +67,15 @@ Value NameValue(const char (&name)[kNameSize]) {
 
 Value FieldValue(const Table& table, int row, std::size_t field) {
     const Column& column = Fields()[field];
-    const Weapon& weapon = table.weapons[row];
-    return column.kind == ColumnKind::kName ? NameValue(weapon.name) : NumberValue(NumberCell(weapon, column));
+    return column.kind == ColumnKind::kName ? NameValue(table.name[row]) : NumberValue(NumberCell(table, row, column));
 }
 
 void SetFieldValue(Table& table, int row, std::size_t field, const Value& value) {
     const Column& column = Fields()[field];
-    Weapon& weapon = table.weapons[row];
     if (column.kind == ColumnKind::kName)
-        std::memcpy(weapon.name, value.name, kNameSize);
+        std::memcpy(table.name[row], value.name, kNameSize);
     else
-        NumberCell(weapon, column) = value.number;
+        NumberCell(table, row, column) = value.number;
 }
 
 bool IsPlainName(const char (&name)[kNameSize]) {

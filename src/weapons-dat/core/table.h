@@ -1,5 +1,5 @@
-// The weapon table as the tool holds it: one value that every command reads,
-// compares and writes, each weapon's fields typed as its record has them.
+// The weapon table as the tool holds it: the editor's table type, one value
+// per file that every command reads, compares and writes.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +8,13 @@
 #include "columns.h"
 #include "weapon_table.h"
 
+using Table = WeaponTable;  // rows are the weapons' slots in the file
+
+bool operator==(const Table& a, const Table& b);
+inline bool operator!=(const Table& a, const Table& b) { return !(a == b); }
+
+// One weapon's fields apart from any table: a row read whole before it is
+// put in one.
 struct Weapon {
     int id;
     char name[kNameSize];   // the stored bytes, NUL-terminated when shorter
@@ -15,14 +22,12 @@ struct Weapon {
     int bytes[kByteCount];
 };
 
-struct Table {
-    Weapon weapons[kWeaponCount];  // by row, the weapon's slot in the file
-};
-
-bool operator==(const Table& a, const Table& b);
-inline bool operator!=(const Table& a, const Table& b) { return !(a == b); }
+Weapon RowOf(const Table& table, int row);
+void PutRow(Table& table, int row, const Weapon& weapon);
 
 // The number behind a number column's cell (id, a stat, a byte value).
+int& NumberCell(Table& table, int row, const Column& column);
+int NumberCell(const Table& table, int row, const Column& column);
 int& NumberCell(Weapon& weapon, const Column& column);
 int NumberCell(const Weapon& weapon, const Column& column);
 

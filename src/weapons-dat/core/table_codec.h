@@ -1,5 +1,4 @@
-// The Table and the editor's codec: the only code of the tool that touches
-// the program-wide table arrays, which the codec reads and writes.
+// The editor's codec on a Table, with the image in a string.
 #pragma once
 
 #include <string>
@@ -13,7 +12,3 @@ Table DecodedTable(const unsigned char* image);
 // The Weapons.dat the editor saves for `table`: its values narrowed to their
 // fields as the codec narrows them.
 std::string EncodedTable(const Table& table);
-
-// The program-wide arrays as a Table, and back.
-Table CurrentTable();
-void StoreTable(const Table& table);

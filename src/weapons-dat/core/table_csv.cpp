@@ -70,8 +70,8 @@ bool ReadHeader(const CsvRecord& header, Layout& layout, CsvProblems& problems) 
     return good;
 }
 
-// Checks every cell of a weapon line and stores the good ones in `weapon`.
-void LoadRow(const CsvRecord& record, int row, const Layout& layout, NameCoding coding, Weapon& weapon,
+// Checks every cell of a weapon line and stores the good ones in `table`'s row.
+void LoadRow(const CsvRecord& record, int row, const Layout& layout, NameCoding coding, Table& table,
              CsvProblems& problems) {
     const std::vector<Column>& columns = Columns();
     Value name, stored;
@@ -92,14 +92,14 @@ void LoadRow(const CsvRecord& record, int row, const Layout& layout, NameCoding 
             stored = value;
             bytes_read = true;
         } else {
-            NumberCell(weapon, column) = value.number;
+            NumberCell(table, row, column) = value.number;
         }
     }
     if (!name_cell || !bytes_read) return;
     // name is the text and name_bytes only the tail: a spreadsheet's user
     // renames in name. An edit of name_bytes' text alone is said, as it isn't
     // taken.
-    const std::string note = JoinedName(name, stored, coding, weapon.name);
+    const std::string note = JoinedName(name, stored, coding, table.name[row]);
     if (!note.empty()) problems.Note(name_cell->line, "row " + std::to_string(row) + ": " + note);
 }
 
@@ -148,7 +148,7 @@ public:
             return false;
         }
         if (row >= 0 && problems_.WholeRecord(record, layout_.names, row, kAsInTheHeader))
-            LoadRow(record, row, layout_, coding_, table_.weapons[row], problems_);
+            LoadRow(record, row, layout_, coding_, table_, problems_);
         return true;
     }
 
@@ -197,7 +197,7 @@ std::string DumpTableCsv(const Table& table, NameCoding coding, const CsvStyle& 
 std::vector<int> FormulaLikeNames(const Table& table) {
     std::vector<int> rows;
     for (int row = 0; row < kWeaponCount; ++row)
-        if (std::string_view("=+-@").find(table.weapons[row].name[0]) != std::string_view::npos) rows.push_back(row);
+        if (std::string_view("=+-@").find(table.name[row][0]) != std::string_view::npos) rows.push_back(row);
     return rows;
 }
 

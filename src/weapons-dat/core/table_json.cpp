@@ -64,7 +64,7 @@ void LoadWeapon(const Json& weapon, std::size_t at, NameCoding coding, Table& ta
         return;
     }
     weapon_of_row[row] = static_cast<int>(at);
-    table.weapons[row] = read;
+    PutRow(table, row, read);
 }
 
 }  // namespace
@@ -97,9 +97,9 @@ std::string DumpTableJson(const Table& table) {
             if (column.kind == ColumnKind::kRow)
                 value.number = row;
             else if (column.kind == ColumnKind::kName || column.kind == ColumnKind::kNameBytes)
-                value = NameValue(table.weapons[row].name);
+                value = NameValue(table.name[row]);
             else
-                value.number = NumberCell(table.weapons[row], column);
+                value.number = NumberCell(table, row, column);
             weapon[column.name] = JsonCell(column, value);
         }
         weapons.push_back(std::move(weapon));
