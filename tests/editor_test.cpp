@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "documented_layout.h"
@@ -464,6 +465,77 @@ TEST_F(Editor, TheFocusedCellHasTheFocusAgainAfterAnotherWindowWasActive) {
     SetFocus(nullptr);
     WndProc(window, WM_ACTIVATE, MAKELONG(WA_ACTIVE, TRUE), 0);
     EXPECT_EQ(GetFocus(), nullptr);
+}
+
+// A control of another top-level window (a dialog, a second window) is never
+// taken for the cell to give back, though it may have the focus while the
+// editor is minimised; its identifier is a cell's, to trap a lookup by
+// identifier alone.
+TEST_F(Editor, AnotherWindowsControlIsNeverTakenForTheFocusedCell) {
+    WNDCLASSA other_class = {};
+    other_class.lpfnWndProc = DefWindowProcA;
+    other_class.lpszClassName = "Other";
+    ASSERT_NE(RegisterClassA(&other_class), 0);
+    HWND other =
+        CreateWindowExA(0, "Other", "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr, kInstance, nullptr);
+    HWND foreign = CreateWindowExA(0, "edit", "", WS_CHILD | WS_VISIBLE, 0, 0, 40, 20, other,
+                                   reinterpret_cast<HMENU>(grid::StatCell(3, 3)), kInstance, nullptr);
+    ASSERT_NE(foreign, nullptr);
+    HWND cell = headless::ChildWithId(window, grid::StatCell(3, 3));
+    const struct {
+        const char* back;
+        std::function<void()> come_back;
+    } cases[] = {
+        {"activated", [&] { headless::Activate(window); }},
+        {"restored, the focus set to the window", [&] { SetFocus(window); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.back);
+        headless::Activate(window);
+        SetFocus(cell);     // a click into the cell
+        SetFocus(foreign);  // then into the other window, which takes activation
+        ASSERT_EQ(GetFocus(), foreign);
+        WndProc(window, WM_SIZE, SIZE_MINIMIZED, 0);  // minimised while the other window has the focus
+        c.come_back();
+        EXPECT_EQ(GetFocus(), cell);
+    }
+}
+
+// The cell a refused Save focused is the one given back after another
+// window was active, even when the focus went nowhere in between, as an
+// active window may have none.
+TEST_F(Editor, TheCellARefusedSaveFocusedHasTheFocusAgainAfterAnotherWindowWasActive) {
+    HWND clicked = headless::ChildWithId(window, grid::NameCell(0));
+    HWND refused = headless::ChildWithId(window, grid::StatCell(3, 3));
+    const struct {
+        const char* away;
+        std::function<void()> leave, come_back;
+    } cases[] = {
+        {"another program was active", [] { headless::Activate(nullptr); }, [&] { headless::Activate(window); }},
+        {"the focus gone, then another program active",
+         [] {
+             SetFocus(nullptr);
+             headless::Activate(nullptr);
+         },
+         [&] { headless::Activate(window); }},
+        {"the focus gone, then minimised and restored",
+         [&] {
+             SetFocus(nullptr);
+             WndProc(window, WM_SIZE, SIZE_MINIMIZED, 0);
+         },
+         [&] { SetFocus(window); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.away);
+        headless::Activate(window);
+        Type(grid::StatCell(3, 3), "70000");
+        SetFocus(clicked);  // typing in another cell before the Save
+        Command(menu::kSave);
+        ASSERT_EQ(GetFocus(), refused);
+        c.leave();
+        c.come_back();
+        EXPECT_EQ(GetFocus(), refused);
+    }
 }
 
 TEST_F(Editor, SavingWithoutLoadingWritesTheGridAsZeros) {
