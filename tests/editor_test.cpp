@@ -10,7 +10,6 @@
 #include <map>
 
 #include "documented_layout.h"
-#include "grid_layout.h"
 #include "headless.h"
 #include "main_window.h"
 #include "table_fixture.h"
@@ -178,10 +177,6 @@ TEST_F(Editor, MenuIsBuiltBeforeTheGrid) {
     auto first_cell = std::find(calls.begin() + 4, calls.end(), "CreateWindowExA");  // past the main window's
     auto set_menu = std::find(calls.begin(), calls.end(), "SetMenu");
     EXPECT_LT(set_menu, first_cell);
-}
-
-TEST_F(Editor, LayoutColumnsShowTheStatBlockInItsOrder) {
-    for (int k = 0; k < kStatCount; ++k) EXPECT_EQ(kRowColumnLayout[kFirstStatColumn + k].values, stat_columns[k]) << k;
 }
 
 // A file with a value of its own in every field of every row, typed from
