@@ -306,6 +306,17 @@ TEST_F(Editor, SaveTakesEveryValueEachFieldHolds) {
     EXPECT_TRUE(headless::Boxes().empty());
 }
 
+// Each stat's cell, under its caption, saves into that stat's bytes: a value
+// of its own typed into each.
+TEST_F(Editor, EachStatCellSavesIntoItsOwnStat) {
+    auto value = [](int k) { return 1001 + 256 * k; };
+    for (int k = 0; k < dat::kStats; ++k) Type(grid::StatCell(2, k), std::to_string(value(k)));
+    const Image file = SaveFile();
+    for (int k = 0; k < dat::kStats; ++k)
+        EXPECT_EQ(file.at(dat::StatAt(2, k)) | file.at(dat::StatAt(2, k) + 1) << 8, value(k))
+            << grid::kHeaderStrip[grid::kFirstStatColumn + k].caption << " (stat " << k << ")";
+}
+
 // Save's refusal of a value the file can't hold: an Error box owned by the
 // window, naming the weapon by its row and its name as typed, the column by
 // weapons-dat's name and the text as typed; no dialog, nothing written, the
