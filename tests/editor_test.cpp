@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "documented_layout.h"
-#include "grid_layout.h"
 #include "headless.h"
 #include "main_window.h"
 #include "table_fixture.h"
@@ -179,11 +179,6 @@ TEST_F(Editor, MenuIsBuiltBeforeTheGrid) {
     EXPECT_LT(set_menu, first_cell);
 }
 
-TEST_F(Editor, LayoutColumnsShowTheStatBlockInItsOrder) {
-    for (int k = 0; k < kStatCount; ++k)
-        EXPECT_EQ(kRowColumnLayout[kFirstStatColumn + k].values, the_table.stats[k]) << k;
-}
-
 // A file with a value of its own in every field of every row, typed from
 // the documented layout, and the text each of the 650 cells should then show,
 // by cell id.
@@ -309,6 +304,17 @@ TEST_F(Editor, SaveTakesEveryValueEachFieldHolds) {
     }
     EXPECT_TRUE(SameImage(expected, SaveFile()));
     EXPECT_TRUE(headless::Boxes().empty());
+}
+
+// Each stat's cell, under its caption, saves into that stat's bytes: a value
+// of its own typed into each.
+TEST_F(Editor, EachStatCellSavesIntoItsOwnStat) {
+    auto value = [](int k) { return 1001 + 256 * k; };
+    for (int k = 0; k < dat::kStats; ++k) Type(grid::StatCell(2, k), std::to_string(value(k)));
+    const Image file = SaveFile();
+    for (int k = 0; k < dat::kStats; ++k)
+        EXPECT_EQ(file.at(dat::StatAt(2, k)) | file.at(dat::StatAt(2, k) + 1) << 8, value(k))
+            << grid::kHeaderStrip[grid::kFirstStatColumn + k].caption << " (stat " << k << ")";
 }
 
 // Save's refusal of a value the file can't hold: an Error box owned by the
@@ -465,6 +471,77 @@ TEST_F(Editor, TheFocusedCellHasTheFocusAgainAfterAnotherWindowWasActive) {
     SetFocus(nullptr);
     WndProc(window, WM_ACTIVATE, MAKELONG(WA_ACTIVE, TRUE), 0);
     EXPECT_EQ(GetFocus(), nullptr);
+}
+
+// A control of another top-level window (a dialog, a second window) is never
+// taken for the cell to give back, though it may have the focus while the
+// editor is minimised; its identifier is a cell's, to trap a lookup by
+// identifier alone.
+TEST_F(Editor, AnotherWindowsControlIsNeverTakenForTheFocusedCell) {
+    WNDCLASSA other_class = {};
+    other_class.lpfnWndProc = DefWindowProcA;
+    other_class.lpszClassName = "Other";
+    ASSERT_NE(RegisterClassA(&other_class), 0);
+    HWND other =
+        CreateWindowExA(0, "Other", "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr, kInstance, nullptr);
+    HWND foreign = CreateWindowExA(0, "edit", "", WS_CHILD | WS_VISIBLE, 0, 0, 40, 20, other,
+                                   reinterpret_cast<HMENU>(grid::StatCell(3, 3)), kInstance, nullptr);
+    ASSERT_NE(foreign, nullptr);
+    HWND cell = headless::ChildWithId(window, grid::StatCell(3, 3));
+    const struct {
+        const char* back;
+        std::function<void()> come_back;
+    } cases[] = {
+        {"activated", [&] { headless::Activate(window); }},
+        {"restored, the focus set to the window", [&] { SetFocus(window); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.back);
+        headless::Activate(window);
+        SetFocus(cell);     // a click into the cell
+        SetFocus(foreign);  // then into the other window, which takes activation
+        ASSERT_EQ(GetFocus(), foreign);
+        WndProc(window, WM_SIZE, SIZE_MINIMIZED, 0);  // minimised while the other window has the focus
+        c.come_back();
+        EXPECT_EQ(GetFocus(), cell);
+    }
+}
+
+// The cell a refused Save focused is the one given back after another
+// window was active, even when the focus went nowhere in between, as an
+// active window may have none.
+TEST_F(Editor, TheCellARefusedSaveFocusedHasTheFocusAgainAfterAnotherWindowWasActive) {
+    HWND clicked = headless::ChildWithId(window, grid::NameCell(0));
+    HWND refused = headless::ChildWithId(window, grid::StatCell(3, 3));
+    const struct {
+        const char* away;
+        std::function<void()> leave, come_back;
+    } cases[] = {
+        {"another program was active", [] { headless::Activate(nullptr); }, [&] { headless::Activate(window); }},
+        {"the focus gone, then another program active",
+         [] {
+             SetFocus(nullptr);
+             headless::Activate(nullptr);
+         },
+         [&] { headless::Activate(window); }},
+        {"the focus gone, then minimised and restored",
+         [&] {
+             SetFocus(nullptr);
+             WndProc(window, WM_SIZE, SIZE_MINIMIZED, 0);
+         },
+         [&] { SetFocus(window); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.away);
+        headless::Activate(window);
+        Type(grid::StatCell(3, 3), "70000");
+        SetFocus(clicked);  // typing in another cell before the Save
+        Command(menu::kSave);
+        ASSERT_EQ(GetFocus(), refused);
+        c.leave();
+        c.come_back();
+        EXPECT_EQ(GetFocus(), refused);
+    }
 }
 
 TEST_F(Editor, SavingWithoutLoadingWritesTheGridAsZeros) {

@@ -754,7 +754,11 @@ TEST_F(WeaponsDatCli, ALineHoldsAtMost1024Fields) {
     for (const std::size_t fields : {std::size_t{1024}, std::size_t{1025}}) {
         SCOPED_TRACE(std::to_string(fields) + " fields");
         const bool past = fields > 1024;
-        const std::vector<CsvRecord> records = ParseCsv("a" + std::string(fields - 1, ';') + "\nnext", ';');
+        std::vector<CsvRecord> records;
+        ForEachCsvRecord("a" + std::string(fields - 1, ';') + "\nnext", ';', [&](const CsvRecord& record) {
+            records.push_back(record);
+            return true;
+        });
         ASSERT_EQ(2u, records.size());
         ASSERT_EQ(std::min<std::size_t>(fields, 1024), records[0].size());
         for (std::size_t i = 0; i + 1 < records[0].size(); ++i) EXPECT_EQ("", records[0][i].problem) << i;

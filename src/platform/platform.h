@@ -1,5 +1,6 @@
 // The one place the program gets its window-system API from: the system's
-// headers on Windows, a headless stand-in with the same names elsewhere.
+// headers on Windows, elsewhere a headless stand-in with the same names,
+// whose include directory the native build gives (tests/headless).
 #pragma once
 
 #ifdef _WIN32

@@ -756,6 +756,32 @@ void FocusReturns(const Context& ctx) {
     }
 }
 
+// A box of the editor's own has the focus while the editor is minimised:
+// once the box is closed and the editor restored, what is typed lands in
+// the cell that had the focus before the box, not in the window itself.
+void FocusBesideBox(const Context& ctx) {
+    Editor editor(ctx.exe, kClass);
+    HWND main = editor.main();
+    constexpr int kCell = grid::StatCell(6, 1);
+    editor.Type(kCell, L"1");
+    editor.Command(kAbout);
+    HWND box = editor.WaitDialog(nullptr, L"About...", "the About box");
+    WaitUntil([&] { return IsChild(box, editor.Focus()); }, "the About box to take the focus");
+    PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    WaitUntil([&] { return IsIconic(main) != FALSE; }, "the editor to be minimised");
+    PressButton(box, IDOK);
+    WaitUntil([&] { return !IsWindow(box); }, "the About box to close");
+    PostMessageW(main, WM_SYSCOMMAND, SC_RESTORE, 0);
+    WaitUntil([&] { return !IsIconic(main); }, "the editor to be restored");
+    SetForegroundWindow(main);
+    WaitUntil([&] { return editor.Active() == main && GetForegroundWindow() == main; },
+              "the editor to be active again");
+    editor.Sync();
+    Expect(editor.Focus() == editor.Cell(kCell), "after the box and a restore the cell has not the focus");
+    editor.TypeKeys(L"23");
+    WaitUntil([&] { return editor.CellText(kCell) == L"123"; }, "\"23\" typed to land in the cell");
+}
+
 struct Scenario {
     const char* name;
     void (*run)(const Context&);
@@ -782,6 +808,7 @@ const Scenario kScenarios[] = {
     {"exit_unsaved", ExitUnsaved},
     {"value_refused", ValueRefused},
     {"focus_returns", FocusReturns},
+    {"focus_beside_box", FocusBesideBox},
 };
 
 void Show(const std::string& exe, const std::string& fixture, const std::string& dir) {

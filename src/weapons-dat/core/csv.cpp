@@ -151,21 +151,18 @@ void ForEachCsvRecord(std::string_view text, char separator, const std::function
         if (!each(record)) return;
 }
 
-std::vector<CsvRecord> ParseCsv(std::string_view text, char separator, std::size_t most) {
-    std::vector<CsvRecord> records;
-    if (most > 0)
-        ForEachCsvRecord(text, separator, [&](const CsvRecord& record) {
-            records.push_back(record);
-            return records.size() < most;
-        });
-    return records;
+CsvRecord FirstCsvRecord(std::string_view text, char separator) {
+    CsvRecord first;
+    ForEachCsvRecord(text, separator, [&](const CsvRecord& record) {
+        first = record;
+        return false;
+    });
+    return first;
 }
 
 int KnownFields(std::string_view text, char separator, bool (*known)(std::string_view)) {
-    const std::vector<CsvRecord> header = ParseCsv(text, separator, 1);
     int count = 0;
-    if (!header.empty())
-        for (const CsvField& field : header[0]) count += known(field.text);
+    for (const CsvField& field : FirstCsvRecord(text, separator)) count += known(field.text);
     return count;
 }
 

@@ -30,9 +30,9 @@ constexpr std::size_t kMostCsvFields = 1024;
 // malformed field is kept, with what is wrong in its `problem`.
 void ForEachCsvRecord(std::string_view text, char separator, const std::function<bool(const CsvRecord&)>& each);
 
-// The records of `text`, the first `most` of them, as ForEachCsvRecord reads
-// them.
-std::vector<CsvRecord> ParseCsv(std::string_view text, char separator = ',', std::size_t most = SIZE_MAX);
+// The first record of `text` as ForEachCsvRecord reads it, none (no
+// fields) when it has none.
+CsvRecord FirstCsvRecord(std::string_view text, char separator);
 
 // How many fields of the first line of `text`, split by `separator`, are
 // names that `known` knows.

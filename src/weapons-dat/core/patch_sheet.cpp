@@ -198,10 +198,9 @@ bool IsChangeSetCsv(std::string_view text, NameCoding coding) {
     std::string decoded, note;
     int note_line = 0;
     text = TextInUtf8(text, coding, decoded, note_line, note);
-    const std::vector<CsvRecord> header = ParseCsv(text, SeparatorOf(text, IsEitherName), 1);
-    return !header.empty() && std::any_of(header[0].begin(), header[0].end(), [](const CsvField& field) {
-        return field.problem.empty() && IsChangeSetOnly(field.text);
-    });
+    const CsvRecord header = FirstCsvRecord(text, SeparatorOf(text, IsEitherName));
+    return std::any_of(header.begin(), header.end(),
+                       [](const CsvField& field) { return field.problem.empty() && IsChangeSetOnly(field.text); });
 }
 
 CsvLoad ReadPatchSheetCsv(std::string_view text, const std::string& file, const Table& table, ChangeSet& changes,

@@ -59,40 +59,6 @@ protected:
     HWND cell = nullptr;
 };
 
-struct IntCase {
-    const char* text;
-    BOOL is_signed;
-    UINT value;
-    BOOL translated;
-};
-
-TEST_F(Headless, GetDlgItemIntReadsOnlyWholeDecimalNumbers) {
-    const IntCase cases[] = {
-        {"0", TRUE, 0, TRUE},
-        {"42", TRUE, 42, TRUE},
-        {"-5", TRUE, static_cast<UINT>(-5), TRUE},
-        {"  17", TRUE, 17, TRUE},
-        {"2147483647", TRUE, 2147483647u, TRUE},
-        {"-2147483648", TRUE, 0x80000000u, TRUE},
-        {"2147483648", TRUE, 0, FALSE},
-        {"-2147483649", TRUE, 0, FALSE},
-        {"4294967295", FALSE, 4294967295u, TRUE},
-        {"-1", FALSE, 0, FALSE},
-        {"", TRUE, 0, FALSE},
-        {"abc", TRUE, 0, FALSE},
-        {"12abc", TRUE, 0, FALSE},
-        {"-", TRUE, 0, FALSE},
-        {"99999999999999999999", TRUE, 0, FALSE},
-    };
-    for (const IntCase& c : cases) {
-        headless::TypeInto(cell, c.text);
-        BOOL translated = 2;
-        EXPECT_EQ(GetDlgItemInt(window, 7, &translated, c.is_signed), c.value) << '"' << c.text << '"';
-        EXPECT_EQ(translated, c.translated) << '"' << c.text << '"';
-        EXPECT_EQ(GetDlgItemInt(window, 7, nullptr, c.is_signed), c.value) << '"' << c.text << '"';
-    }
-}
-
 TEST_F(Headless, SetDlgItemIntWritesDecimalWithAMinusWhenSigned) {
     const struct {
         UINT value;

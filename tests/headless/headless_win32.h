@@ -19,7 +19,6 @@
 #define WM_CLOSE 0x0010
 #define WM_QUIT 0x0012
 #define WM_SETFONT 0x0030
-#define WM_GETFONT 0x0031
 #define WM_NCDESTROY 0x0082
 #define WM_COMMAND 0x0111
 
@@ -179,7 +178,6 @@ BOOL SetMenu(HWND window, HMENU menu);
 
 BOOL SetDlgItemInt(HWND window, int id, UINT value, BOOL is_signed);
 BOOL SetDlgItemTextA(HWND window, int id, LPCSTR text);
-UINT GetDlgItemInt(HWND window, int id, BOOL* translated, BOOL is_signed);
 UINT GetDlgItemTextA(HWND window, int id, LPSTR buffer, int count);
 HWND GetDlgItem(HWND window, int id);
 

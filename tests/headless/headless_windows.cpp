@@ -2,7 +2,6 @@
 // menu, font, box and dialog calls the editor makes. One thread, no drawing.
 #include <algorithm>
 #include <cctype>
-#include <climits>
 #include <cstdarg>
 #include <cstring>
 #include <cwchar>
@@ -54,26 +53,6 @@ bool DeleteOnce(Object* object) {
 bool IsEditClass(const std::string& name) {
     return name.size() == 4 &&
            std::equal(name.begin(), name.end(), kEditClass, [](char a, char b) { return std::tolower(a) == b; });
-}
-
-// Win32's signed reading of a control's text: optional leading blanks, an
-// optional minus, then digits to the end; anything else, or a value that
-// doesn't fit, is no number.
-std::optional<long long> ParseInt(const std::string& text, bool is_signed) {
-    const char* at = text.c_str();
-    while (*at == ' ' || *at == '\t') ++at;
-    bool negative = is_signed && *at == '-';
-    if (negative) ++at;
-    if (*at < '0' || *at > '9') return std::nullopt;
-    long long value = 0;
-    for (; *at >= '0' && *at <= '9'; ++at) {
-        value = value * 10 + (*at - '0');
-        if (value > 0xFFFFFFFFLL) return std::nullopt;
-    }
-    if (*at != '\0') return std::nullopt;
-    if (negative) value = -value;
-    if (is_signed ? (value < INT_MIN || value > INT_MAX) : value > UINT_MAX) return std::nullopt;
-    return value;
 }
 
 HWND TopLevelOf(HWND window) {
@@ -291,7 +270,6 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SETFONT: w->font = reinterpret_cast<HFONT>(wParam); return 0;
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(w->font);
     case EM_SETSEL: {
         // A position of -1, or one past the text, is the text's end.
         const int length = static_cast<int>(w->text.size());
@@ -432,16 +410,6 @@ BOOL SetDlgItemInt(HWND window, int id, UINT value, BOOL is_signed) {
 BOOL SetDlgItemTextA(HWND window, int id, LPCSTR text) {
     HWND item = Item(window, id);
     return item ? static_cast<BOOL>(SendMessageA(item, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text))) : FALSE;
-}
-
-UINT GetDlgItemInt(HWND window, int id, BOOL* translated, BOOL is_signed) {
-    if (translated) *translated = FALSE;
-    HWND__* item = Item(window, id);
-    if (!item) return 0;
-    std::optional<long long> value = ParseInt(item->text, is_signed);
-    if (!value) return 0;
-    if (translated) *translated = TRUE;
-    return static_cast<UINT>(*value);
 }
 
 HWND GetDlgItem(HWND window, int id) { return Item(window, id); }
