@@ -34,8 +34,14 @@ protected:
 
     std::string Cell(int id) { return headless::WindowOf(headless::ChildWithId(window, id)).text; }
     void Type(int id, const std::string& text) { headless::TypeInto(headless::ChildWithId(window, id), text); }
-    // Key by key, over the cell's text.
-    void TypeKeys(int id, const std::string& text) { headless::TypeKeys(headless::ChildWithId(window, id), text); }
+    // Key by key over the cell's text, or, holding a tab, which no key
+    // puts into a cell, pasted over it.
+    void Enter(int id, const std::string& text) {
+        if (text.find('\t') != std::string::npos)
+            Type(id, text);
+        else
+            headless::TypeKeys(headless::ChildWithId(window, id), text);
+    }
     LRESULT Command(int id) { return WndProc(window, WM_COMMAND, static_cast<WPARAM>(id), 0); }
 
     // Every cell against its expected text, each wrong one named.
@@ -310,7 +316,7 @@ TEST_F(Editor, SaveTakesEveryValueEachFieldHolds) {
     OpenFile(loaded);
     Image expected = loaded;
     for (const auto& c : cases) {
-        TypeKeys(c.cell, c.typed);
+        Enter(c.cell, c.typed);
         ASSERT_EQ(Cell(c.cell), c.typed);
         std::memcpy(&expected[c.at], c.bytes.data(), c.bytes.size());
     }
@@ -360,7 +366,7 @@ TEST_F(Editor, SaveRefusesAValueTheFileCantHoldAndFocusesItsCell) {
         SCOPED_TRACE(c.typed);
         HWND cell = headless::ChildWithId(window, c.cell);
         const std::string loaded = Cell(c.cell);
-        TypeKeys(c.cell, c.typed);
+        Enter(c.cell, c.typed);
         SetFocus(elsewhere);  // typing in another cell before the Save
         const std::size_t boxes = headless::Boxes().size();
         Command(menu::kSave);
@@ -435,7 +441,7 @@ TEST_F(Editor, SaveRefusesANameLongerThanItsBytesAndFocusesItsCell) {
     const Image table = EncodeTable();
     HWND cell = headless::ChildWithId(window, grid::NameCell(6));
     const std::string typed = "Plasma Rifle Mk2X";
-    TypeKeys(grid::NameCell(6), typed);
+    Enter(grid::NameCell(6), typed);
     SetFocus(headless::ChildWithId(window, grid::IdCell(0)));
     Command(menu::kSave);
     ASSERT_EQ(headless::Boxes().size(), 1u);

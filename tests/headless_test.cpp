@@ -172,7 +172,8 @@ TEST_F(Headless, EditControlsTellTheirLengthAndKeepTheirSelection) {
 }
 
 // Keys go over the selection and leave the caret after them; a backspace
-// takes the selection, or the character before the caret.
+// takes the selection, or the character before the caret; a tab does
+// nothing.
 TEST_F(Headless, EditControlsTypeOverTheirSelection) {
     const struct {
         WPARAM start;
@@ -183,7 +184,7 @@ TEST_F(Headless, EditControlsTypeOverTheirSelection) {
         {0, -1, {'7'}, "7"},
         {1, 3, {'x', 'y'}, "1xy45"},
         {5, 5, {VK_BACK, VK_BACK}, "123"},
-        {2, 4, {VK_BACK, '\t'}, "12\t5"},
+        {2, 4, {VK_BACK, '\t'}, "125"},
         {0, 0, {VK_BACK, '+'}, "+12345"},
     };
     for (const auto& c : cases) {

@@ -308,10 +308,12 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_CHAR: {
         // A character goes over the selection, a backspace takes it or the
-        // character before it; the caret is then where the change ends.
+        // character before it; the caret is then where the change ends. A
+        // tab is the dialog's, not the text's, in a one-line control.
         const std::size_t length = w->text.size();
         std::size_t start = std::min<std::size_t>(std::min(w->selection_start, w->selection_end), length);
         const std::size_t end = std::min<std::size_t>(std::max(w->selection_start, w->selection_end), length);
+        if (wParam == '\t') return 0;
         if (wParam == VK_BACK) {
             if (start == end && start > 0) --start;
             w->text.erase(start, end - start);
