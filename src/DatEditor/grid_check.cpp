@@ -33,7 +33,7 @@ bool Holds(HWND window, int row, int id, const NumberField& field) {
     return false;
 }
 
-// Its length in the code page's bytes, which is what the file counts.
+// A name is as long as its bytes in the code page: what the file counts.
 bool NameHolds(HWND window, int row) {
     const int id = RowCellId(row, kNameColumn);
     const CellText name(window, id);
