@@ -34,6 +34,14 @@ protected:
 
     std::string Cell(int id) { return headless::WindowOf(headless::ChildWithId(window, id)).text; }
     void Type(int id, const std::string& text) { headless::TypeInto(headless::ChildWithId(window, id), text); }
+    // Key by key over the cell's text, or, holding a tab, which no key
+    // puts into a cell, pasted over it.
+    void Enter(int id, const std::string& text) {
+        if (text.find('\t') != std::string::npos)
+            Type(id, text);
+        else
+            headless::TypeKeys(headless::ChildWithId(window, id), text);
+    }
     LRESULT Command(int id) { return WndProc(window, WM_COMMAND, static_cast<WPARAM>(id), 0); }
 
     // Every cell against its expected text, each wrong one named.
@@ -245,14 +253,14 @@ TEST_F(Editor, SaveWritesWhatTheGridHolds) {
                 16);
     OpenFile(loaded);
 
-    Type(grid::IdCell(0), "-5");                   // row 0 ID
-    Type(grid::StatCell(0, 0), " 65535 ");         // row 0 range: spaces around it
-    Type(grid::StatCell(0, 1), "");                // row 0 unkn0: empty
-    Type(grid::StatCell(0, 2), "-0");              // row 0 ammo
-    Type(grid::StatCell(0, 3), "007");             // row 0 damage
-    Type(grid::NameCell(2), "Flamethrower");       // row 2: 12 letters over "Axe" and its tail
-    Type(grid::NameCell(1), "ABCDEFGHIJKLMNOPQ");  // row 1: 17 letters, of which 16 fit
-    Type(grid::ByteCell(25, 14), "255");           // last byte cell
+    Type(grid::IdCell(0), "-5");                  // row 0 ID
+    Type(grid::StatCell(0, 0), " 65535 ");        // row 0 range: spaces around it
+    Type(grid::StatCell(0, 1), "");               // row 0 unkn0: empty
+    Type(grid::StatCell(0, 2), "-0");             // row 0 ammo
+    Type(grid::StatCell(0, 3), "007");            // row 0 damage
+    Type(grid::NameCell(2), "Flamethrower");      // row 2: 12 letters over "Axe" and its tail
+    Type(grid::NameCell(1), "ABCDEFGHIJKLMNOP");  // row 1: 16 letters, no room for a NUL
+    Type(grid::ByteCell(25, 14), "255");          // last byte cell
     Image file = SaveFile();
 
     Image expected = BlankImage();
@@ -273,8 +281,8 @@ TEST_F(Editor, SaveWritesWhatTheGridHolds) {
     EXPECT_EQ(val_val[15 * 25 + 14], 255);
 }
 
-// Each field's whole range saves, blanks and all; the bytes are typed from
-// the documented record layout.
+// Each field's whole range saves, signs, blanks and all, typed key by key;
+// the bytes are typed from the documented record layout.
 TEST_F(Editor, SaveTakesEveryValueEachFieldHolds) {
     const struct {
         int cell;
@@ -286,6 +294,9 @@ TEST_F(Editor, SaveTakesEveryValueEachFieldHolds) {
         {grid::IdCell(1), "127", dat::IdAt(1), {0x7F, 0, 0, 0}},
         {grid::IdCell(2), "  -1", dat::IdAt(2), {0xFF, 0xFF, 0xFF, 0xFF}},
         {grid::IdCell(3), "-0", dat::IdAt(3), {0, 0, 0, 0}},
+        {grid::IdCell(4), "+7", dat::IdAt(4), {7, 0, 0, 0}},
+        {grid::IdCell(5), "\t+127 ", dat::IdAt(5), {0x7F, 0, 0, 0}},
+        {grid::IdCell(6), "\t-128\t", dat::IdAt(6), {0x80, 0xFF, 0xFF, 0xFF}},
         {grid::StatCell(0, 0), "65535", dat::StatAt(0, 0), {0xFF, 0xFF}},
         {grid::StatCell(0, 7), "0000000000000000000000000000000065535", dat::StatAt(0, 7), {0xFF, 0xFF}},
         {grid::StatCell(1, 0), "256 ", dat::StatAt(1, 0), {0x00, 0x01}},
@@ -293,13 +304,16 @@ TEST_F(Editor, SaveTakesEveryValueEachFieldHolds) {
         {grid::ByteCell(0, 0), "255", dat::ByteAt(0, 0), {0xFF}},
         {grid::ByteCell(0, 14), " 0 ", dat::ByteAt(0, 14), {0}},
         {grid::ByteCell(1, 0), "", dat::ByteAt(1, 0), {0}},
+        {grid::ByteCell(1, 1), " \t+255\t ", dat::ByteAt(1, 1), {0xFF}},
+        {grid::ByteCell(1, 2), "\t\t", dat::ByteAt(1, 2), {0}},
     };
     Image loaded = BlankImage();
     for (const auto& c : cases) std::memset(&loaded[c.at], 0x11, c.bytes.size());
     OpenFile(loaded);
     Image expected = loaded;
     for (const auto& c : cases) {
-        Type(c.cell, c.typed);
+        Enter(c.cell, c.typed);
+        ASSERT_EQ(Cell(c.cell), c.typed);
         std::memcpy(&expected[c.at], c.bytes.data(), c.bytes.size());
     }
     EXPECT_TRUE(SameImage(expected, SaveFile()));
@@ -337,7 +351,8 @@ TEST_F(Editor, SaveRefusesAValueTheFileCantHoldAndFocusesItsCell) {
     } cases[] = {
         {grid::IdCell(3), "200", id + R"(200" is not a whole number from -128 to 127.)"},
         {grid::IdCell(3), "-129", id + R"(-129" is not a whole number from -128 to 127.)"},
-        {grid::IdCell(3), "+5", id + R"(+5" is not a whole number from -128 to 127.)"},
+        {grid::IdCell(3), "+128", id + R"(+128" is not a whole number from -128 to 127.)"},
+        {grid::IdCell(3), "+-5", id + R"(+-5" is not a whole number from -128 to 127.)"},
         {grid::StatCell(3, 3), "70000", damage + "70000" + stats},
         {grid::StatCell(3, 3), "65536", damage + "65536" + stats},
         {grid::StatCell(3, 3), "-5", damage + "-5" + stats},
@@ -346,6 +361,7 @@ TEST_F(Editor, SaveRefusesAValueTheFileCantHoldAndFocusesItsCell) {
         {grid::StatCell(3, 3), "-", damage + "-" + stats},
         {grid::StatCell(3, 3), "- 5", damage + "- 5" + stats},
         {grid::StatCell(3, 3), "5 5", damage + "5 5" + stats},
+        {grid::StatCell(3, 3), "5\t5", damage + "5\t5" + stats},
         {grid::StatCell(3, 3), "1e2", damage + "1e2" + stats},
         {grid::StatCell(3, 3), "0x10", damage + "0x10" + stats},
         {grid::ByteCell(3, 0), "256", R"(row 3 "Gun D21": val0: "256)" + bytes},
@@ -357,7 +373,7 @@ TEST_F(Editor, SaveRefusesAValueTheFileCantHoldAndFocusesItsCell) {
         SCOPED_TRACE(c.typed);
         HWND cell = headless::ChildWithId(window, c.cell);
         const std::string loaded = Cell(c.cell);
-        Type(c.cell, c.typed);
+        Enter(c.cell, c.typed);
         SetFocus(elsewhere);  // typing in another cell before the Save
         const std::size_t boxes = headless::Boxes().size();
         Command(menu::kSave);
@@ -391,8 +407,8 @@ TEST_F(Editor, SaveRefusesAValueTheFileCantHoldAndFocusesItsCell) {
 }
 
 // The first bad cell is named, row by row in weapons-dat's column order (id,
-// the stats, val0..val14), whatever else is wrong; each Save after a fix
-// names the next.
+// name, the stats, val0..val14), whatever else is wrong; each Save after a
+// fix names the next.
 TEST_F(Editor, SaveNamesTheFirstBadCellInWeaponsDatsOrder) {
     Type(grid::NameCell(4), R"(The "Big" One, Mk 2)");  // row 4's name, longer than a name holds
     Type(grid::ByteCell(4, 0), "256");                  // row 4 val0
@@ -404,9 +420,9 @@ TEST_F(Editor, SaveNamesTheFirstBadCellInWeaponsDatsOrder) {
         const char* message;
     } saves[] = {
         {grid::IdCell(4), R"(row 4 "The "Big" One, Mk 2": id: "x" is not a whole number from -128 to 127.)"},
-        {grid::StatCell(4, 7),
-         R"(row 4 "The "Big" One, Mk 2": recover: "70000" is not a whole number from 0 to 65535.)"},
-        {grid::ByteCell(4, 0), R"(row 4 "The "Big" One, Mk 2": val0: "256" is not a whole number from 0 to 255.)"},
+        {grid::NameCell(4), R"(row 4 "The "Big" One, Mk 2": name: 19 characters are more than the 16 the file holds.)"},
+        {grid::StatCell(4, 7), R"(row 4 "The "Big" One 2": recover: "70000" is not a whole number from 0 to 65535.)"},
+        {grid::ByteCell(4, 0), R"(row 4 "The "Big" One 2": val0: "256" is not a whole number from 0 to 255.)"},
         {grid::IdCell(5), R"(row 5 "": id: "200" is not a whole number from -128 to 127.)"},
     };
     for (const auto& save : saves) {
@@ -414,13 +430,47 @@ TEST_F(Editor, SaveNamesTheFirstBadCellInWeaponsDatsOrder) {
         ASSERT_FALSE(headless::Boxes().empty());
         EXPECT_EQ(headless::Boxes().back().text, save.message);
         EXPECT_EQ(GetFocus(), headless::ChildWithId(window, save.fixed));
-        Type(save.fixed, "1");
+        Type(save.fixed, save.fixed == grid::NameCell(4) ? R"(The "Big" One 2)" : "1");
     }
     EXPECT_EQ(headless::Boxes().size(), std::size(saves));
     EXPECT_TRUE(headless::DialogRequests().empty());
     Command(menu::kSave);
     EXPECT_EQ(headless::Boxes().size(), std::size(saves));
     EXPECT_EQ(headless::DialogRequests().size(), 1u);
+}
+
+// A name longer than its 16 bytes stops the Save as an out-of-range number
+// does: an Error box naming the row, the weapon and the length, nothing
+// written, the table as it was and the name cell focused, its text
+// selected. With its last character taken back it saves whole.
+TEST_F(Editor, SaveRefusesANameLongerThanItsBytesAndFocusesItsCell) {
+    OpenFile(BlankImage());
+    const Image table = EncodeTable();
+    HWND cell = headless::ChildWithId(window, grid::NameCell(6));
+    const std::string typed = "Plasma Rifle Mk2X";
+    Enter(grid::NameCell(6), typed);
+    SetFocus(headless::ChildWithId(window, grid::IdCell(0)));
+    Command(menu::kSave);
+    ASSERT_EQ(headless::Boxes().size(), 1u);
+    const headless::Box& box = headless::Boxes()[0];
+    EXPECT_EQ(box.owner, window);
+    EXPECT_EQ(box.caption, "Error");
+    EXPECT_EQ(box.style, 0x30u);  // MB_ICONWARNING | MB_OK
+    EXPECT_EQ(box.text, R"(row 6 "Plasma Rifle Mk2X": name: 17 characters are more than the 16 the file holds.)");
+    EXPECT_EQ(headless::DialogRequests().size(), 1u);  // the Open's only
+    EXPECT_TRUE(SameImage(table, EncodeTable()));
+    EXPECT_FALSE(fs::exists(dir / "out.dat"));
+    EXPECT_EQ(GetFocus(), cell);
+    const headless::Window& w = headless::WindowOf(cell);
+    EXPECT_EQ(std::vector<int>({w.selection_start, w.selection_end}), std::vector<int>({0, 17}));
+
+    SendMessageA(cell, EM_SETSEL, 17, 17);  // End
+    SendMessageA(cell, WM_CHAR, VK_BACK, 1);
+    ASSERT_EQ(Cell(grid::NameCell(6)), "Plasma Rifle Mk2");
+    Image expected = BlankImage();
+    std::memcpy(&expected[dat::NameAt(6)], "Plasma Rifle Mk2", 16);
+    EXPECT_TRUE(SameImage(expected, SaveFile()));
+    EXPECT_EQ(headless::Boxes().size(), 1u);
 }
 
 // A text too long for a box's message is cut at 1024 characters, the cell
@@ -570,8 +620,8 @@ TEST_F(Editor, OpenThenSaveWritesTheFileBackButForItsNormalisations) {
     EXPECT_TRUE(headless::Boxes().empty());
 }
 
-// Names: 16 characters or more keep their first 16 bytes, with no NUL; a
-// shorter one goes over the stored name with its NUL, keeping what follows.
+// Names: 16 characters fill all 16 bytes, with no NUL; a shorter one goes
+// over the stored name with its NUL, keeping what follows.
 TEST_F(Editor, SaveStoresANameOfUpTo16BytesOverTheLoadedOne) {
     Image loaded = BlankImage();
     for (int i = 0; i < 4; ++i)
@@ -585,8 +635,10 @@ TEST_F(Editor, SaveStoresANameOfUpTo16BytesOverTheLoadedOne) {
         const char* stored;  // 16 bytes
     } cases[] = {
         {"ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNOP"},
-        {"ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOP"},
         {"ABCDEFGHIJKLMNO", "ABCDEFGHIJKLMNO\0"},
+        {"",
+         "\0xe\0"
+         "0123456789AB"},
         {"Bow",
          "Bow\0"
          "0123456789AB"},
@@ -620,14 +672,14 @@ TEST_F(Editor, CancelledOpenKeepsWhatWasTyped) {
 TEST_F(Editor, CancelledSaveStillReadsTheGridIntoTheTable) {
     Type(grid::IdCell(0), " -0 ");
     Type(grid::StatCell(0, 0), "1234");
-    Type(grid::NameCell(0), "ABCDEFGHIJKLMNOPQRS");
+    Type(grid::NameCell(0), "ABCDEFGHIJKLMNOP");
     headless::QueueDialogAnswer(std::nullopt);
     Command(menu::kSave);
     EXPECT_TRUE(headless::Boxes().empty());
     EXPECT_EQ(val_id[0], 0);
     EXPECT_EQ(val_range[0], 1234);
     EXPECT_EQ(std::string(val_name[0], 16), "ABCDEFGHIJKLMNOP");
-    EXPECT_EQ(Cell(grid::NameCell(0)), "ABCDEFGHIJKLMNOPQRS");
+    EXPECT_EQ(Cell(grid::NameCell(0)), "ABCDEFGHIJKLMNOP");
 }
 
 TEST_F(Editor, FailedOpenLeavesGridAndTableAlone) {

@@ -538,7 +538,7 @@ TEST_F(WeaponsDatCli, NamesAreWindows1252InUtf8BothWays) {
         SCOPED_TRACE(c.what);
         Table table{};
         std::memcpy(table.name[0], c.bytes.data(), c.bytes.size());
-        EXPECT_EQ(c.cell, CellText(Columns()[2], table, 0, c.coding));
+        EXPECT_EQ(c.cell, CsvCellText(Columns()[2], table, 0, c.coding));
         const CsvLoad load = LoadTableCsv(Edited({{2, "name", c.cell}}), "in.csv", table, c.coding);
         EXPECT_EQ("", Joined(load.problems) + Joined(load.notes));
         EXPECT_EQ(c.bytes, StoredName(table, 0));

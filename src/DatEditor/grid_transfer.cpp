@@ -1,9 +1,9 @@
 #include "grid_transfer.h"
 
-#include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
+
+#include "cell_reading.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ void SetCellInt(HWND window, int id, int value) { SetDlgItemInt(window, id, stat
 // The check's own reading, not GetDlgItemInt's, which takes "12abc" for 12.
 int GetCellNumber(HWND window, int id, const NumberField& field) {
     int value = 0;
-    ReadNumber(CellText(window, id).text(), field, value);
+    ReadGridNumber(CellText(window, id).text(), field, value);
     return value;
 }
 
@@ -23,13 +23,12 @@ void SetCellName(HWND window, int id, const char (&name)[kNameSize]) {
     SetDlgItemTextA(window, id, text);
 }
 
-// One byte more than a name holds, to tell a text of 16 characters or more
-// (its first 16 bytes, no NUL, as a file may hold) from a shorter one, which
-// goes over the stored name with its NUL and leaves the bytes after it.
+// One byte more than a name holds, to tell a longer text, which leaves the
+// stored name as it was, from one that fits.
 void GetCellName(HWND window, int id, char (&name)[kNameSize]) {
-    char text[kNameSize + 1] = {};
-    GetDlgItemTextA(window, id, text, kNameSize + 1);
-    std::memcpy(name, text, std::min<std::size_t>(std::strlen(text) + 1, kNameSize));
+    char text[kNameSize + 2] = {};
+    GetDlgItemTextA(window, id, text, kNameSize + 2);
+    ReadNameCell(text, std::strlen(text), name);
 }
 
 }  // namespace
@@ -45,30 +44,14 @@ CellText::CellText(HWND window, int id) {
 
 CellText::~CellText() { std::free(text_); }
 
-// Digits past the largest int are not added, so the value stays out of
-// every range without overflowing.
-bool ReadNumber(const char* text, const NumberField& field, int& value) {
+bool ReadGridNumber(const char* text, const NumberField& field, int& value) {
     if (!text) return false;
-    const char* at = text;
-    while (*at == ' ') ++at;
-    const char* end = at + std::strlen(at);
-    while (end > at && end[-1] == ' ') --end;
-    if (at == end) {
-        value = 0;
-        return true;
+    switch (ReadNumberCell(text, std::strlen(text), field.min, field.max, value)) {
+    case NumberRead::kTaken: return true;
+    case NumberRead::kEmpty: value = 0; return true;
+    case NumberRead::kRefused: break;
     }
-    const bool negative = *at == '-';
-    if (negative) ++at;
-    if (at == end) return false;
-    long long number = 0;
-    for (; at < end; ++at) {
-        if (*at < '0' || *at > '9') return false;
-        if (number <= INT_MAX) number = number * 10 + (*at - '0');
-    }
-    if (negative) number = -number;
-    if (number < field.min || number > field.max) return false;
-    value = static_cast<int>(number);
-    return true;
+    return false;
 }
 
 void FillGrid(HWND window) {

@@ -22,12 +22,13 @@ private:
     char* text_;
 };
 
-// A number cell's text as Save takes it: empty (or only spaces) for 0, or a
-// whole number, with an optional leading minus and spaces around it, that
-// the field holds. False, `value` untouched, for anything else, null too.
-bool ReadNumber(const char* text, const NumberField& field, int& value);
+// A number cell's text as Save takes it: as weapons-dat reads a number cell
+// (ReadNumberCell), but an empty one, or only spaces and tabs, is 0. False,
+// `value` untouched, for anything else, null too.
+bool ReadGridNumber(const char* text, const NumberField& field, int& value);
 
 // Grid to table: every element but the name bytes after a terminator. A
-// name of 16 characters or more keeps its first 16 bytes, with no NUL.
-// Only for a grid that CheckGrid passed: a number it would refuse reads as 0.
+// name of 16 characters goes in with no NUL. Only for a grid that CheckGrid
+// passed: a number it would refuse reads as 0, a longer name leaves the
+// stored one.
 void ReadGrid(HWND window);

@@ -28,3 +28,6 @@
 // Save's refusal of a number cell: row, weapon name, column, the cell's
 // text, the lowest and highest value the file holds there.
 #define TEXT_VALUE_NOT_HELD "row %d \"%s\": %s: \"%s\" is not a whole number from %d to %d."
+// Save's refusal of a name cell: row, weapon name, its length and the most
+// the file holds.
+#define TEXT_NAME_NOT_HELD "row %d \"%s\": name: %d characters are more than the %d the file holds."

@@ -227,10 +227,11 @@ const TypedEdit kTypedEdits[] = {
     {grid::IdCell(0), L"-1", dat::IdAt(0), {0xFF, 0xFF, 0xFF, 0xFF}},
     {grid::IdCell(1), L"127", dat::IdAt(1), {0x7F, 0, 0, 0}},
     {grid::IdCell(2), L" -128 ", dat::IdAt(2), {0x80, 0xFF, 0xFF, 0xFF}},
-    // Names keep 16 characters, then with no NUL; a shorter one its NUL, and
-    // the bytes past it stay as loaded.
+    {grid::IdCell(3), L"+7", dat::IdAt(3), {7, 0, 0, 0}},
+    // Names of 16 characters fill their bytes with no NUL; a shorter one
+    // takes its NUL, and the bytes past it stay as loaded.
     {grid::NameCell(7),
-     L"Plasma Rifle Mk2X",
+     L"Plasma Rifle Mk2",
      dat::NameAt(7),
      {'P', 'l', 'a', 's', 'm', 'a', ' ', 'R', 'i', 'f', 'l', 'e', ' ', 'M', 'k', '2'}},
     {grid::NameCell(8), L"", dat::NameAt(8), {0}},
@@ -316,6 +317,11 @@ void SaveEdits(const Context& ctx) {
     OpenFile(editor, ctx.Path(L"Weapons.dat"));
     Image expected = TypeEdits(editor, loaded);
     TypeWidest(editor, expected);
+    // Tabs around a number, as a row of a spreadsheet's cells copies.
+    editor.Paste(grid::StatCell(12, 5), L"\t+4464\t");
+    Expect(editor.CellText(grid::StatCell(12, 5)) == L"\t+4464\t", "the pasted tabs are not in the cell");
+    expected[dat::StatAt(12, 5)] = 0x70;
+    expected[dat::StatAt(12, 5) + 1] = 0x11;
     ChooseFile(editor, kSave, ctx.Path(L"saved.dat"));
     editor.RequireNoBox("after saving");
     ExpectFile(ctx.Path(L"saved.dat"), expected, "saved.dat");
@@ -353,7 +359,7 @@ void SaveCancelled(const Context& ctx) {
         int cell;
         const wchar_t* typed;
     } cases[] = {
-        {grid::StatCell(2, 0), L" 007 "}, {grid::IdCell(2), L"-0"},    {grid::NameCell(2), L"Plasma Rifle Mk2X"},
+        {grid::StatCell(2, 0), L" 007 "}, {grid::IdCell(2), L"-0"},    {grid::NameCell(2), L"Plasma Rifle Mk2"},
         {grid::ByteCell(2, 0), L"255"},   {grid::ByteCell(2, 1), L""},
     };
     for (const auto& c : cases) editor.Type(c.cell, c.typed);
@@ -663,10 +669,11 @@ void ExitUnsaved(const Context& ctx) {
     Expect(code == 0, Format("exit code %lu, expected 0", code));
 }
 
-// For each field kind, values the file can't hold, typed key by key: Save
-// says which in an Error box instead of opening its dialog, writes nothing,
-// and leaves the focus in the cell with its text selected, so that what is
-// typed next replaces it; a value that fits then saves.
+// For each field kind, values the file can't hold, typed key by key, and a
+// name longer than its 16 bytes: Save says which in an Error box instead of
+// opening its dialog, writes nothing, and leaves the focus in the cell with
+// its text selected, so that what is typed next replaces it; a value that
+// fits then saves.
 void ValueRefused(const Context& ctx) {
     Editor editor(ctx.exe, kClass);
     Image image = SampleImage();
@@ -698,6 +705,13 @@ void ValueRefused(const Context& ctx) {
         {grid::StatCell(kRow, 0), L"-5", weapon + L"range: \"-5" + stat, L"5", dat::StatAt(kRow, 0), {5, 0}},
         {grid::ByteCell(kRow, 0), L"256", weapon + L"val0: \"256" + byte, L"25", dat::ByteAt(kRow, 0), {25}},
         {grid::ByteCell(kRow, 14), L"12abc", weapon + L"val14: \"12abc" + byte, L"12", dat::ByteAt(kRow, 14), {12}},
+        // Last, as the weapon's name in the messages above is "Gun D21".
+        {grid::NameCell(kRow),
+         L"Gun D21 Mark Two!",
+         L"row 3 \"Gun D21 Mark Two!\": name: 17 characters are more than the 16 the file holds.",
+         L"Gun D21 Mark Two",
+         dat::NameAt(kRow),
+         {'G', 'u', 'n', ' ', 'D', '2', '1', ' ', 'M', 'a', 'r', 'k', ' ', 'T', 'w', 'o'}},
     };
     Image expected = Normalized(image);
     std::memcpy(&expected[dat::NameAt(kRow)], "Gun D21", 8);

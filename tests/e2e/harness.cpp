@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -248,15 +249,40 @@ void Editor::TypeKeys(const std::wstring& text) const {
     }
 }
 
-void Editor::Type(int id, const std::wstring& text) const {
-    HWND cell = Cell(id);
+namespace {
+
+HWND ClickAndSelect(const Editor& editor, int id) {
+    HWND cell = editor.Cell(id);
     const LPARAM at = MAKELPARAM(2, 2);
     Send(cell, WM_LBUTTONDOWN, MK_LBUTTON, at, "click into a cell");
     Send(cell, WM_LBUTTONUP, 0, at, "click into a cell");
-    Require(Focus() == cell, Format("cell %d did not take the focus when clicked", id));
+    Require(editor.Focus() == cell, Format("cell %d did not take the focus when clicked", id));
     Send(cell, EM_SETSEL, 0, -1, "select a cell's text");
+    return cell;
+}
+
+}  // namespace
+
+void Editor::Type(int id, const std::wstring& text) const {
+    HWND cell = ClickAndSelect(*this, id);
     Send(cell, WM_CHAR, VK_BACK, 1, "type into a cell");
     for (wchar_t c : text) Send(cell, WM_CHAR, c, 1, "type into a cell");
+}
+
+void Editor::Paste(int id, const std::wstring& text) const {
+    HWND cell = ClickAndSelect(*this, id);
+    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    Require(memory != nullptr, "no memory for the clipboard");
+    std::memcpy(GlobalLock(memory), text.c_str(), bytes);
+    GlobalUnlock(memory);
+    Require(OpenClipboard(nullptr) && EmptyClipboard(),
+            Format("cannot open the clipboard (error %lu)", GetLastError()));
+    const bool set = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+    CloseClipboard();
+    if (!set) GlobalFree(memory);
+    Require(set, Format("the clipboard refused the text (error %lu)", GetLastError()));
+    Send(cell, WM_PASTE, 0, 0, "paste into a cell");
 }
 
 int Editor::CharX(int id, int index) const {

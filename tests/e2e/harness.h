@@ -81,6 +81,9 @@ public:
     // types over it, one WM_CHAR a character (a backspace first, so that
     // typing nothing empties it).
     void Type(int id, const std::wstring& text) const;
+    // Clicks into the cell, selects what it holds and pastes `text` over it
+    // from the clipboard: how a tab gets into a cell, which typing can't do.
+    void Paste(int id, const std::wstring& text) const;
     // Where the cell's character `index` starts, in its client area, and its
     // margins, as EM_POSFROMCHAR and EM_GETMARGINS give them.
     int CharX(int id, int index) const;

@@ -97,6 +97,10 @@ HWND ChildWithId(HWND parent, int id);
 
 // What a user typing into a control would leave as its text.
 void TypeInto(HWND control, const std::string& text);
+// As a person types over an edit control's text: all of it selected, a
+// backspace, then one WM_CHAR a byte (a tab among them is dropped, as the
+// real control drops it).
+void TypeKeys(HWND control, const std::string& text);
 
 // Makes `window` the active window, or, with null, one of another
 // program's: WM_ACTIVATE goes to the window losing activation, the focus

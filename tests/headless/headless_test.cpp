@@ -137,6 +137,32 @@ TEST_F(Headless, EditControlsTellTheirLengthAndKeepTheirSelection) {
     }
 }
 
+// Keys go over the selection and leave the caret after them; a backspace
+// takes the selection, or the character before the caret; a tab does
+// nothing.
+TEST_F(Headless, EditControlsTypeOverTheirSelection) {
+    const struct {
+        WPARAM start;
+        LPARAM end;
+        std::vector<WPARAM> keys;
+        const char* text;
+    } cases[] = {
+        {0, -1, {'7'}, "7"},
+        {1, 3, {'x', 'y'}, "1xy45"},
+        {5, 5, {VK_BACK, VK_BACK}, "123"},
+        {2, 4, {VK_BACK, '\t'}, "125"},
+        {0, 0, {VK_BACK, '+'}, "+12345"},
+    };
+    for (const auto& c : cases) {
+        headless::TypeInto(cell, "12345");
+        SendMessageA(cell, EM_SETSEL, c.start, c.end);
+        for (WPARAM key : c.keys) SendMessageA(cell, WM_CHAR, key, 1);
+        EXPECT_EQ(headless::WindowOf(cell).text, c.text) << c.start << ", " << c.end;
+    }
+    headless::TypeKeys(cell, "+7");
+    EXPECT_EQ(headless::WindowOf(cell).text, "+7");
+}
+
 TEST_F(Headless, CreationAndDestructionReachTheProcedureInOrder) {
     EXPECT_EQ(seen, std::vector<UINT>{WM_CREATE});  // delivered before CreateWindowExA returned
     HMENU bar = CreateMenu();

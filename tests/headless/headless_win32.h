@@ -20,6 +20,7 @@
 #define WM_QUIT 0x0012
 #define WM_SETFONT 0x0030
 #define WM_NCDESTROY 0x0082
+#define WM_CHAR 0x0102
 #define WM_COMMAND 0x0111
 
 // Edit controls.
@@ -29,6 +30,7 @@
 #define EM_GETMARGINS 0x00D4
 #define EC_LEFTMARGIN 0x0001
 #define EC_RIGHTMARGIN 0x0002
+#define VK_BACK 0x08  // as WM_CHAR brings it
 
 // WM_ACTIVATE's low word.
 #define WA_INACTIVE 0

@@ -130,6 +130,12 @@ void TypeInto(HWND control, const std::string& text) {
     SendMessageA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
+void TypeKeys(HWND control, const std::string& text) {
+    SendMessageA(control, EM_SETSEL, 0, -1);
+    SendMessageA(control, WM_CHAR, VK_BACK, 1);
+    for (char c : text) SendMessageA(control, WM_CHAR, static_cast<unsigned char>(c), 1);
+}
+
 void Activate(HWND window) {
     auto& s = Current();
     HWND previous = s.active;
@@ -276,6 +282,24 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         auto clamp = [length](LPARAM at) { return at < 0 || at > length ? length : static_cast<int>(at); };
         w->selection_start = clamp(static_cast<int>(wParam));
         w->selection_end = clamp(lParam);
+        return 0;
+    }
+    case WM_CHAR: {
+        // A character goes over the selection, a backspace takes it or the
+        // character before it; the caret is then where the change ends. A
+        // tab is the dialog's, not the text's, in a one-line control.
+        const std::size_t length = w->text.size();
+        std::size_t start = std::min<std::size_t>(std::min(w->selection_start, w->selection_end), length);
+        const std::size_t end = std::min<std::size_t>(std::max(w->selection_start, w->selection_end), length);
+        if (wParam == '\t') return 0;
+        if (wParam == VK_BACK) {
+            if (start == end && start > 0) --start;
+            w->text.erase(start, end - start);
+        } else {
+            w->text.replace(start, end - start, 1, static_cast<char>(wParam));
+            ++start;
+        }
+        w->selection_start = w->selection_end = static_cast<int>(start);
         return 0;
     }
     case EM_SETMARGINS:

@@ -1,8 +1,9 @@
 #include "cells.h"
 
-#include <climits>
 #include <cstdio>
 #include <cstring>
+
+#include "cell_reading.h"
 
 namespace {
 
@@ -27,70 +28,63 @@ bool ParseHexBytes(std::string_view text, char (&bytes)[kNameSize]) {
     return digits == 0 || digits == 2 * kNameSize;
 }
 
-// An optional sign and decimal digits. Values far past any range are held
-// at a bound that is still out of range, so they can't overflow.
-bool ParseWhole(std::string_view text, long long& value) {
-    std::size_t at = 0;
-    bool negative = false;
-    if (!text.empty() && (text[0] == '-' || text[0] == '+')) negative = text[at++] == '-';
-    if (at == text.size()) return false;
-    value = 0;
-    for (; at < text.size(); ++at) {
-        if (text[at] < '0' || text[at] > '9') return false;
-        if (value < INT_MAX) value = value * 10 + (text[at] - '0');
-    }
-    if (negative) value = -value;
-    return true;
-}
-
-// Stores a number cell's value, spaces around it ignored; otherwise says why
+// A number cell's value stored as the editor's Save takes it; otherwise why
 // it isn't one.
-std::string ReadNumber(std::string_view cell, ColumnKind kind, int& value) {
+std::string ReadNumberText(std::string_view cell, ColumnKind kind, int& value) {
     const Range range = NumberRange(kind);
     const std::string expected = "a whole number in " + std::to_string(range.min) + ".." + std::to_string(range.max);
-    const std::string_view text = Trimmed(cell);
-    if (text.empty()) return "the cell is empty, expected " + expected;
-    long long number = 0;
-    if (!ParseWhole(text, number) || number < range.min || number > range.max)
-        return "expected " + expected + ", got " + Quoted(cell) + LookAlikeNote(cell);
-    value = static_cast<int>(number);
+    switch (ReadNumberCell(cell.data(), cell.size(), range.min, range.max, value)) {
+    case NumberRead::kTaken: return "";
+    case NumberRead::kEmpty: return "the cell is empty, expected " + expected;
+    case NumberRead::kRefused: break;
+    }
+    return "expected " + expected + ", got " + Quoted(cell) + LookAlikeNote(cell);
+}
+
+// A name cell's text as the names' bytes, `characters` of them in all, or
+// why it has none. Windows-1252's characters are a byte each: past one too
+// many they are only counted, as a cell may be a megabyte.
+std::string NameBytes(std::string_view cell, NameCoding coding, std::string& bytes, std::size_t& characters) {
+    characters = 0;
+    if (coding == NameCoding::kRaw) {
+        bytes.assign(cell);
+        return "";
+    }
+    bytes.clear();
+    char32_t c = 0;
+    for (std::size_t at = 0; NextUtf8(cell, at, c); ++characters) {
+        const int b = Windows1252Byte(c);
+        if (c == 0xFFFD)
+            return Quoted(cell) + " holds U+FFFD, the mark a program leaves where it couldn't read a " +
+                   "character: type the name again";
+        if (b < 0)
+            return CodePoint(c) + " " + Quoted(Utf8(c)) +
+                   " is not in Windows-1252, the names' encoding: " + Quoted(cell);
+        if (bytes.size() <= kNameSize) bytes += static_cast<char>(b);
+    }
     return "";
 }
 
-// A name cell's stored bytes, or why it has none.
-std::string NameBytes(std::string_view cell, NameCoding coding, std::string& bytes) {
+// A name cell's bytes over `name`, or why they don't go.
+std::string ReadName(std::string_view cell, NameCoding coding, char (&name)[kNameSize]) {
+    std::string bytes;
+    std::size_t characters = 0;
+    const std::string why = NameBytes(cell, coding, bytes, characters);
+    if (!why.empty()) return why;
+    switch (ReadNameCell(bytes.data(), bytes.size(), name)) {
+    case NameRead::kTaken: return "";
+    case NameRead::kHoldsNul: return "a name can't hold a NUL byte: " + Quoted(cell);
+    case NameRead::kTooLong: break;
+    }
     const std::string limit = "a name has at most " + std::to_string(kNameSize);
-    if (coding == NameCoding::kRaw) {
-        bytes.assign(cell);
-    } else {
-        bytes.clear();
-        std::size_t characters = 0;
-        char32_t c = 0;
-        for (std::size_t at = 0; NextUtf8(cell, at, c); ++characters) {
-            const int b = Windows1252Byte(c);
-            if (c == 0xFFFD)
-                return Quoted(cell) + " holds U+FFFD, the mark a program leaves where it couldn't read a " +
-                       "character: type the name again";
-            if (b < 0)
-                return CodePoint(c) + " " + Quoted(Utf8(c)) +
-                       " is not in Windows-1252, the names' encoding: " + Quoted(cell);
-            // Past one too many only counted: a cell may be a megabyte.
-            if (bytes.size() <= kNameSize) bytes += static_cast<char>(b);
-        }
-        if (characters > kNameSize)
-            return limit + " characters, got " + std::to_string(characters) + ": " + Quoted(cell);
-    }
-    if (bytes.size() > kNameSize) {
-        std::string why = limit + " bytes, got " + std::to_string(bytes.size());
-        std::string as_characters;
-        if (Utf8ErrorAt(cell) == std::string_view::npos &&
-            NameBytes(cell, NameCoding::kWindows1252, as_characters).empty())
-            why += " in UTF-8 for its " + std::to_string(as_characters.size()) +
-                   " characters, which fit without --raw-names";
-        return why + ": " + Quoted(cell);
-    }
-    if (bytes.find('\0') != std::string::npos) return "a name can't hold a NUL byte: " + Quoted(cell);
-    return "";
+    if (coding != NameCoding::kRaw)
+        return limit + " characters, got " + std::to_string(characters) + ": " + Quoted(cell);
+    std::string why_raw = limit + " bytes, got " + std::to_string(bytes.size());
+    char as_characters[kNameSize];
+    if (Utf8ErrorAt(cell) == std::string_view::npos && ReadName(cell, NameCoding::kWindows1252, as_characters).empty())
+        why_raw +=
+            " in UTF-8 for its " + std::to_string(Characters(cell)) + " characters, which fit without --raw-names";
+    return why_raw + ": " + Quoted(cell);
 }
 
 }  // namespace
@@ -112,7 +106,7 @@ std::string NameText(const char (&name)[kNameSize], NameCoding coding) {
     return coding == NameCoding::kRaw ? bytes : Windows1252ToUtf8(bytes);
 }
 
-std::string CellText(const Column& column, const Table& table, int row, NameCoding coding) {
+std::string CsvCellText(const Column& column, const Table& table, int row, NameCoding coding) {
     switch (column.kind) {
     case ColumnKind::kName: return NameText(table.name[row], coding);
     case ColumnKind::kNameBytes: return HexBytes(table.name[row]);
@@ -124,16 +118,11 @@ std::string CellText(const Column& column, const Table& table, int row, NameCodi
 std::string ReadCell(const Column& column, std::string_view text, NameCoding coding, Value& value) {
     value = Value();
     switch (column.kind) {
-    case ColumnKind::kName: {
-        std::string name;
-        const std::string why = NameBytes(text, coding, name);
-        if (why.empty()) std::memcpy(value.name, name.data(), name.size());
-        return why;
-    }
+    case ColumnKind::kName: return ReadName(text, coding, value.name);
     case ColumnKind::kNameBytes:
         if (ParseHexBytes(text, value.name)) return "";
         return "expected " + std::to_string(kNameSize) + " bytes in hex or nothing, got " + Quoted(text);
-    default: return ReadNumber(text, column.kind, value.number);
+    default: return ReadNumberText(text, column.kind, value.number);
     }
 }
 

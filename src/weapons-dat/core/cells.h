@@ -16,7 +16,7 @@ std::string HexBytes(const char (&bytes)[kNameSize]);
 std::string NameText(const char (&name)[kNameSize], NameCoding coding);
 
 // Weapon row's cell in `column`, as dump writes it but unquoted.
-std::string CellText(const Column& column, const Table& table, int row, NameCoding coding);
+std::string CsvCellText(const Column& column, const Table& table, int row, NameCoding coding);
 
 // Reads one cell as load does: a number column's (row's too) into
 // `value.number`, a name's text (in `coding`) or name_bytes's bytes into

@@ -188,7 +188,7 @@ std::string DumpTableCsv(const Table& table, NameCoding coding, const CsvStyle& 
     AppendCsvLine(csv, cells, style);
     for (int row = 0; row < kWeaponCount; ++row) {
         cells.clear();
-        for (const Column& column : Columns()) cells.push_back(CellText(column, table, row, coding));
+        for (const Column& column : Columns()) cells.push_back(CsvCellText(column, table, row, coding));
         AppendCsvLine(csv, cells, style);
     }
     return csv;
