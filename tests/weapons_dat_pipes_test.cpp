@@ -94,7 +94,10 @@ TEST_F(WeaponsDatPipes, AFifoIsReadWhenItsWriterComes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
-        const Result result = Run("mkfifo fifo && " + c.script + "; status=$?; wait; rm fifo; exit $status");
+        // The FIFO made before the script starts: "mkfifo fifo && (...) &"
+        // would put mkfifo in the background too, and the reader could come
+        // first, leaving the writer waiting for ever.
+        const Result result = Run("mkfifo fifo || exit 99; " + c.script + "; status=$?; wait; rm fifo; exit $status");
         EXPECT_EQ(c.status, result.status) << result.err;
         EXPECT_EQ(c.out, result.out);
         if (c.status == 2)
