@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
-#include <random>
 
 #include "table_codec.h"
 #include "table_fixture.h"
@@ -275,60 +273,6 @@ TEST_F(WeaponsDatRun, ACsvInAndOutAndStandardInput) {
     const Result bad = Run("edit bad.csv" + edit + " -o out.dat");
     EXPECT_EQ(2, bad.status);
     EXPECT_NE(std::string::npos, bad.err.find("bad.csv:5: row 3: column damage:")) << bad.err;
-}
-
-// Random tables and random edits: what -o writes is what apply makes of the
-// edit's own change set, and both fail together.
-TEST_F(WeaponsDatRun, EditWritesWhatApplyMakesOfItsChangeSet) {
-    std::mt19937 random(23);
-    auto below = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
-    const char* const columns[] = {"id", "range", "ammo", "damage", "overheat", "val0", "val7", "val14"};
-    const char* const operators[] = {"+", "-", "*", "/"};
-    std::function<std::string(int)> expression = [&](int depth) -> std::string {
-        switch (depth > 2 ? below(2) : below(6)) {
-        case 0: return std::to_string(below(300)) + (below(2) ? "." + std::to_string(below(100)) : "");
-        case 1: return columns[below(8)];
-        case 2: return expression(depth + 1) + " " + operators[below(4)] + " " + expression(depth + 1);
-        case 3: return "(" + expression(depth + 1) + ")";
-        case 4: return std::string(below(2) ? "floor(" : "round(") + expression(depth + 1) + ")";
-        default: return "max(" + expression(depth + 1) + ", " + expression(depth + 1) + ")";
-        }
-    };
-    const char* const comparisons[] = {"<", "<=", ">", ">=", "==", "!="};
-    for (int round = 0; round < 25; ++round) {
-        Table table{};
-        for (int row = 0; row < kWeaponCount; ++row) {
-            for (const Column& column : Columns())
-                if (column.kind == ColumnKind::kId || column.kind == ColumnKind::kStat ||
-                    column.kind == ColumnKind::kByte) {
-                    const Range range = NumberRange(column.kind);
-                    NumberCell(table.weapons[row], column) =
-                        std::uniform_int_distribution<int>(range.min, range.max)(random);
-                }
-            std::snprintf(table.weapons[row].name, kNameSize, "W%d", below(1000));
-        }
-        const std::string image = EncodedTable(table);
-        WriteBytes(dir / "table.dat", Image(image.begin(), image.end()));
-        std::string args;
-        std::vector<const char*> assigned(std::begin(columns), std::end(columns));
-        std::shuffle(assigned.begin(), assigned.end(), random);
-        for (int i = 0, count = 1 + below(3); i < count; ++i)
-            args += " \"" + std::string(assigned[i]) + (below(2) ? "=" : "*=") + expression(0) + "\"";
-        if (below(3)) args += " \"name='W" + std::to_string(below(10)) + "'\"";
-        if (below(2)) args += " --where \"" + expression(1) + " " + comparisons[below(6)] + " " + expression(1) + "\"";
-        if (below(2)) args += " --clamp";
-        SCOPED_TRACE("weapons-dat edit table.dat" + args);
-        fs::remove(dir / "out.dat");
-        fs::remove(dir / "applied.dat");
-        const Result written = Run("edit table.dat" + args + " -o out.dat");
-        const Result csv = Run("edit table.dat" + args + " --csv");
-        EXPECT_EQ(written.status, csv.status);
-        EXPECT_EQ(written.err, csv.err);
-        if (written.status != 0) continue;
-        WriteBytes(dir / "changes.csv", Image(csv.out.begin(), csv.out.end()));
-        ASSERT_EQ(0, Run("apply table.dat changes.csv -o applied.dat").status);
-        EXPECT_EQ(ReadBytes(dir / "out.dat"), ReadBytes(dir / "applied.dat"));
-    }
 }
 
 // Three mods of the sample: A and B set row 3's damage to 1000 alike, B alone

@@ -1,12 +1,10 @@
 #include <cstdio>
-#include <cstring>
 
-#include "cells.h"
 #include "change_set_csv.h"
 #include "change_set_json.h"
 #include "command.h"
 #include "door.h"
-#include "edit_language.h"
+#include "edit_table.h"
 #include "in_out.h"
 #include "messages.h"
 #include "table_diff.h"
@@ -15,88 +13,6 @@
 namespace {
 
 const char kPrefix[] = "weapons-dat: edit: ";
-
-// dump's columns as the edit language uses them, in the same order.
-std::vector<EditColumn> EditColumns() {
-    std::vector<EditColumn> columns;
-    for (const Column& column : Columns()) {
-        const bool number = column.kind != ColumnKind::kName && column.kind != ColumnKind::kNameBytes;
-        const Range range = number ? NumberRange(column.kind) : Range{0, 0};
-        const EditUse use = column.kind == ColumnKind::kRow         ? EditUse::kReadOnly
-                            : column.kind == ColumnKind::kName      ? EditUse::kText
-                            : column.kind == ColumnKind::kNameBytes ? EditUse::kNone
-                                                                    : EditUse::kNumber;
-        const char* caption = column.kind == ColumnKind::kStat ? stat_column_captions[column.index] : "";
-        columns.push_back({column.name, use, range.min, range.max, caption});
-    }
-    return columns;
-}
-
-// A weapon's values by column, its name as dump writes it.
-std::vector<EditValue> WeaponValues(const Table& table, int row, NameCoding coding) {
-    std::vector<EditValue> values(Columns().size());
-    for (std::size_t c = 0; c < Columns().size(); ++c) {
-        const Column& column = Columns()[c];
-        if (column.kind == ColumnKind::kRow)
-            values[c].number = row;
-        else if (column.kind == ColumnKind::kName)
-            values[c].text = NameText(table.weapons[row].name, coding);
-        else if (column.kind != ColumnKind::kNameBytes)
-            values[c].number = NumberCell(table.weapons[row], column);
-    }
-    return values;
-}
-
-// Each assignment of a name, its text as load reads a name cell: the bytes
-// that, with a NUL, go over the stored ones. False once what is wrong is said.
-bool NameBytes(const Edit& edit, const std::vector<std::string>& arguments, NameCoding coding,
-               std::vector<std::string>& names) {
-    names.assign(edit.assignments.size(), "");
-    for (std::size_t i = 0; i < edit.assignments.size(); ++i) {
-        const Column& column = Columns()[edit.assignments[i].column];
-        if (column.kind != ColumnKind::kName) continue;
-        Value value;
-        const std::string why = ReadCell(column, edit.assignments[i].text, coding, value);
-        if (!why.empty()) {
-            std::fprintf(stderr, "%s%s: %s\n", kPrefix, Quoted(arguments[i]).c_str(), why.c_str());
-            return false;
-        }
-        names[i].assign(value.name, strnlen(value.name, kNameSize));
-    }
-    return true;
-}
-
-struct Edited {
-    Table table;
-    int matches = 0;
-    int clamped = 0;
-    std::vector<std::string> faults;  // each with its weapon
-};
-
-Edited EditTable(const Table& table, const Edit& edit, const std::vector<std::string>& names, NameCoding coding,
-                 bool clamp) {
-    const std::vector<EditColumn> columns = EditColumns();
-    Edited edited;
-    edited.table = table;
-    for (int row = 0; row < kWeaponCount; ++row) {
-        const EditOutcome outcome = EditWeapon(edit, columns, WeaponValues(table, row, coding), clamp);
-        for (const std::string& fault : outcome.faults)
-            edited.faults.push_back(WeaponLabel(table, row, coding) + ": " + fault);
-        if (!outcome.selected) continue;
-        ++edited.matches;
-        edited.clamped += outcome.clamped;
-        Weapon& weapon = edited.table.weapons[row];
-        for (std::size_t i = 0; i < edit.assignments.size(); ++i) {
-            const Column& column = Columns()[edit.assignments[i].column];
-            if (column.kind != ColumnKind::kName) {
-                NumberCell(weapon, column) = outcome.values[edit.assignments[i].column].number;
-            } else {
-                PutNameText(weapon.name, names[i]);
-            }
-        }
-    }
-    return edited;
-}
 
 std::string Count(int count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -131,17 +47,22 @@ int EditFile(const Args& args) {
         return kExitTrouble;
     }
     std::vector<std::string> names;
-    Table table;
-    if (!NameBytes(edit, assignments, coding, names) || !ReadTable(args.operands[0], table, coding))
+    const std::string unstored = AssignedNames(edit, coding, names, wrong);
+    if (!unstored.empty()) {
+        std::fprintf(stderr, "%s%s: %s\n", kPrefix, Quoted(assignments[wrong]).c_str(), unstored.c_str());
         return kExitTrouble;
-    const Edited edited = EditTable(table, edit, names, coding, HasOption(args, "--clamp"));
+    }
+    Table table;
+    if (!ReadTable(args.operands[0], table, coding)) return kExitTrouble;
+    const EditedTable edited = EditTable(table, edit, names, coding, HasOption(args, "--clamp"));
+    const int matches = static_cast<int>(edited.matched.size());
     if (!edited.faults.empty()) {
         for (const std::string& fault : edited.faults) std::fprintf(stderr, "%s%s\n", kPrefix, fault.c_str());
         Say("edit: " + Count(static_cast<int>(edited.faults.size()), "error", "errors") + ", nothing written");
         return kExitTrouble;
     }
     // As grep: a script can tell a condition that selects nothing.
-    if (edited.matches == 0) {
+    if (matches == 0) {
         Say("no weapon matches, nothing written");
         // The JSON preview still says so in its counts, for a script that
         // reads them.
@@ -160,7 +81,7 @@ int EditFile(const Args& args) {
         status = WriteText(ChangeSetCsv(changes, table, coding), args.output);
     } else if (HasOption(args, kJsonOption.name)) {
         const JsonCounts counts = {
-            {"matched", edited.matches}, {"changed", static_cast<int>(changes.size())}, {"clamped", edited.clamped}};
+            {"matched", matches}, {"changed", static_cast<int>(changes.size())}, {"clamped", edited.clamped}};
         status = WriteText(ChangeSetJson(changes, table, counts), args.output);
     } else if (!args.output.empty()) {
         MayWriteOver(args.operands[0]);  // edit -o FILE writes FILE in place
@@ -171,7 +92,7 @@ int EditFile(const Args& args) {
         status = WriteText(preview, "");
     }
     if (status != kExitOk) return status;
-    std::string summary = Count(edited.matches, "weapon matches", "weapons match") + ", " +
+    std::string summary = Count(matches, "weapon matches", "weapons match") + ", " +
                           Count(static_cast<int>(changes.size()), "field changes", "fields change");
     if (edited.clamped > 0) summary += ", " + std::to_string(edited.clamped) + " clamped";
     Say(summary);
