@@ -5,6 +5,7 @@
 #include "command.h"
 #include "door.h"
 #include "edit_table.h"
+#include "formulas.h"
 #include "in_out.h"
 #include "messages.h"
 #include "table_diff.h"
@@ -18,14 +19,6 @@ std::string Count(int count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-// An argument's text in UTF-8, as names are compared and read: one that
-// isn't UTF-8 is Windows-1252, as a Command Prompt passes it, and read as a
-// CSV that isn't UTF-8 is; not one cut short at its first accent.
-std::string InUtf8(const std::string& argument, NameCoding coding) {
-    if (coding != NameCoding::kWindows1252 || Utf8ErrorAt(argument) == std::string::npos) return argument;
-    return Windows1252ToUtf8(argument);
-}
-
 int EditFile(const Args& args) {
     const std::string clash =
         GivenTogether(args, {{kJsonOption.name, "--csv"}, {kJsonOption.name, kRawNamesOption.name}});
@@ -35,26 +28,23 @@ int EditFile(const Args& args) {
     for (std::size_t i = 1; i < args.operands.size(); ++i) assignments.push_back(InUtf8(args.operands[i], coding));
     if (assignments.empty())
         return UsageError("expected an assignment after the file, such as damage*=1.2", kEditCommand);
+    Formulas formulas;
+    const int given = GivenReferences(args, kEditCommand, formulas);
+    if (given != kExitOk) return given;
     const bool where = HasOption(args, "--where");
     const std::string condition = InUtf8(OptionValue(args, "--where"), coding);
-    Edit edit;
-    std::size_t wrong = 0;
-    EditSyntaxError error;
-    if (!ParseEdit(assignments, where ? &condition : nullptr, EditColumns(), edit, wrong, error)) {
-        const std::string message =
-            EditSyntaxMessage(kPrefix, wrong < assignments.size() ? assignments[wrong] : condition, error);
-        std::fputs(message.c_str(), stderr);
-        return kExitTrouble;
-    }
+    if (!ParsedFormulas(kPrefix, assignments, where ? &condition : nullptr, formulas)) return kExitTrouble;
+    const Edit& edit = formulas.edit;
     std::vector<std::string> names;
+    std::size_t wrong = 0;
     const std::string unstored = AssignedNames(edit, coding, names, wrong);
     if (!unstored.empty()) {
         std::fprintf(stderr, "%s%s: %s\n", kPrefix, Quoted(assignments[wrong]).c_str(), unstored.c_str());
         return kExitTrouble;
     }
     Table table;
-    if (!ReadTable(args.operands[0], table, coding)) return kExitTrouble;
-    const EditedTable edited = EditTable(table, edit, names, coding, HasOption(args, "--clamp"));
+    if (!ReadTable(args.operands[0], table, coding) || !ReadReferences(coding, formulas)) return kExitTrouble;
+    const EditedTable edited = EditTable(table, edit, names, coding, HasOption(args, "--clamp"), formulas.tables);
     const int matches = static_cast<int>(edited.matched.size());
     if (!edited.faults.empty()) {
         for (const std::string& fault : edited.faults) std::fprintf(stderr, "%s%s\n", kPrefix, fault.c_str());
@@ -125,6 +115,12 @@ const Command kEditCommand = {
     "name == 'text', name != 'text' or name like 'Gun*' (* any characters, ? one,\n"
     "\\*, \\? and \\\\ those characters themselves, ASCII letters in any case),\n"
     "combined with not, and, or (binding in that order) and parentheses.\n"
+    "With --ref NAME=FILE2 (given once for each file) both read NAME.COLUMN, the\n"
+    "same row's value in FILE2, a .dat, a .csv or JSON read as FILE is; it sets a\n"
+    "field back to vanilla's:\n"
+    "  weapons-dat edit mod.dat \"damage=vanilla.damage\" --ref vanilla=Weapons.dat\n"
+    "      --where \"damage > vanilla.damage * 2\" -o mod.dat\n"
+    "NAME is a word that is no column's or function's; NAME.name compares as name.\n"
     "Every right side is computed from the values before the call, so\n"
     "\"range=ammo\" \"ammo=range\" swaps them. Each operation's result is taken to\n"
     "12 significant digits and what is stored is rounded to a whole number as on\n"
@@ -148,6 +144,6 @@ const Command kEditCommand = {
     1,
     kAnyNumber,
     OutputRule::kAllowed,
-    {{"--where", true}, {"--clamp", false}, {"--csv", false}, kRawNamesOption, kJsonOption},
+    {{"--where", true}, {"--clamp", false}, {"--csv", false}, kRefOption, kRawNamesOption, kJsonOption},
     EditFile,
 };

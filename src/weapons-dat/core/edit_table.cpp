@@ -47,12 +47,14 @@ std::string AssignedNames(const Edit& edit, NameCoding coding, std::vector<std::
 }
 
 EditedTable EditTable(const Table& table, const Edit& edit, const std::vector<std::string>& names, NameCoding coding,
-                      bool clamp) {
+                      bool clamp, const std::vector<Table>& references) {
     const std::vector<EditColumn> columns = EditColumns();
     EditedTable edited;
     edited.table = table;
     for (int row = 0; row < kWeaponCount; ++row) {
-        const EditOutcome outcome = EditWeapon(edit, columns, WeaponValues(table, row, coding), clamp);
+        std::vector<std::vector<EditValue>> referenced;
+        for (const Table& reference : references) referenced.push_back(WeaponValues(reference, row, coding));
+        const EditOutcome outcome = EditWeapon(edit, columns, WeaponValues(table, row, coding), clamp, referenced);
         for (const std::string& fault : outcome.faults)
             edited.faults.push_back(WeaponLabel(table, row, coding) + ": " + fault);
         if (!outcome.selected) continue;

@@ -30,7 +30,8 @@ struct EditedTable {
 };
 
 // `edit` made on every weapon of `table`, each from its values before the
-// call; `names` as AssignedNames gives them. With faults, `table` is only
-// partly edited and nothing of it is to be written.
+// call and the same row's in each of `references`, the tables the edit's
+// references name in their order; `names` as AssignedNames gives them. With
+// faults, `table` is only partly edited and nothing of it is to be written.
 EditedTable EditTable(const Table& table, const Edit& edit, const std::vector<std::string>& names, NameCoding coding,
-                      bool clamp);
+                      bool clamp, const std::vector<Table>& references = {});
