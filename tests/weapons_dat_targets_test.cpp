@@ -268,6 +268,39 @@ TEST_F(WeaponsDatTargets, WeaponsDatIsNotWrittenToATerminal) {
     close(terminal);
 }
 
+// show aligns its columns on a terminal, names to the left and numbers to
+// the right, and writes CSV to anything else.
+TEST_F(WeaponsDatTargets, ShowIsAlignedOnATerminal) {
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(0, grantpt(terminal));
+    ASSERT_EQ(0, unlockpt(terminal));
+    const int seen = open(ptsname(terminal), O_RDWR | O_NOCTTY);
+    ASSERT_GE(seen, 0);
+    fcntl(terminal, F_SETFL, O_NONBLOCK);
+    const std::vector<std::string> args = {"show",      "Weapons.dat", "--where", "row == 4 or row >= 24",
+                                           "--columns", "id,damage"};
+    const Result shown = Run(args, seen);
+    EXPECT_EQ(0, shown.status) << shown.err;
+    EXPECT_EQ(
+        "row  name               id  damage\r\n"
+        "  4  SixteenCharsLong  -16   13055\r\n"
+        " 24  Gun Y168          104   63675\r\n"
+        " 25  Gun Z175          110     670\r\n",
+        Drain(terminal));
+    std::vector<std::string> csv = args;
+    csv.push_back("--csv");
+    const Result asked = Run(csv, seen);
+    EXPECT_EQ(0, asked.status) << asked.err;
+    EXPECT_EQ("row,name,id,damage\r\n4,SixteenCharsLong,-16,13055\r\n24,Gun Y168,104,63675\r\n25,Gun Z175,110,670\r\n",
+              Drain(terminal));
+    const Result piped = Run(args);
+    EXPECT_EQ("row,name,id,damage\n4,SixteenCharsLong,-16,13055\n24,Gun Y168,104,63675\n25,Gun Z175,110,670\n",
+              piped.out);
+    close(seen);
+    close(terminal);
+}
+
 // The limit is inclusive: a CSV of exactly 1048576 bytes loads, by name and
 // on standard input; a byte more is refused.
 TEST_F(WeaponsDatTargets, CsvOfExactlyTheLimitIsRead) {
