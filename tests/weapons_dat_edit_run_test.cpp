@@ -31,6 +31,13 @@ Image Expected(const std::vector<Set>& sets, int named = -1, const char* name = 
     return Image(image.begin(), image.end());
 }
 
+const std::string kEditUsage =
+    "usage: weapons-dat edit FILE ASSIGNMENT... [--where CONDITION] [--clamp] [--csv|--json] [-o OUT]\n"
+    "More: weapons-dat help edit\n";
+
+// The line under a quoted argument, its caret after `spaces`.
+std::string Caret(std::size_t spaces) { return std::string(spaces, ' ') + "^\n"; }
+
 std::string Summary(const std::string& counts) { return "weapons-dat: " + counts + "\n"; }
 
 TEST_F(WeaponsDatRun, EachEditWritesTheseBytes) {
@@ -131,48 +138,44 @@ TEST_F(WeaponsDatRun, OutOfRangeRefusedOrClamped) {
 }
 
 TEST_F(WeaponsDatRun, EachMistakeIsSaidAndNothingWritten) {
-    const std::string usage =
-        "usage: weapons-dat edit FILE ASSIGNMENT... [--where CONDITION] [--clamp] [--csv|--json] "
-        "[-o OUT]\nMore: weapons-dat help edit\n";
     const std::string columns =
         "columns: row, id, name, range, unkn0, ammo, damage, unkn1, unkn2, overheat, recover, val0, val1, val2, "
         "val3, val4, val5, val6, val7, val8, val9, val10, val11, val12, val13, val14\n";
-    auto caret = [](std::size_t spaces) { return std::string(spaces, ' ') + "^\n"; };
     const struct {
         std::string args;
         std::string err;
     } cases[] = {
         {"\"damage*=1,2\"",
-         "weapons-dat: edit: \"damage*=1,2\": expected a number, a column or \"(\" at character 10\n" + caret(29)},
+         "weapons-dat: edit: \"damage*=1,2\": expected a number, a column or \"(\" at character 10\n" + Caret(29)},
         {"\"dmg*=2\"",
          "weapons-dat: edit: \"dmg*=2\": no column named dmg at character 1; the grid's \"Dmg\" "
          "column is unkn0\n" +
-             caret(20) + columns},
+             Caret(20) + columns},
         {"\"damage=1\" \"dammage=1\"",
          "weapons-dat: edit: \"dammage=1\": no column named dammage at character 1; did you mean damage?\n" +
-             caret(20) + columns},
+             Caret(20) + columns},
         {"\"damage=12e3\"",
-         "weapons-dat: edit: \"damage=12e3\": exponents aren't read at character 8; write 12000\n" + caret(27)},
+         "weapons-dat: edit: \"damage=12e3\": exponents aren't read at character 8; write 12000\n" + Caret(27)},
         {"\"damage=1\" --where \"name like 'C:\\\\Gun'\"",
          "weapons-dat: edit: \"name like 'C:\\\\Gun'\": in like, \"\\\" goes before *, ? or \\ to match that "
          "character: \\\\ for a \"\\\" at character 11\n" +
-             caret(30)},
+             Caret(30)},
         {"\"damage=pow(2, 3)\"", "weapons-dat: edit: \"damage=pow(2, 3)\": no function named pow at character 8\n" +
-                                     caret(27) + "functions: min, max, floor, ceil, round\n"},
+                                     Caret(27) + "functions: min, max, floor, ceil, round\n"},
         {"\"damage = ammo *\"",
-         "weapons-dat: edit: \"damage = ammo *\": expected a number, a column or \"(\" at character 16\n" + caret(35)},
+         "weapons-dat: edit: \"damage = ammo *\": expected a number, a column or \"(\" at character 16\n" + Caret(35)},
         {"\"damage=(ammo+1\"",
-         "weapons-dat: edit: \"damage=(ammo+1\": \"(\" without its \")\" at character 8\n" + caret(27)},
+         "weapons-dat: edit: \"damage=(ammo+1\": \"(\" without its \")\" at character 8\n" + Caret(27)},
         {"\"damage='x'\"",
-         "weapons-dat: edit: \"damage='x'\": a text where a number belongs at character 8\n" + caret(27)},
+         "weapons-dat: edit: \"damage='x'\": a text where a number belongs at character 8\n" + Caret(27)},
         {"\"damage=1\" --where \"damage like '1*'\"",
          "weapons-dat: edit: \"damage like '1*'\": like matches a text, such as name like 'Gun*' at character 1\n" +
-             caret(20)},
+             Caret(20)},
         {"\"damage=1\" --where \"ammo > 1 and\"",
-         "weapons-dat: edit: \"ammo > 1 and\": expected a number, a column or \"(\" at character 13\n" + caret(32)},
-        {"\"row=1\"", "weapons-dat: edit: \"row=1\": row can be read but not assigned at character 1\n" + caret(20)},
+         "weapons-dat: edit: \"ammo > 1 and\": expected a number, a column or \"(\" at character 13\n" + Caret(32)},
+        {"\"row=1\"", "weapons-dat: edit: \"row=1\": row can be read but not assigned at character 1\n" + Caret(20)},
         {"\"damage=1\" \"Damage*=2\"",
-         "weapons-dat: edit: \"Damage*=2\": damage is assigned twice at character 1\n" + caret(20)},
+         "weapons-dat: edit: \"Damage*=2\": damage is assigned twice at character 1\n" + Caret(20)},
         {"\"name='SeventeenCharsLong'\"",
          "weapons-dat: edit: \"name='SeventeenCharsLong'\": a name has at most 16 characters, got 18: "
          "\"SeventeenCharsLong\"\n"},
@@ -190,7 +193,7 @@ TEST_F(WeaponsDatRun, EachMistakeIsSaidAndNothingWritten) {
         {"\"damage=1\" --where \"1/(row-25) > 0\"",
          "weapons-dat: edit: row 25 \"Gun Z175\": --where: division by zero\n"
          "weapons-dat: edit: 1 error, nothing written\n"},
-        {"", "weapons-dat: expected an assignment after the file, such as damage*=1.2\n" + usage},
+        {"", "weapons-dat: expected an assignment after the file, such as damage*=1.2\n" + kEditUsage},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("weapons-dat edit Weapons.dat " + c.args + " -o Weapons.dat");
@@ -317,40 +320,37 @@ TEST_F(WeaponsDatRun, AResetToVanillaIsTheLongWayInOneCall) {
 // Each mistake of --ref is said, exit 2, and nothing is written; nor is an
 // output let onto a file --ref reads.
 TEST_F(WeaponsDatRun, EachMistakeOfRefIsSaid) {
-    const std::string usage =
-        "usage: weapons-dat edit FILE ASSIGNMENT... [--where CONDITION] [--clamp] "
-        "[--csv|--json] [-o OUT]\nMore: weapons-dat help edit\n";
-    auto caret = [](std::size_t spaces) { return std::string(spaces, ' ') + "^\n"; };
     const struct {
         std::string args;
         std::string err;
     } cases[] = {
-        {"--ref damage=weapons.csv", "weapons-dat: the --ref name damage is a column's\n" + usage},
-        {"--ref VAL14=weapons.csv", "weapons-dat: the --ref name VAL14 is a column's\n" + usage},
-        {"--ref Max=weapons.csv", "weapons-dat: the --ref name Max is a function's\n" + usage},
-        {"--ref and=weapons.csv", "weapons-dat: the --ref name and is a word of conditions\n" + usage},
-        {"--ref v=weapons.csv --ref V=Weapons.dat", "weapons-dat: --ref V given twice\n" + usage},
+        {"--ref damage=weapons.csv", "weapons-dat: the --ref name damage is a column's\n" + kEditUsage},
+        {"--ref VAL14=weapons.csv", "weapons-dat: the --ref name VAL14 is a column's\n" + kEditUsage},
+        {"--ref Max=weapons.csv", "weapons-dat: the --ref name Max is a function's\n" + kEditUsage},
+        {"--ref and=weapons.csv", "weapons-dat: the --ref name and is a word of conditions\n" + kEditUsage},
+        {"--ref v=weapons.csv --ref V=Weapons.dat", "weapons-dat: --ref V given twice\n" + kEditUsage},
         {"--ref \"my file=weapons.csv\"",
-         "weapons-dat: a --ref name is a word of letters, digits and _, such as vanilla; got \"my file\"\n" + usage},
+         "weapons-dat: a --ref name is a word of letters, digits and _, such as vanilla; got \"my file\"\n" +
+             kEditUsage},
         {"--ref weapons.csv",
-         "weapons-dat: --ref takes NAME=FILE, such as vanilla=Weapons.dat; got weapons.csv\n" + usage},
-        {"--ref v=", "weapons-dat: --ref takes NAME=FILE, such as vanilla=Weapons.dat; got v=\n" + usage},
+         "weapons-dat: --ref takes NAME=FILE, such as vanilla=Weapons.dat; got weapons.csv\n" + kEditUsage},
+        {"--ref v=", "weapons-dat: --ref takes NAME=FILE, such as vanilla=Weapons.dat; got v=\n" + kEditUsage},
         {"--ref v=weapons.csv --where \"damage > w.damage\"",
          "weapons-dat: edit: \"damage > w.damage\": no file named w by --ref at character 10; did you mean v?\n" +
-             caret(29) + "files by --ref: v\n"},
+             Caret(29) + "files by --ref: v\n"},
         {"--ref vanilla=weapons.csv --where \"vanila.damage > 0\"",
          "weapons-dat: edit: \"vanila.damage > 0\": no file named vanila by --ref at character 1; did you mean "
          "vanilla?\n" +
-             caret(20) + "files by --ref: vanilla\n"},
+             Caret(20) + "files by --ref: vanilla\n"},
         {"--ref v=weapons.csv --where \"v.dammage > 0\"",
          "weapons-dat: edit: \"v.dammage > 0\": no column named dammage at character 3; did you mean damage?\n" +
-             caret(22) +
+             Caret(22) +
              "columns: row, id, name, range, unkn0, ammo, damage, unkn1, unkn2, overheat, recover, val0, val1, "
              "val2, val3, val4, val5, val6, val7, val8, val9, val10, val11, val12, val13, val14\n"},
         {"--ref v=weapons.csv --where \"v > 0\"",
-         "weapons-dat: edit: \"v > 0\": expected \".\" and a column after v: v.COLUMN at character 3\n" + caret(22)},
+         "weapons-dat: edit: \"v > 0\": expected \".\" and a column after v: v.COLUMN at character 3\n" + Caret(22)},
         {"--ref v=weapons.csv --where \"v. > 0\"",
-         "weapons-dat: edit: \"v. > 0\": expected a column after \"v.\" at character 3\n" + caret(22)},
+         "weapons-dat: edit: \"v. > 0\": expected a column after \"v.\" at character 3\n" + Caret(22)},
         {"--ref v=missing.csv", "weapons-dat: cannot read missing.csv: No such file or directory\n"},
     };
     for (const auto& c : cases) {
@@ -365,11 +365,11 @@ TEST_F(WeaponsDatRun, EachMistakeOfRefIsSaid) {
     }
     const Result twice = Run("edit - \"damage=1\" --ref v=- <weapons.csv");
     EXPECT_EQ(2, twice.status);
-    EXPECT_EQ("weapons-dat: - given twice: standard input can be read once\n" + usage, twice.err);
+    EXPECT_EQ("weapons-dat: - given twice: standard input can be read once\n" + kEditUsage, twice.err);
     const Result assigned = Run("edit Weapons.dat \"v.damage=1\" --ref v=weapons.csv");
     EXPECT_EQ(2, assigned.status);
     EXPECT_EQ("weapons-dat: edit: \"v.damage=1\": another file's values can be read, not assigned at character 1\n" +
-                  caret(20),
+                  Caret(20),
               assigned.err);
     for (const char* output : {"weapons.csv", "./weapons.csv"}) {
         const Result onto = Run(std::string("edit Weapons.dat \"damage=v.ammo\" --ref v=weapons.csv -o ") + output);
@@ -431,14 +431,14 @@ TEST_F(WeaponsDatRun, ShowSelectsRowsAndColumns) {
         "usage: weapons-dat show FILE [--where CONDITION] [--columns COL,...] "
         "[--csv|--json]\nMore: weapons-dat help show\n";
     const std::pair<std::string, std::string> mistakes[] = {
-        {"show", "weapons-dat: expected 1 file name, got 0\n" + usage},
-        {"show Weapons.dat -o out.csv", "weapons-dat: unknown option -o\n" + usage},
+        {"show", "weapons-dat: expected 1 file name, got 0\n" + kEditUsage},
+        {"show Weapons.dat -o out.csv", "weapons-dat: unknown option -o\n" + kEditUsage},
         {"show Weapons.dat --columns damage,dmg",
-         "weapons-dat: --columns: no column named \"dmg\"; columns: " + header + "\n" + usage},
+         "weapons-dat: --columns: no column named \"dmg\"; columns: " + header + "\n" + kEditUsage},
         {"show Weapons.dat --columns damage,",
-         "weapons-dat: --columns: no column named \"\"; columns: " + header + "\n" + usage},
-        {"show Weapons.dat --csv --json", "weapons-dat: --json and --csv don't go together\n" + usage},
-        {"show Weapons.dat --ref row=weapons.csv", "weapons-dat: the --ref name row is a column's\n" + usage},
+         "weapons-dat: --columns: no column named \"\"; columns: " + header + "\n" + kEditUsage},
+        {"show Weapons.dat --csv --json", "weapons-dat: --json and --csv don't go together\n" + kEditUsage},
+        {"show Weapons.dat --ref row=weapons.csv", "weapons-dat: the --ref name row is a column's\n" + kEditUsage},
         {"show Weapons.dat --where \"damage = 1\"",
          "weapons-dat: show: \"damage = 1\": \"=\" assigns; compare with \"==\" at character 8\n" +
              std::string(27, ' ') + "^\n"},

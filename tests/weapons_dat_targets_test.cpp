@@ -97,6 +97,16 @@ protected:
         return mknod(path.c_str(), S_IFCHR | 0666, makedev(1, minor)) == 0;
     }
 
+    // A pseudo-terminal: `seen` the program's end, `terminal` the end that
+    // reads what it shows, without waiting.
+    static bool OpenTerminal(int& terminal, int& seen) {
+        terminal = posix_openpt(O_RDWR | O_NOCTTY);
+        if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) return false;
+        seen = open(ptsname(terminal), O_RDWR | O_NOCTTY);
+        fcntl(terminal, F_SETFL, O_NONBLOCK);
+        return seen >= 0;
+    }
+
     fs::path root, dir;
     Image loaded;  // what load of the golden CSV writes
 };
@@ -241,13 +251,8 @@ TEST_F(WeaponsDatTargets, FullStandardOutputIsAnError) {
 // A Weapons.dat's bytes would garble a terminal: refused, with a hint, as
 // compressors refuse; text still goes there.
 TEST_F(WeaponsDatTargets, WeaponsDatIsNotWrittenToATerminal) {
-    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(terminal, 0);
-    ASSERT_EQ(0, grantpt(terminal));
-    ASSERT_EQ(0, unlockpt(terminal));
-    const int seen = open(ptsname(terminal), O_RDWR | O_NOCTTY);
-    ASSERT_GE(seen, 0);
-    fcntl(terminal, F_SETFL, O_NONBLOCK);
+    int terminal = -1, seen = -1;
+    ASSERT_TRUE(OpenTerminal(terminal, seen));
     for (const std::vector<std::string>& args :
          std::vector<std::vector<std::string>>{{"load", "weapons.csv", "-o", "-"},
                                                {"apply", "Weapons.dat", "../changes.csv", "-o", "-"},
@@ -271,13 +276,8 @@ TEST_F(WeaponsDatTargets, WeaponsDatIsNotWrittenToATerminal) {
 // show aligns its columns on a terminal, names to the left and numbers to
 // the right, and writes CSV to anything else.
 TEST_F(WeaponsDatTargets, ShowIsAlignedOnATerminal) {
-    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(terminal, 0);
-    ASSERT_EQ(0, grantpt(terminal));
-    ASSERT_EQ(0, unlockpt(terminal));
-    const int seen = open(ptsname(terminal), O_RDWR | O_NOCTTY);
-    ASSERT_GE(seen, 0);
-    fcntl(terminal, F_SETFL, O_NONBLOCK);
+    int terminal = -1, seen = -1;
+    ASSERT_TRUE(OpenTerminal(terminal, seen));
     const std::vector<std::string> args = {"show",      "Weapons.dat", "--where", "row == 4 or row >= 24",
                                            "--columns", "id,damage"};
     const Result shown = Run(args, seen);
