@@ -427,18 +427,18 @@ TEST_F(WeaponsDatRun, ShowSelectsRowsAndColumns) {
         EXPECT_EQ(Replaced(header, "row,id,name,", "row,name,id,"), lines[0]);
         EXPECT_EQ(Replaced(dumped[5], "4,-16,SixteenCharsLong,", "4,SixteenCharsLong,-16,"), lines[5]);
     }
-    const std::string usage =
+    const std::string show_usage =
         "usage: weapons-dat show FILE [--where CONDITION] [--columns COL,...] "
         "[--csv|--json]\nMore: weapons-dat help show\n";
     const std::pair<std::string, std::string> mistakes[] = {
-        {"show", "weapons-dat: expected 1 file name, got 0\n" + kEditUsage},
-        {"show Weapons.dat -o out.csv", "weapons-dat: unknown option -o\n" + kEditUsage},
+        {"show", "weapons-dat: expected 1 file name, got 0\n" + show_usage},
+        {"show Weapons.dat -o out.csv", "weapons-dat: unknown option -o\n" + show_usage},
         {"show Weapons.dat --columns damage,dmg",
-         "weapons-dat: --columns: no column named \"dmg\"; columns: " + header + "\n" + kEditUsage},
+         "weapons-dat: --columns: no column named \"dmg\"; columns: " + header + "\n" + show_usage},
         {"show Weapons.dat --columns damage,",
-         "weapons-dat: --columns: no column named \"\"; columns: " + header + "\n" + kEditUsage},
-        {"show Weapons.dat --csv --json", "weapons-dat: --json and --csv don't go together\n" + kEditUsage},
-        {"show Weapons.dat --ref row=weapons.csv", "weapons-dat: the --ref name row is a column's\n" + kEditUsage},
+         "weapons-dat: --columns: no column named \"\"; columns: " + header + "\n" + show_usage},
+        {"show Weapons.dat --csv --json", "weapons-dat: --json and --csv don't go together\n" + show_usage},
+        {"show Weapons.dat --ref row=weapons.csv", "weapons-dat: the --ref name row is a column's\n" + show_usage},
         {"show Weapons.dat --where \"damage = 1\"",
          "weapons-dat: show: \"damage = 1\": \"=\" assigns; compare with \"==\" at character 8\n" +
              std::string(27, ' ') + "^\n"},
