@@ -1,22 +1,20 @@
 // Arbitrary bytes as an argument of weapons-dat edit, read both as an
-// assignment and as a --where condition. Whatever the input, nothing crashes,
-// reads past it or hangs; a rejection always says what is wrong at a place
-// inside the argument or just past it; an edit that parses evaluates, with
-// --clamp, to a value in its column's range or to a fault that says why not.
+// assignment and as a --where condition, with the tool's own columns, and
+// each edit that parses made on a whole table of values at their ends.
+// Whatever the input, nothing crashes, reads past it or hangs; a rejection
+// always says what is wrong at a place inside the argument or just past it;
+// an edit either faults or leaves every weapon it doesn't select as it was
+// and every number in its range, and --clamp takes an end once for each
+// result that is otherwise a fault.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
-#include "edit_language.h"
+#include "edit_table.h"
 #include "text_coding.h"
 
 namespace {
-
-// A column of each use, as the tool describes its own.
-const std::vector<EditColumn> kColumns = {
-    {"row", EditUse::kReadOnly, 0, 25},     {"id", EditUse::kNumber, -128, 127}, {"name", EditUse::kText, 0, 0},
-    {"damage", EditUse::kNumber, 0, 65535}, {"val14", EditUse::kNumber, 0, 255}, {"name_bytes", EditUse::kNone, 0, 0},
-};
 
 // The caret is left out only where the quote of a long argument is cut
 // before the place; its number is always said.
@@ -32,36 +30,71 @@ void Rejected(const std::string& argument, const EditSyntaxError& error) {
         std::abort();
 }
 
+// Each weapon's numbers at the low or the high end of their ranges, or in
+// the middle, so that results run past both ends.
+Table EdgeTable() {
+    Table table{};
+    for (int row = 0; row < kWeaponCount; ++row) {
+        for (const Column& column : Columns()) {
+            if (column.kind != ColumnKind::kId && column.kind != ColumnKind::kStat && column.kind != ColumnKind::kByte)
+                continue;
+            const Range range = NumberRange(column.kind);
+            const int end = (row + column.index) % 3;
+            NumberCell(table, row, column) = end == 0   ? range.min
+                                                     : end == 1 ? range.max
+                                                                : range.min + (range.max - range.min) / 2;
+        }
+        table.name[row][0] = static_cast<char>('A' + row);
+    }
+    return table;
+}
+
 void Evaluated(const Edit& edit) {
-    std::vector<EditValue> values(kColumns.size());
-    values[0].number = 25;
-    values[1].number = -128;
-    values[2].text = "Gun D21";
-    values[3].number = 65535;
-    const EditOutcome outcome = EditWeapon(edit, kColumns, values, true);
-    if (!outcome.faults.empty()) return;
-    for (std::size_t c = 0; c < kColumns.size(); ++c)
-        if (kColumns[c].use == EditUse::kNumber &&
-            (outcome.values[c].number < kColumns[c].min || outcome.values[c].number > kColumns[c].max))
-            std::abort();
+    static const Table table = EdgeTable();
+    std::vector<std::string> names;
+    std::size_t wrong = 0;
+    if (!AssignedNames(edit, NameCoding::kWindows1252, names, wrong).empty()) return;
+    const EditedTable refused = EditTable(table, edit, names, NameCoding::kWindows1252, false);
+    const EditedTable clamped = EditTable(table, edit, names, NameCoding::kWindows1252, true);
+    if (refused.matched != clamped.matched || clamped.faults.size() > refused.faults.size()) std::abort();
+    if (!clamped.faults.empty()) return;
+    std::size_t next = 0;
+    for (int row = 0; row < kWeaponCount; ++row) {
+        const bool selected = next < clamped.matched.size() && clamped.matched[next] == row;
+        next += selected;
+        const Weapon before = RowOf(table, row), after = RowOf(clamped.table, row);
+        if (!selected && std::memcmp(&before, &after, sizeof(Weapon)) != 0) std::abort();
+        for (const Column& column : Columns()) {
+            if (column.kind != ColumnKind::kId && column.kind != ColumnKind::kStat && column.kind != ColumnKind::kByte)
+                continue;
+            const Range range = NumberRange(column.kind);
+            const int value = NumberCell(clamped.table, row, column);
+            if (value < range.min || value > range.max) std::abort();
+        }
+    }
+    if (next != clamped.matched.size()) std::abort();
+    // Each result out of its range is one fault, or one end taken.
+    if (refused.faults.size() != static_cast<std::size_t>(clamped.clamped)) std::abort();
+    if (refused.faults.empty() && !(refused.table == clamped.table)) std::abort();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const std::vector<EditColumn> columns = EditColumns();
     const std::string argument(reinterpret_cast<const char*>(data), size);
     Edit edit;
     EditSyntaxError error;
     Assignment assignment;
-    if (ParseAssignment(argument, kColumns, assignment, error)) {
+    if (ParseAssignment(argument, columns, assignment, error)) {
         edit.assignments.push_back(assignment);
         Evaluated(edit);
     } else {
         Rejected(argument, error);
     }
-    edit.assignments = {{3, {}, ""}};
-    if (!ParseAssignment("damage*=1.2", kColumns, edit.assignments[0], error)) std::abort();
-    if (ParseCondition(argument, kColumns, edit.condition, error))
+    edit.assignments.assign(1, {});
+    if (!ParseAssignment("damage*=1.2", columns, edit.assignments[0], error)) std::abort();
+    if (ParseCondition(argument, columns, edit.condition, error))
         Evaluated(edit);
     else
         Rejected(argument, error);

@@ -34,6 +34,7 @@ const std::map<std::string, std::string> kUsages = {
     {"merge", "merge BASE MOD... -o OUT [--prefer earlier|later] [--report REPORT] [--json]"},
     {"check", "check [--json] FILE.dat"},
     {"merge-driver", "merge-driver BASE OURS THEIRS [PATH]"},
+    {"show", "show FILE [--where CONDITION] [--columns COL,...] [--csv|--json]"},
 };
 
 std::string UsageOf(const std::string& problem, const std::string& command) {
@@ -204,6 +205,8 @@ TEST_F(WeaponsDatLines, TooFewFileNamesIsAUsageErrorOfEveryCommand) {
         {"merge --prefer later -o out.dat", "expected at least 2 file names, got 0"},
         {"merge Weapons.dat -o out.dat", "expected at least 2 file names, got 1"},
         {"check", "expected 1 file name, got 0"},
+        {"show", "expected 1 file name, got 0"},
+        {"show --where 'row < 5' --columns damage", "expected 1 file name, got 0"},
         {"merge-driver", "expected 3 to 4 file names, got 0"},
         {"merge-driver Weapons.dat Weapons.dat", "expected 3 to 4 file names, got 2"},
     };

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
-#include <random>
 
 #include "table_codec.h"
 #include "table_fixture.h"
@@ -32,6 +30,13 @@ Image Expected(const std::vector<Set>& sets, int named = -1, const char* name = 
     const std::string image = EncodedTable(table);
     return Image(image.begin(), image.end());
 }
+
+const std::string kEditUsage =
+    "usage: weapons-dat edit FILE ASSIGNMENT... [--where CONDITION] [--clamp] [--csv|--json] [-o OUT]\n"
+    "More: weapons-dat help edit\n";
+
+// The line under a quoted argument, its caret after `spaces`.
+std::string Caret(std::size_t spaces) { return std::string(spaces, ' ') + "^\n"; }
 
 std::string Summary(const std::string& counts) { return "weapons-dat: " + counts + "\n"; }
 
@@ -133,48 +138,44 @@ TEST_F(WeaponsDatRun, OutOfRangeRefusedOrClamped) {
 }
 
 TEST_F(WeaponsDatRun, EachMistakeIsSaidAndNothingWritten) {
-    const std::string usage =
-        "usage: weapons-dat edit FILE ASSIGNMENT... [--where CONDITION] [--clamp] [--csv|--json] "
-        "[-o OUT]\nMore: weapons-dat help edit\n";
     const std::string columns =
         "columns: row, id, name, range, unkn0, ammo, damage, unkn1, unkn2, overheat, recover, val0, val1, val2, "
         "val3, val4, val5, val6, val7, val8, val9, val10, val11, val12, val13, val14\n";
-    auto caret = [](std::size_t spaces) { return std::string(spaces, ' ') + "^\n"; };
     const struct {
         std::string args;
         std::string err;
     } cases[] = {
         {"\"damage*=1,2\"",
-         "weapons-dat: edit: \"damage*=1,2\": expected a number, a column or \"(\" at character 10\n" + caret(29)},
+         "weapons-dat: edit: \"damage*=1,2\": expected a number, a column or \"(\" at character 10\n" + Caret(29)},
         {"\"dmg*=2\"",
          "weapons-dat: edit: \"dmg*=2\": no column named dmg at character 1; the grid's \"Dmg\" "
          "column is unkn0\n" +
-             caret(20) + columns},
+             Caret(20) + columns},
         {"\"damage=1\" \"dammage=1\"",
          "weapons-dat: edit: \"dammage=1\": no column named dammage at character 1; did you mean damage?\n" +
-             caret(20) + columns},
+             Caret(20) + columns},
         {"\"damage=12e3\"",
-         "weapons-dat: edit: \"damage=12e3\": exponents aren't read at character 8; write 12000\n" + caret(27)},
+         "weapons-dat: edit: \"damage=12e3\": exponents aren't read at character 8; write 12000\n" + Caret(27)},
         {"\"damage=1\" --where \"name like 'C:\\\\Gun'\"",
          "weapons-dat: edit: \"name like 'C:\\\\Gun'\": in like, \"\\\" goes before *, ? or \\ to match that "
          "character: \\\\ for a \"\\\" at character 11\n" +
-             caret(30)},
+             Caret(30)},
         {"\"damage=pow(2, 3)\"", "weapons-dat: edit: \"damage=pow(2, 3)\": no function named pow at character 8\n" +
-                                     caret(27) + "functions: min, max, floor, ceil, round\n"},
+                                     Caret(27) + "functions: min, max, floor, ceil, round\n"},
         {"\"damage = ammo *\"",
-         "weapons-dat: edit: \"damage = ammo *\": expected a number, a column or \"(\" at character 16\n" + caret(35)},
+         "weapons-dat: edit: \"damage = ammo *\": expected a number, a column or \"(\" at character 16\n" + Caret(35)},
         {"\"damage=(ammo+1\"",
-         "weapons-dat: edit: \"damage=(ammo+1\": \"(\" without its \")\" at character 8\n" + caret(27)},
+         "weapons-dat: edit: \"damage=(ammo+1\": \"(\" without its \")\" at character 8\n" + Caret(27)},
         {"\"damage='x'\"",
-         "weapons-dat: edit: \"damage='x'\": a text where a number belongs at character 8\n" + caret(27)},
+         "weapons-dat: edit: \"damage='x'\": a text where a number belongs at character 8\n" + Caret(27)},
         {"\"damage=1\" --where \"damage like '1*'\"",
          "weapons-dat: edit: \"damage like '1*'\": like matches a text, such as name like 'Gun*' at character 1\n" +
-             caret(20)},
+             Caret(20)},
         {"\"damage=1\" --where \"ammo > 1 and\"",
-         "weapons-dat: edit: \"ammo > 1 and\": expected a number, a column or \"(\" at character 13\n" + caret(32)},
-        {"\"row=1\"", "weapons-dat: edit: \"row=1\": row can be read but not assigned at character 1\n" + caret(20)},
+         "weapons-dat: edit: \"ammo > 1 and\": expected a number, a column or \"(\" at character 13\n" + Caret(32)},
+        {"\"row=1\"", "weapons-dat: edit: \"row=1\": row can be read but not assigned at character 1\n" + Caret(20)},
         {"\"damage=1\" \"Damage*=2\"",
-         "weapons-dat: edit: \"Damage*=2\": damage is assigned twice at character 1\n" + caret(20)},
+         "weapons-dat: edit: \"Damage*=2\": damage is assigned twice at character 1\n" + Caret(20)},
         {"\"name='SeventeenCharsLong'\"",
          "weapons-dat: edit: \"name='SeventeenCharsLong'\": a name has at most 16 characters, got 18: "
          "\"SeventeenCharsLong\"\n"},
@@ -192,7 +193,7 @@ TEST_F(WeaponsDatRun, EachMistakeIsSaidAndNothingWritten) {
         {"\"damage=1\" --where \"1/(row-25) > 0\"",
          "weapons-dat: edit: row 25 \"Gun Z175\": --where: division by zero\n"
          "weapons-dat: edit: 1 error, nothing written\n"},
-        {"", "weapons-dat: expected an assignment after the file, such as damage*=1.2\n" + usage},
+        {"", "weapons-dat: expected an assignment after the file, such as damage*=1.2\n" + kEditUsage},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("weapons-dat edit Weapons.dat " + c.args + " -o Weapons.dat");
@@ -277,56 +278,178 @@ TEST_F(WeaponsDatRun, ACsvInAndOutAndStandardInput) {
     EXPECT_NE(std::string::npos, bad.err.find("bad.csv:5: row 3: column damage:")) << bad.err;
 }
 
-// Random tables and random edits: what -o writes is what apply makes of the
-// edit's own change set, and both fail together.
-TEST_F(WeaponsDatRun, EditWritesWhatApplyMakesOfItsChangeSet) {
-    std::mt19937 random(23);
-    auto below = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
-    const char* const columns[] = {"id", "range", "ammo", "damage", "overheat", "val0", "val7", "val14"};
-    const char* const operators[] = {"+", "-", "*", "/"};
-    std::function<std::string(int)> expression = [&](int depth) -> std::string {
-        switch (depth > 2 ? below(2) : below(6)) {
-        case 0: return std::to_string(below(300)) + (below(2) ? "." + std::to_string(below(100)) : "");
-        case 1: return columns[below(8)];
-        case 2: return expression(depth + 1) + " " + operators[below(4)] + " " + expression(depth + 1);
-        case 3: return "(" + expression(depth + 1) + ")";
-        case 4: return std::string(below(2) ? "floor(" : "round(") + expression(depth + 1) + ")";
-        default: return "max(" + expression(depth + 1) + ", " + expression(depth + 1) + ")";
-        }
-    };
-    const char* const comparisons[] = {"<", "<=", ">", ">=", "==", "!="};
-    for (int round = 0; round < 25; ++round) {
-        Table table{};
-        for (int row = 0; row < kWeaponCount; ++row) {
-            for (const Column& column : Columns())
-                if (column.kind == ColumnKind::kId || column.kind == ColumnKind::kStat ||
-                    column.kind == ColumnKind::kByte) {
-                    const Range range = NumberRange(column.kind);
-                    NumberCell(table, row, column) = std::uniform_int_distribution<int>(range.min, range.max)(random);
-                }
-            std::snprintf(table.name[row], kNameSize, "W%d", below(1000));
-        }
-        const std::string image = EncodedTable(table);
-        WriteBytes(dir / "table.dat", Image(image.begin(), image.end()));
+// A mod that more than doubled some damage, set back to vanilla's with
+// --ref, and the long way: the change set from the mod to vanilla, only its
+// damage lines where the mod had doubled it, applied to the mod. Vanilla as a
+// Weapons.dat, its CSV and its JSON.
+TEST_F(WeaponsDatRun, AResetToVanillaIsTheLongWayInOneCall) {
+    ASSERT_EQ(0, Run("edit Weapons.dat \"damage*=3\" \"ammo+=1\" --where \"row < 4\" -o \"my mod.dat\"").status);
+    ASSERT_EQ(0, Run("edit \"my mod.dat\" \"damage+=1\" --where \"row >= 20\" -o \"my mod.dat\"").status);
+    ASSERT_EQ(0, Run("dump Weapons.dat --json -o vanilla.json").status);
+    const Result diff = Run("diff \"my mod.dat\" Weapons.dat --csv");
+    ASSERT_EQ(1, diff.status);
+    std::string filtered;
+    for (const std::string& line : Lines(diff.out)) {
+        const bool doubled = line.find(",damage,") != std::string::npos &&
+                             std::stoi(line.substr(line.rfind(',', line.rfind(',') - 1) + 1)) >
+                                 2 * std::stoi(line.substr(line.rfind(',') + 1));
+        if (filtered.empty() || doubled) filtered += line + "\n";
+    }
+    WriteText(dir / "reset.csv", filtered);
+    ASSERT_EQ(0, Run("apply \"my mod.dat\" reset.csv -o long.dat").status);
+    EXPECT_NE(ReadBytes(dir / "my mod.dat"), ReadBytes(dir / "long.dat"));
+    before = Files();
+    for (const char* vanilla : {"Weapons.dat", "weapons.csv", "vanilla.json"}) {
+        SCOPED_TRACE(vanilla);
+        fs::remove(dir / "short.dat");
+        const Result reset = Run(std::string("edit \"my mod.dat\" \"damage=vanilla.damage\" --ref vanilla=") + vanilla +
+                                 " --where \"damage > vanilla.damage * 2\" -o short.dat");
+        EXPECT_EQ(0, reset.status);
+        EXPECT_EQ(Summary("4 weapons match, 4 fields change"), reset.err);
+        EXPECT_EQ(ReadBytes(dir / "long.dat"), ReadBytes(dir / "short.dat"));
+    }
+    // Names compare as texts, there as here.
+    const Result renamed = Run("edit \"my mod.dat\" \"name='Laser'\" --where \"row == 3\" -o \"my mod.dat\"");
+    ASSERT_EQ(0, renamed.status);
+    const Result differ =
+        Run("show \"my mod.dat\" --ref v=Weapons.dat --where \"name != v.name or v.name like 'gun z*'\" --columns id");
+    EXPECT_EQ(0, differ.status);
+    EXPECT_EQ("row,name,id\n3,Laser,-56\n25,Gun Z175,110\n", differ.out);
+}
+
+// Each mistake of --ref is said, exit 2, and nothing is written; nor is an
+// output let onto a file --ref reads.
+TEST_F(WeaponsDatRun, EachMistakeOfRefIsSaid) {
+    const struct {
         std::string args;
-        std::vector<const char*> assigned(std::begin(columns), std::end(columns));
-        std::shuffle(assigned.begin(), assigned.end(), random);
-        for (int i = 0, count = 1 + below(3); i < count; ++i)
-            args += " \"" + std::string(assigned[i]) + (below(2) ? "=" : "*=") + expression(0) + "\"";
-        if (below(3)) args += " \"name='W" + std::to_string(below(10)) + "'\"";
-        if (below(2)) args += " --where \"" + expression(1) + " " + comparisons[below(6)] + " " + expression(1) + "\"";
-        if (below(2)) args += " --clamp";
-        SCOPED_TRACE("weapons-dat edit table.dat" + args);
-        fs::remove(dir / "out.dat");
-        fs::remove(dir / "applied.dat");
-        const Result written = Run("edit table.dat" + args + " -o out.dat");
-        const Result csv = Run("edit table.dat" + args + " --csv");
-        EXPECT_EQ(written.status, csv.status);
-        EXPECT_EQ(written.err, csv.err);
-        if (written.status != 0) continue;
-        WriteBytes(dir / "changes.csv", Image(csv.out.begin(), csv.out.end()));
-        ASSERT_EQ(0, Run("apply table.dat changes.csv -o applied.dat").status);
-        EXPECT_EQ(ReadBytes(dir / "out.dat"), ReadBytes(dir / "applied.dat"));
+        std::string err;
+    } cases[] = {
+        {"--ref damage=weapons.csv", "weapons-dat: the --ref name damage is a column's\n" + kEditUsage},
+        {"--ref VAL14=weapons.csv", "weapons-dat: the --ref name VAL14 is a column's\n" + kEditUsage},
+        {"--ref Max=weapons.csv", "weapons-dat: the --ref name Max is a function's\n" + kEditUsage},
+        {"--ref and=weapons.csv", "weapons-dat: the --ref name and is a word of conditions\n" + kEditUsage},
+        {"--ref v=weapons.csv --ref V=Weapons.dat", "weapons-dat: --ref V given twice\n" + kEditUsage},
+        {"--ref \"my file=weapons.csv\"",
+         "weapons-dat: a --ref name is a word of letters, digits and _, such as vanilla; got \"my file\"\n" +
+             kEditUsage},
+        {"--ref weapons.csv",
+         "weapons-dat: --ref takes NAME=FILE, such as vanilla=Weapons.dat; got weapons.csv\n" + kEditUsage},
+        {"--ref v=", "weapons-dat: --ref takes NAME=FILE, such as vanilla=Weapons.dat; got v=\n" + kEditUsage},
+        {"--ref v=weapons.csv --where \"damage > w.damage\"",
+         "weapons-dat: edit: \"damage > w.damage\": no file named w by --ref at character 10; did you mean v?\n" +
+             Caret(29) + "files by --ref: v\n"},
+        {"--ref vanilla=weapons.csv --where \"vanila.damage > 0\"",
+         "weapons-dat: edit: \"vanila.damage > 0\": no file named vanila by --ref at character 1; did you mean "
+         "vanilla?\n" +
+             Caret(20) + "files by --ref: vanilla\n"},
+        {"--ref v=weapons.csv --where \"v.dammage > 0\"",
+         "weapons-dat: edit: \"v.dammage > 0\": no column named dammage at character 3; did you mean damage?\n" +
+             Caret(22) +
+             "columns: row, id, name, range, unkn0, ammo, damage, unkn1, unkn2, overheat, recover, val0, val1, "
+             "val2, val3, val4, val5, val6, val7, val8, val9, val10, val11, val12, val13, val14\n"},
+        {"--ref v=weapons.csv --where \"v > 0\"",
+         "weapons-dat: edit: \"v > 0\": expected \".\" and a column after v: v.COLUMN at character 3\n" + Caret(22)},
+        {"--ref v=weapons.csv --where \"v. > 0\"",
+         "weapons-dat: edit: \"v. > 0\": expected a column after \"v.\" at character 3\n" + Caret(22)},
+        {"--ref v=missing.csv", "weapons-dat: cannot read missing.csv: No such file or directory\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string args = "edit Weapons.dat \"damage=1\" " + c.args + " -o Weapons.dat";
+        SCOPED_TRACE(args);
+        const Result result = Run(args);
+        EXPECT_EQ(2, result.status);
+        EXPECT_EQ("", result.out);
+        EXPECT_EQ(c.err, result.err);
+        EXPECT_EQ(SampleImage(), ReadBytes(dir / "Weapons.dat"));
+        EXPECT_EQ(before, Files());
+    }
+    const Result twice = Run("edit - \"damage=1\" --ref v=- <weapons.csv");
+    EXPECT_EQ(2, twice.status);
+    EXPECT_EQ("weapons-dat: - given twice: standard input can be read once\n" + kEditUsage, twice.err);
+    const Result assigned = Run("edit Weapons.dat \"v.damage=1\" --ref v=weapons.csv");
+    EXPECT_EQ(2, assigned.status);
+    EXPECT_EQ("weapons-dat: edit: \"v.damage=1\": another file's values can be read, not assigned at character 1\n" +
+                  Caret(20),
+              assigned.err);
+    for (const char* output : {"weapons.csv", "./weapons.csv"}) {
+        const Result onto = Run(std::string("edit Weapons.dat \"damage=v.ammo\" --ref v=weapons.csv -o ") + output);
+        EXPECT_EQ(2, onto.status);
+        EXPECT_NE(std::string::npos, onto.err.find("weapons.csv")) << onto.err;
+        EXPECT_EQ(before, Files());
+        EXPECT_EQ(Text(GOLDEN_CSV), Text(dir / "weapons.csv"));
+    }
+}
+
+// show writes nothing but standard output: CSV to a pipe as dump writes it,
+// the columns asked for after row and name, and exit 1 when no weapon
+// matches.
+TEST_F(WeaponsDatRun, ShowSelectsRowsAndColumns) {
+    const std::string header = Lines(Text(GOLDEN_CSV))[0];
+    const struct {
+        std::string args;
+        int status;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {"show Weapons.dat --where \"row == 3 or row == 5\" --columns DAMAGE,ammo,name,row", 0,
+         "row,name,damage,ammo\n3,Gun D21,10524,9547\n5,Gun F35,15586,14609\n", ""},
+        {"show - --where \"name like '*z*'\" --columns val14,name_bytes <Weapons.dat", 0,
+         "row,name,val14,name_bytes\n"
+         "25,Gun Z175,57,47 75 6E 20 5A 31 37 35 00 7A 7A 7A 7A 7A 7A 7A\n",
+         ""},
+        {"show edited.csv --ref v=Weapons.dat --where \"damage != v.damage\" --columns damage", 0,
+         "row,name,damage\n3,Gun D21,1000\n", ""},
+        {"show Weapons.dat --where \"row > 25\"", 1, Replaced(header, "row,id,name,", "row,name,id,") + "\n",
+         "weapons-dat: no weapon matches\n"},
+        {"show Weapons.dat --where \"row == 1\" --columns id --json", 0,
+         "{\n  \"weapons\": [\n    {\n      \"row\": 1,\n      \"name\": \"Gun B7\",\n      \"id\": -34\n    }\n  "
+         "]\n}\n",
+         ""},
+        {"show Weapons.dat --where \"row > 25\" --json", 1, "{\n  \"weapons\": []\n}\n",
+         "weapons-dat: no weapon matches\n"},
+        {"show Weapons.dat --where \"1 / (row - 2) > 0\"", 2, "",
+         "weapons-dat: show: row 2 \"Gun C14\": --where: division by zero\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Result result = Run(c.args);
+        EXPECT_EQ(c.status, result.status);
+        EXPECT_EQ(c.out, result.out);
+        EXPECT_EQ(c.err, result.err);
+        EXPECT_EQ(before, Files());
+    }
+    // All columns, row and name first, each line as dump writes it.
+    for (const char* args : {"show Weapons.dat", "show weapons.csv --csv"}) {
+        const Result all = Run(args);
+        EXPECT_EQ(0, all.status);
+        const std::vector<std::string> lines = Lines(all.out), dumped = Lines(Text(GOLDEN_CSV));
+        ASSERT_EQ(dumped.size(), lines.size());
+        EXPECT_EQ(Replaced(header, "row,id,name,", "row,name,id,"), lines[0]);
+        EXPECT_EQ(Replaced(dumped[5], "4,-16,SixteenCharsLong,", "4,SixteenCharsLong,-16,"), lines[5]);
+    }
+    const std::string show_usage =
+        "usage: weapons-dat show FILE [--where CONDITION] [--columns COL,...] "
+        "[--csv|--json]\nMore: weapons-dat help show\n";
+    const std::pair<std::string, std::string> mistakes[] = {
+        {"show", "weapons-dat: expected 1 file name, got 0\n" + show_usage},
+        {"show Weapons.dat -o out.csv", "weapons-dat: unknown option -o\n" + show_usage},
+        {"show Weapons.dat --columns damage,dmg",
+         "weapons-dat: --columns: no column named \"dmg\"; columns: " + header + "\n" + show_usage},
+        {"show Weapons.dat --columns damage,",
+         "weapons-dat: --columns: no column named \"\"; columns: " + header + "\n" + show_usage},
+        {"show Weapons.dat --csv --json", "weapons-dat: --json and --csv don't go together\n" + show_usage},
+        {"show Weapons.dat --ref row=weapons.csv", "weapons-dat: the --ref name row is a column's\n" + show_usage},
+        {"show Weapons.dat --where \"damage = 1\"",
+         "weapons-dat: show: \"damage = 1\": \"=\" assigns; compare with \"==\" at character 8\n" +
+             std::string(27, ' ') + "^\n"},
+    };
+    for (const auto& [args, err] : mistakes) {
+        SCOPED_TRACE(args);
+        const Result result = Run(args);
+        EXPECT_EQ(2, result.status);
+        EXPECT_EQ("", result.out);
+        EXPECT_EQ(err, result.err);
+        EXPECT_EQ(before, Files());
     }
 }
 

@@ -45,6 +45,8 @@ completes "--help" weapons-dat --h
 completes "merge merge-driver" weapons-dat help me
 completes "--prefer" weapons-dat merge --p
 completes "--where" weapons-dat edit W.dat --w
+completes "--columns --csv" weapons-dat show W.dat --c
+completes "--ref --raw-names" weapons-dat show W.dat --r
 completes "-o --textconv --sep --excel --raw-names --json --help" weapons-dat dump -
 completes "" weapons-dat check W.dat -o
 completes "" weapons-dat nosuch -

@@ -97,6 +97,16 @@ protected:
         return mknod(path.c_str(), S_IFCHR | 0666, makedev(1, minor)) == 0;
     }
 
+    // A pseudo-terminal: `seen` the program's end, `terminal` the end that
+    // reads what it shows, without waiting.
+    static bool OpenTerminal(int& terminal, int& seen) {
+        terminal = posix_openpt(O_RDWR | O_NOCTTY);
+        if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) return false;
+        seen = open(ptsname(terminal), O_RDWR | O_NOCTTY);
+        fcntl(terminal, F_SETFL, O_NONBLOCK);
+        return seen >= 0;
+    }
+
     fs::path root, dir;
     Image loaded;  // what load of the golden CSV writes
 };
@@ -241,13 +251,8 @@ TEST_F(WeaponsDatTargets, FullStandardOutputIsAnError) {
 // A Weapons.dat's bytes would garble a terminal: refused, with a hint, as
 // compressors refuse; text still goes there.
 TEST_F(WeaponsDatTargets, WeaponsDatIsNotWrittenToATerminal) {
-    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(terminal, 0);
-    ASSERT_EQ(0, grantpt(terminal));
-    ASSERT_EQ(0, unlockpt(terminal));
-    const int seen = open(ptsname(terminal), O_RDWR | O_NOCTTY);
-    ASSERT_GE(seen, 0);
-    fcntl(terminal, F_SETFL, O_NONBLOCK);
+    int terminal = -1, seen = -1;
+    ASSERT_TRUE(OpenTerminal(terminal, seen));
     for (const std::vector<std::string>& args :
          std::vector<std::vector<std::string>>{{"load", "weapons.csv", "-o", "-"},
                                                {"apply", "Weapons.dat", "../changes.csv", "-o", "-"},
@@ -264,6 +269,34 @@ TEST_F(WeaponsDatTargets, WeaponsDatIsNotWrittenToATerminal) {
     const Result shown = Run({"diff", "Weapons.dat", "weapons.csv", "--csv"}, seen);
     EXPECT_EQ(0, shown.status) << shown.err;
     EXPECT_EQ("row,weapon,column,from,to\r\n", Drain(terminal));
+    close(seen);
+    close(terminal);
+}
+
+// show aligns its columns on a terminal, names to the left and numbers to
+// the right, and writes CSV to anything else.
+TEST_F(WeaponsDatTargets, ShowIsAlignedOnATerminal) {
+    int terminal = -1, seen = -1;
+    ASSERT_TRUE(OpenTerminal(terminal, seen));
+    const std::vector<std::string> args = {"show",      "Weapons.dat", "--where", "row == 4 or row >= 24",
+                                           "--columns", "id,damage"};
+    const Result shown = Run(args, seen);
+    EXPECT_EQ(0, shown.status) << shown.err;
+    EXPECT_EQ(
+        "row  name               id  damage\r\n"
+        "  4  SixteenCharsLong  -16   13055\r\n"
+        " 24  Gun Y168          104   63675\r\n"
+        " 25  Gun Z175          110     670\r\n",
+        Drain(terminal));
+    std::vector<std::string> csv = args;
+    csv.push_back("--csv");
+    const Result asked = Run(csv, seen);
+    EXPECT_EQ(0, asked.status) << asked.err;
+    EXPECT_EQ("row,name,id,damage\r\n4,SixteenCharsLong,-16,13055\r\n24,Gun Y168,104,63675\r\n25,Gun Z175,110,670\r\n",
+              Drain(terminal));
+    const Result piped = Run(args);
+    EXPECT_EQ("row,name,id,damage\n4,SixteenCharsLong,-16,13055\n24,Gun Y168,104,63675\n25,Gun Z175,110,670\n",
+              piped.out);
     close(seen);
     close(terminal);
 }

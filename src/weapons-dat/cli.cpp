@@ -19,8 +19,8 @@ constexpr std::size_t kConsoleWidth = 80;
 constexpr std::size_t kLineWidth = kConsoleWidth - 1;
 
 // Every command, in the order --help lists them.
-const Command* const kCommands[] = {&kDumpCommand, &kLoadCommand,  &kDiffCommand,  &kApplyCommand,
-                                    &kEditCommand, &kMergeCommand, &kCheckCommand, &kMergeDriverCommand};
+const Command* const kCommands[] = {&kDumpCommand, &kLoadCommand,  &kDiffCommand,  &kApplyCommand,      &kEditCommand,
+                                    &kShowCommand, &kMergeCommand, &kCheckCommand, &kMergeDriverCommand};
 
 const char kAbout[] =
     "Reads, writes and compares Weapons.dat, the weapon table of Vantrell, byte for\n"
@@ -238,7 +238,7 @@ int Run(const Command& command, const std::vector<std::string>& words) {
             has_output = true;
             args.output = words[++i];
             if (args.output.empty()) return Usage("-o needs a file name", &command);
-        } else if (option && HasOption(args, option->name)) {
+        } else if (option && !option->repeatable && HasOption(args, option->name)) {
             // Which of two a script meant can't be told, as for -o.
             return Usage(std::string(option->name) + " given twice", &command);
         } else if (option && option->takes_value) {
@@ -304,6 +304,13 @@ std::string OptionValue(const Args& args, const char* name) {
     for (const auto& [given, value] : args.options)
         if (given == name) return value;
     return "";
+}
+
+std::vector<std::string> OptionValues(const Args& args, const char* name) {
+    std::vector<std::string> values;
+    for (const auto& [given, value] : args.options)
+        if (given == name) values.push_back(value);
+    return values;
 }
 
 NameCoding NameCodingOf(const Args& args) {

@@ -16,10 +16,12 @@ constexpr int kExitTrouble = 2;  // usage, a file that can't be read or written,
 enum class OutputRule { kNone, kAllowed, kRequired };
 
 // An option beyond -o, such as "--csv"; one that takes a value is given as
-// "--prefer later" or "--prefer=later".
+// "--prefer later" or "--prefer=later". Only a repeatable one may be given
+// more than once.
 struct Option {
     const char* name;
     bool takes_value;
+    bool repeatable = false;
 };
 
 struct Args {
@@ -28,9 +30,11 @@ struct Args {
     std::vector<std::pair<std::string, std::string>> options;  // each once, with its value or ""
 };
 
-// Whether `name` was given, and its value; the command line has each once.
+// Whether `name` was given, and its value; the command line has each once
+// but a repeatable one, whose values are all in OptionValues.
 bool HasOption(const Args& args, const char* name);
 std::string OptionValue(const Args& args, const char* name);
+std::vector<std::string> OptionValues(const Args& args, const char* name);
 
 // dump's, load's, diff's, apply's and merge's option for names' bytes as
 // they are, as 1.0.0 wrote and read them, and the coding the arguments ask
@@ -75,3 +79,4 @@ extern const Command kApplyCommand;
 extern const Command kEditCommand;
 extern const Command kMergeCommand;
 extern const Command kMergeDriverCommand;
+extern const Command kShowCommand;

@@ -152,6 +152,8 @@ expect 0 edit-out edit saved.dat "overheat=min(overheat, 500)" "range=ammo" "amm
 expect 0 edit-clamp edit saved.dat "damage*=100" "id=-2.5" --clamp -o -
 expect 2 edit-range edit saved.dat "damage*=100" -o -
 expect 2 edit-syntax edit saved.dat "damage*=1,2" -o -
+expect 0 edit-ref edit edited.csv "damage=vanilla.damage" --ref vanilla=saved.dat --where "damage != vanilla.damage" -o -
+expect 0 show show saved.dat --ref v=edited.csv --where "damage != v.damage or name like 'gun ?1*'" --columns damage,id
 # edit's outcomes and messages a script branches on, and its arithmetic at
 # the edges of its digits.
 expect 1 edit-no-match edit saved.dat "damage=1" --where "row > 25" -o -

@@ -1,12 +1,11 @@
 #include <cstdio>
-#include <cstring>
 
-#include "cells.h"
 #include "change_set_csv.h"
 #include "change_set_json.h"
 #include "command.h"
 #include "door.h"
-#include "edit_language.h"
+#include "edit_table.h"
+#include "formulas.h"
 #include "in_out.h"
 #include "messages.h"
 #include "table_diff.h"
@@ -16,97 +15,8 @@ namespace {
 
 const char kPrefix[] = "weapons-dat: edit: ";
 
-// dump's columns as the edit language uses them, in the same order.
-std::vector<EditColumn> EditColumns() {
-    std::vector<EditColumn> columns;
-    for (const Column& column : Columns()) {
-        const bool number = column.kind != ColumnKind::kName && column.kind != ColumnKind::kNameBytes;
-        const Range range = number ? NumberRange(column.kind) : Range{0, 0};
-        const EditUse use = column.kind == ColumnKind::kRow         ? EditUse::kReadOnly
-                            : column.kind == ColumnKind::kName      ? EditUse::kText
-                            : column.kind == ColumnKind::kNameBytes ? EditUse::kNone
-                                                                    : EditUse::kNumber;
-        const char* caption = column.kind == ColumnKind::kStat ? stat_column_captions[column.index] : "";
-        columns.push_back({column.name, use, range.min, range.max, caption});
-    }
-    return columns;
-}
-
-// A weapon's values by column, its name as dump writes it.
-std::vector<EditValue> WeaponValues(const Table& table, int row, NameCoding coding) {
-    std::vector<EditValue> values(Columns().size());
-    for (std::size_t c = 0; c < Columns().size(); ++c) {
-        const Column& column = Columns()[c];
-        if (column.kind == ColumnKind::kRow)
-            values[c].number = row;
-        else if (column.kind == ColumnKind::kName)
-            values[c].text = NameText(table.name[row], coding);
-        else if (column.kind != ColumnKind::kNameBytes)
-            values[c].number = NumberCell(table, row, column);
-    }
-    return values;
-}
-
-// Each assignment of a name, its text as load reads a name cell: the bytes
-// that, with a NUL, go over the stored ones. False once what is wrong is said.
-bool NameBytes(const Edit& edit, const std::vector<std::string>& arguments, NameCoding coding,
-               std::vector<std::string>& names) {
-    names.assign(edit.assignments.size(), "");
-    for (std::size_t i = 0; i < edit.assignments.size(); ++i) {
-        const Column& column = Columns()[edit.assignments[i].column];
-        if (column.kind != ColumnKind::kName) continue;
-        Value value;
-        const std::string why = ReadCell(column, edit.assignments[i].text, coding, value);
-        if (!why.empty()) {
-            std::fprintf(stderr, "%s%s: %s\n", kPrefix, Quoted(arguments[i]).c_str(), why.c_str());
-            return false;
-        }
-        names[i].assign(value.name, strnlen(value.name, kNameSize));
-    }
-    return true;
-}
-
-struct Edited {
-    Table table;
-    int matches = 0;
-    int clamped = 0;
-    std::vector<std::string> faults;  // each with its weapon
-};
-
-Edited EditTable(const Table& table, const Edit& edit, const std::vector<std::string>& names, NameCoding coding,
-                 bool clamp) {
-    const std::vector<EditColumn> columns = EditColumns();
-    Edited edited;
-    edited.table = table;
-    for (int row = 0; row < kWeaponCount; ++row) {
-        const EditOutcome outcome = EditWeapon(edit, columns, WeaponValues(table, row, coding), clamp);
-        for (const std::string& fault : outcome.faults)
-            edited.faults.push_back(WeaponLabel(table, row, coding) + ": " + fault);
-        if (!outcome.selected) continue;
-        ++edited.matches;
-        edited.clamped += outcome.clamped;
-        for (std::size_t i = 0; i < edit.assignments.size(); ++i) {
-            const Column& column = Columns()[edit.assignments[i].column];
-            if (column.kind != ColumnKind::kName) {
-                NumberCell(edited.table, row, column) = outcome.values[edit.assignments[i].column].number;
-            } else {
-                PutNameText(edited.table.name[row], names[i]);
-            }
-        }
-    }
-    return edited;
-}
-
 std::string Count(int count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-// An argument's text in UTF-8, as names are compared and read: one that
-// isn't UTF-8 is Windows-1252, as a Command Prompt passes it, and read as a
-// CSV that isn't UTF-8 is; not one cut short at its first accent.
-std::string InUtf8(const std::string& argument, NameCoding coding) {
-    if (coding != NameCoding::kWindows1252 || Utf8ErrorAt(argument) == std::string::npos) return argument;
-    return Windows1252ToUtf8(argument);
 }
 
 int EditFile(const Args& args) {
@@ -118,29 +28,31 @@ int EditFile(const Args& args) {
     for (std::size_t i = 1; i < args.operands.size(); ++i) assignments.push_back(InUtf8(args.operands[i], coding));
     if (assignments.empty())
         return UsageError("expected an assignment after the file, such as damage*=1.2", kEditCommand);
+    Formulas formulas;
+    const int given = GivenReferences(args, kEditCommand, formulas);
+    if (given != kExitOk) return given;
     const bool where = HasOption(args, "--where");
     const std::string condition = InUtf8(OptionValue(args, "--where"), coding);
-    Edit edit;
+    if (!ParsedFormulas(kPrefix, assignments, where ? &condition : nullptr, formulas)) return kExitTrouble;
+    const Edit& edit = formulas.edit;
+    std::vector<std::string> names;
     std::size_t wrong = 0;
-    EditSyntaxError error;
-    if (!ParseEdit(assignments, where ? &condition : nullptr, EditColumns(), edit, wrong, error)) {
-        const std::string message =
-            EditSyntaxMessage(kPrefix, wrong < assignments.size() ? assignments[wrong] : condition, error);
-        std::fputs(message.c_str(), stderr);
+    const std::string unstored = AssignedNames(edit, coding, names, wrong);
+    if (!unstored.empty()) {
+        std::fprintf(stderr, "%s%s: %s\n", kPrefix, Quoted(assignments[wrong]).c_str(), unstored.c_str());
         return kExitTrouble;
     }
-    std::vector<std::string> names;
     Table table;
-    if (!NameBytes(edit, assignments, coding, names) || !ReadTable(args.operands[0], table, coding))
-        return kExitTrouble;
-    const Edited edited = EditTable(table, edit, names, coding, HasOption(args, "--clamp"));
+    if (!ReadTable(args.operands[0], table, coding) || !ReadReferences(coding, formulas)) return kExitTrouble;
+    const EditedTable edited = EditTable(table, edit, names, coding, HasOption(args, "--clamp"), formulas.tables);
+    const int matches = static_cast<int>(edited.matched.size());
     if (!edited.faults.empty()) {
         for (const std::string& fault : edited.faults) std::fprintf(stderr, "%s%s\n", kPrefix, fault.c_str());
         Say("edit: " + Count(static_cast<int>(edited.faults.size()), "error", "errors") + ", nothing written");
         return kExitTrouble;
     }
     // As grep: a script can tell a condition that selects nothing.
-    if (edited.matches == 0) {
+    if (matches == 0) {
         Say("no weapon matches, nothing written");
         // The JSON preview still says so in its counts, for a script that
         // reads them.
@@ -159,7 +71,7 @@ int EditFile(const Args& args) {
         status = WriteText(ChangeSetCsv(changes, table, coding), args.output);
     } else if (HasOption(args, kJsonOption.name)) {
         const JsonCounts counts = {
-            {"matched", edited.matches}, {"changed", static_cast<int>(changes.size())}, {"clamped", edited.clamped}};
+            {"matched", matches}, {"changed", static_cast<int>(changes.size())}, {"clamped", edited.clamped}};
         status = WriteText(ChangeSetJson(changes, table, counts), args.output);
     } else if (!args.output.empty()) {
         MayWriteOver(args.operands[0]);  // edit -o FILE writes FILE in place
@@ -170,7 +82,7 @@ int EditFile(const Args& args) {
         status = WriteText(preview, "");
     }
     if (status != kExitOk) return status;
-    std::string summary = Count(edited.matches, "weapon matches", "weapons match") + ", " +
+    std::string summary = Count(matches, "weapon matches", "weapons match") + ", " +
                           Count(static_cast<int>(changes.size()), "field changes", "fields change");
     if (edited.clamped > 0) summary += ", " + std::to_string(edited.clamped) + " clamped";
     Say(summary);
@@ -203,6 +115,12 @@ const Command kEditCommand = {
     "name == 'text', name != 'text' or name like 'Gun*' (* any characters, ? one,\n"
     "\\*, \\? and \\\\ those characters themselves, ASCII letters in any case),\n"
     "combined with not, and, or (binding in that order) and parentheses.\n"
+    "With --ref NAME=FILE2 (given once for each file) both read NAME.COLUMN, the\n"
+    "same row's value in FILE2, a .dat, a .csv or JSON read as FILE is; it sets a\n"
+    "field back to vanilla's:\n"
+    "  weapons-dat edit mod.dat \"damage=vanilla.damage\" --ref vanilla=Weapons.dat\n"
+    "      --where \"damage > vanilla.damage * 2\" -o mod.dat\n"
+    "NAME is a word that is no column's or function's; NAME.name compares as name.\n"
     "Every right side is computed from the values before the call, so\n"
     "\"range=ammo\" \"ammo=range\" swaps them. Each operation's result is taken to\n"
     "12 significant digits and what is stored is rounded to a whole number as on\n"
@@ -226,6 +144,6 @@ const Command kEditCommand = {
     1,
     kAnyNumber,
     OutputRule::kAllowed,
-    {{"--where", true}, {"--clamp", false}, {"--csv", false}, kRawNamesOption, kJsonOption},
+    {{"--where", true}, {"--clamp", false}, {"--csv", false}, kRefOption, kRawNamesOption, kJsonOption},
     EditFile,
 };

@@ -30,6 +30,18 @@ const std::vector<Column>& Columns() {
     return columns;
 }
 
+std::vector<int> AllRows() {
+    std::vector<int> rows(kWeaponCount);
+    for (int row = 0; row < kWeaponCount; ++row) rows[row] = row;
+    return rows;
+}
+
+std::vector<std::size_t> AllColumns() {
+    std::vector<std::size_t> columns(Columns().size());
+    for (std::size_t c = 0; c < columns.size(); ++c) columns[c] = c;
+    return columns;
+}
+
 const Column& ColumnOfKind(ColumnKind kind) {
     for (const Column& column : Columns())
         if (column.kind == kind) return column;

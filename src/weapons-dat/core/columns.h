@@ -20,6 +20,11 @@ struct Column {
 // table's order, the byte values val0..val14, name_bytes. Their one list.
 const std::vector<Column>& Columns();
 
+// Every row, in order, and every column's index in Columns(): the whole
+// table, where a command takes some rows and columns of it.
+std::vector<int> AllRows();
+std::vector<std::size_t> AllColumns();
+
 // The first column of Columns() of `kind`.
 const Column& ColumnOfKind(ColumnKind kind);
 

@@ -45,8 +45,9 @@ bool Like(std::string_view text, std::string_view pattern) {
 
 class Evaluator {
 public:
-    Evaluator(const EditExpression& expression, const std::vector<EditValue>& values)
-        : nodes_(expression.nodes), values_(values) {}
+    Evaluator(const EditExpression& expression, const std::vector<EditValue>& values,
+              const std::vector<std::vector<EditValue>>& referenced)
+        : nodes_(expression.nodes), values_(values), referenced_(referenced) {}
 
     int Root() const { return static_cast<int>(nodes_.size()) - 1; }
     const std::string& Fault() const { return fault_; }
@@ -56,7 +57,7 @@ public:
         const auto operand = [&](std::size_t i) { return Number(node.operands[i]); };
         switch (node.op) {
         case EditOp::kNumber: return node.number;
-        case EditOp::kColumn: return values_[node.column].number;
+        case EditOp::kColumn: return ValueOf(node).number;
         case EditOp::kNegate: return -operand(0);
         case EditOp::kAdd: return Checked(operand(0) + operand(1));
         case EditOp::kSubtract: return Checked(operand(0) - operand(1));
@@ -82,7 +83,7 @@ public:
 
     const std::string& Text(int at) {
         const EditNode& node = nodes_[at];
-        return node.op == EditOp::kColumn ? values_[node.column].text : node.text;
+        return node.op == EditOp::kColumn ? ValueOf(node).text : node.text;
     }
 
     bool Truth(int at) {
@@ -107,6 +108,10 @@ public:
     }
 
 private:
+    const EditValue& ValueOf(const EditNode& node) const {
+        return (node.source == 0 ? values_ : referenced_[node.source - 1])[node.column];
+    }
+
     // A result to 12 significant digits, or a fault past what a double holds.
     double Checked(double result) {
         if (std::isfinite(result)) return Decimal(result);
@@ -120,6 +125,7 @@ private:
 
     const std::vector<EditNode>& nodes_;
     const std::vector<EditValue>& values_;
+    const std::vector<std::vector<EditValue>>& referenced_;
     std::string fault_;
 };
 
@@ -130,12 +136,12 @@ std::string RangeText(const EditColumn& column) {
 }  // namespace
 
 EditOutcome EditWeapon(const Edit& edit, const std::vector<EditColumn>& columns, const std::vector<EditValue>& values,
-                       bool clamp) {
+                       bool clamp, const std::vector<std::vector<EditValue>>& referenced) {
     EditOutcome outcome;
     outcome.values = values;
     outcome.selected = true;
     if (!edit.condition.nodes.empty()) {
-        Evaluator condition(edit.condition, values);
+        Evaluator condition(edit.condition, values, referenced);
         outcome.selected = condition.Truth(condition.Root());
         if (!condition.Fault().empty()) {
             outcome.selected = false;
@@ -150,7 +156,7 @@ EditOutcome EditWeapon(const Edit& edit, const std::vector<EditColumn>& columns,
             value.text = assignment.text;
             continue;
         }
-        Evaluator evaluator(assignment.value, values);
+        Evaluator evaluator(assignment.value, values, referenced);
         double whole = RoundHalfAway(evaluator.Number(evaluator.Root()));
         if (!evaluator.Fault().empty()) {
             outcome.faults.push_back(column.name + ": " + evaluator.Fault());

@@ -1,7 +1,9 @@
 // The language of weapons-dat edit: assignments such as damage*=1.2 and
 // conditions such as "ammo >= 10 and name like 'Gun*'", parsed, then
 // evaluated on one weapon's values at a time. It knows the columns only as
-// the caller describes them, and does no I/O.
+// the caller describes them, and does no I/O. Other files' values are read
+// by the names the caller gives them, as vanilla.damage: the same columns
+// of the same weapon there.
 #pragma once
 
 #include <cstddef>
@@ -65,6 +67,7 @@ struct EditNode {
     double number = 0;          // kNumber
     std::string text;           // kText
     int column = -1;            // kColumn
+    int source = 0;             // kColumn: 0 the weapon's own value, else that of reference source - 1
     std::vector<int> operands;  // indexes of earlier nodes
 };
 
@@ -97,16 +100,23 @@ struct EditSyntaxError {
 
 // Parses one argument of the form COLUMN=EXPRESSION (or += -= *= /=), or
 // name='text', or a condition; false with `error` when it isn't one.
+// `references` are the names other files are read by, matched in any case.
 bool ParseAssignment(std::string_view argument, const std::vector<EditColumn>& columns, Assignment& assignment,
-                     EditSyntaxError& error);
+                     EditSyntaxError& error, const std::vector<std::string>& references = {});
 bool ParseCondition(std::string_view argument, const std::vector<EditColumn>& columns, EditExpression& condition,
-                    EditSyntaxError& error);
+                    EditSyntaxError& error, const std::vector<std::string>& references = {});
 
 // One call's assignments and condition (null for none); false with the
 // argument that is wrong (an index of `assignments`, or its size for the
 // condition) and what is wrong, a column assigned twice included.
 bool ParseEdit(const std::vector<std::string>& assignments, const std::string* condition,
-               const std::vector<EditColumn>& columns, Edit& edit, std::size_t& wrong, EditSyntaxError& error);
+               const std::vector<EditColumn>& columns, Edit& edit, std::size_t& wrong, EditSyntaxError& error,
+               const std::vector<std::string>& references = {});
+
+// Why `name` can't name another file's values, or "": it is a word, and
+// neither a column, a function nor a word of the language, so that
+// NAME.column reads as nothing else.
+std::string ReferenceNameProblem(std::string_view name, const std::vector<EditColumn>& columns);
 
 // `prefix` and the quoted argument, what is wrong and at which character
 // (counted from 1) and the hint, then a line with a caret under it (none
@@ -126,7 +136,8 @@ struct EditOutcome {
 };
 
 // Evaluates the condition and then every assignment on `values`, as they are
-// before any is stored. A result is rounded to a whole number; outside its
-// column's range it is a fault, or with `clamp` the nearest end.
+// before any is stored, and `referenced`, the same weapon's values in each
+// reference. A result is rounded to a whole number; outside its column's
+// range it is a fault, or with `clamp` the nearest end.
 EditOutcome EditWeapon(const Edit& edit, const std::vector<EditColumn>& columns, const std::vector<EditValue>& values,
-                       bool clamp);
+                       bool clamp, const std::vector<std::vector<EditValue>>& referenced = {});

@@ -133,14 +133,16 @@ std::string WrittenOut(std::string_view mantissa, long exponent) {
 
 class Parser {
 public:
-    Parser(std::string_view text, const std::vector<EditColumn>& columns, EditSyntaxError& error)
-        : text_(text), columns_(columns), error_(error) {}
+    Parser(std::string_view text, const std::vector<EditColumn>& columns, const std::vector<std::string>& references,
+           EditSyntaxError& error)
+        : text_(text), columns_(columns), references_(references), error_(error) {}
 
     bool AssignmentOf(Assignment& assignment) {
         SkipSpaces();
         const std::size_t at = pos_;
         const std::string_view word = Word();
         if (word.empty()) return Fail(at, "expected a column");
+        if (Reference(word) >= 0 && Peek() == '.') return Fail(at, "another file's values can be read, not assigned");
         const int column = Column(word, at);
         if (column < 0) return false;
         if (columns_[column].use == EditUse::kReadOnly)
@@ -247,6 +249,32 @@ private:
         }
         Fail(at, "no column named " + Named(word), ColumnList(), DidYouMean(word, names));
         return -1;
+    }
+
+    // Which of the references `word` names, or -1.
+    int Reference(std::string_view word) const {
+        for (std::size_t r = 0; r < references_.size(); ++r)
+            if (SameWord(word, references_[r])) return static_cast<int>(r);
+        return -1;
+    }
+
+    // REFERENCE.column, the word before the dot at `at` read.
+    bool Referenced(std::string_view word, std::size_t at, Operand& out) {
+        const int reference = Reference(word);
+        if (reference < 0) {
+            std::string list;
+            for (const std::string& name : references_) list += (list.empty() ? "files by --ref: " : ", ") + name;
+            return Fail(at, "no file named " + Named(word) + " by --ref", list, DidYouMean(word, references_));
+        }
+        ++pos_;
+        const std::size_t column_at = pos_;
+        const std::string_view name = Word();
+        if (name.empty()) return Fail(column_at, "expected a column after \"" + std::string(word) + ".\"");
+        const int column = Column(name, column_at);
+        if (column < 0) return false;
+        EditNode node = ColumnNode(column);
+        node.source = reference + 1;
+        return Leaf(std::move(node), columns_[column].use == EditUse::kText ? Type::kText : Type::kNumber, at, out);
     }
 
     EditNode ColumnNode(int column) {
@@ -445,8 +473,12 @@ private:
         }
         const std::string_view word = Word();
         if (word.empty() || IsKeyword(word)) return Fail(at, kOperandExpected);
+        if (Peek() == '.') return Referenced(word, at, out);
         SkipSpaces();
         if (Peek() == '(') return Call(word, at, out);
+        if (Reference(word) >= 0)
+            return Fail(
+                pos_, "expected \".\" and a column after " + std::string(word) + ": " + std::string(word) + ".COLUMN");
         const int column = Column(word, at);
         if (column < 0) return false;
         return Leaf(ColumnNode(column), columns_[column].use == EditUse::kText ? Type::kText : Type::kNumber, at, out);
@@ -560,6 +592,7 @@ private:
 
     std::string_view text_;
     const std::vector<EditColumn>& columns_;
+    const std::vector<std::string>& references_;
     EditSyntaxError& error_;
     std::size_t pos_ = 0;
     int nesting_ = 0;
@@ -570,21 +603,22 @@ private:
 }  // namespace
 
 bool ParseAssignment(std::string_view argument, const std::vector<EditColumn>& columns, Assignment& assignment,
-                     EditSyntaxError& error) {
-    return Parser(argument, columns, error).AssignmentOf(assignment);
+                     EditSyntaxError& error, const std::vector<std::string>& references) {
+    return Parser(argument, columns, references, error).AssignmentOf(assignment);
 }
 
 bool ParseCondition(std::string_view argument, const std::vector<EditColumn>& columns, EditExpression& condition,
-                    EditSyntaxError& error) {
-    return Parser(argument, columns, error).ConditionOf(condition);
+                    EditSyntaxError& error, const std::vector<std::string>& references) {
+    return Parser(argument, columns, references, error).ConditionOf(condition);
 }
 
 bool ParseEdit(const std::vector<std::string>& assignments, const std::string* condition,
-               const std::vector<EditColumn>& columns, Edit& edit, std::size_t& wrong, EditSyntaxError& error) {
+               const std::vector<EditColumn>& columns, Edit& edit, std::size_t& wrong, EditSyntaxError& error,
+               const std::vector<std::string>& references) {
     edit = {};
     for (wrong = 0; wrong < assignments.size(); ++wrong) {
         Assignment assignment;
-        if (!ParseAssignment(assignments[wrong], columns, assignment, error)) return false;
+        if (!ParseAssignment(assignments[wrong], columns, assignment, error, references)) return false;
         for (const Assignment& earlier : edit.assignments)
             if (earlier.column == assignment.column) {
                 error = {assignments[wrong].find_first_not_of(" \t"),
@@ -593,5 +627,17 @@ bool ParseEdit(const std::vector<std::string>& assignments, const std::string* c
             }
         edit.assignments.push_back(std::move(assignment));
     }
-    return !condition || ParseCondition(*condition, columns, edit.condition, error);
+    return !condition || ParseCondition(*condition, columns, edit.condition, error, references);
+}
+
+std::string ReferenceNameProblem(std::string_view name, const std::vector<EditColumn>& columns) {
+    const std::string shown = Named(name);
+    if (name.empty() || !IsWordStart(name[0]) || !std::all_of(name.begin(), name.end(), IsWordPart))
+        return "a --ref name is a word of letters, digits and _, such as vanilla; got " + Quoted(name);
+    for (const EditColumn& column : columns)
+        if (SameWord(name, column.name)) return "the --ref name " + shown + " is a column's";
+    for (const Function& function : kFunctions)
+        if (SameWord(name, function.name)) return "the --ref name " + shown + " is a function's";
+    if (IsKeyword(name)) return "the --ref name " + shown + " is a word of conditions";
+    return "";
 }

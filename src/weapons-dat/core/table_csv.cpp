@@ -182,13 +182,18 @@ std::string CsvHeaderLine() {
 }
 
 std::string DumpTableCsv(const Table& table, NameCoding coding, const CsvStyle& style) {
+    return DumpRowsCsv(table, AllRows(), AllColumns(), coding, style);
+}
+
+std::string DumpRowsCsv(const Table& table, const std::vector<int>& rows, const std::vector<std::size_t>& columns,
+                        NameCoding coding, const CsvStyle& style) {
     std::vector<std::string> cells;
-    for (const Column& column : Columns()) cells.push_back(column.name);
+    for (std::size_t c : columns) cells.push_back(Columns()[c].name);
     std::string csv;
     AppendCsvLine(csv, cells, style);
-    for (int row = 0; row < kWeaponCount; ++row) {
+    for (int row : rows) {
         cells.clear();
-        for (const Column& column : Columns()) cells.push_back(CsvCellText(column, table, row, coding));
+        for (std::size_t c : columns) cells.push_back(CsvCellText(Columns()[c], table, row, coding));
         AppendCsvLine(csv, cells, style);
     }
     return csv;

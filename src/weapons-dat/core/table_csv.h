@@ -19,6 +19,11 @@ std::string CsvHeaderLine();
 // line ends, unless `style` says otherwise.
 std::string DumpTableCsv(const Table& table, NameCoding coding = NameCoding::kWindows1252, const CsvStyle& style = {});
 
+// Those of the table's `rows` and `columns` (indexes of Columns()) only, in
+// the order given, each cell as DumpTableCsv writes it.
+std::string DumpRowsCsv(const Table& table, const std::vector<int>& rows, const std::vector<std::size_t>& columns,
+                        NameCoding coding = NameCoding::kWindows1252, const CsvStyle& style = {});
+
 // The rows whose name starts as a spreadsheet formula does (=, +, - or @):
 // a spreadsheet opening the CSV may run it.
 std::vector<int> FormulaLikeNames(const Table& table);

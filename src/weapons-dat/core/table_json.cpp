@@ -88,11 +88,14 @@ bool LooksLikeJson(std::string_view text) {
     return at != std::string_view::npos && (text[at] == '{' || text[at] == '[');
 }
 
-std::string DumpTableJson(const Table& table) {
+std::string DumpTableJson(const Table& table) { return DumpRowsJson(table, AllRows(), AllColumns()); }
+
+std::string DumpRowsJson(const Table& table, const std::vector<int>& rows, const std::vector<std::size_t>& columns) {
     OrderedJson weapons = OrderedJson::array();
-    for (int row = 0; row < kWeaponCount; ++row) {
+    for (int row : rows) {
         OrderedJson weapon = OrderedJson::object();
-        for (const Column& column : Columns()) {
+        for (std::size_t c : columns) {
+            const Column& column = Columns()[c];
             Value value;
             if (column.kind == ColumnKind::kRow)
                 value.number = row;

@@ -22,6 +22,10 @@ bool LooksLikeJson(std::string_view text);
 // The whole table as one JSON document, LF line ends.
 std::string DumpTableJson(const Table& table);
 
+// The same of the table's `rows` and `columns` (indexes of Columns()) only,
+// in the order given.
+std::string DumpRowsJson(const Table& table, const std::vector<int>& rows, const std::vector<std::size_t>& columns);
+
 // check's finding as JSON: {"valid": true, "problems": []}, each of
 // `problems` a text.
 std::string CheckJson(const std::vector<std::string>& problems);

@@ -1,0 +1,108 @@
+#include <algorithm>
+#include <cstdio>
+
+#include "cells.h"
+#include "command.h"
+#include "edit_table.h"
+#include "file_system.h"
+#include "formulas.h"
+#include "in_out.h"
+#include "messages.h"
+#include "table_csv.h"
+#include "table_json.h"
+#include "table_text.h"
+
+namespace {
+
+const char kPrefix[] = "weapons-dat: show: ";
+
+// row and name, then the columns `list` names (all without one), each once;
+// false once an unknown name is said as a usage error in `status`.
+bool ShownColumns(const Args& args, std::vector<std::size_t>& columns, int& status) {
+    columns = {static_cast<std::size_t>(ColumnNamed("row")), static_cast<std::size_t>(ColumnNamed("name"))};
+    const auto add = [&](std::size_t c) {
+        if (std::find(columns.begin(), columns.end(), c) == columns.end()) columns.push_back(c);
+    };
+    if (!HasOption(args, "--columns")) {
+        for (std::size_t c : AllColumns()) add(c);
+        return true;
+    }
+    const std::string list = OptionValue(args, "--columns");
+    for (std::size_t at = 0; at <= list.size();) {
+        std::size_t end = list.find(',', at);
+        if (end == std::string::npos) end = list.size();
+        const std::string name = list.substr(at, end - at);
+        const int c = ColumnNamed(name);
+        if (c < 0) {
+            status = UsageError("--columns: no column named " + Quoted(name) + "; columns: " + CsvHeaderLine(),
+                                kShowCommand);
+            return false;
+        }
+        add(static_cast<std::size_t>(c));
+        at = end + 1;
+    }
+    return true;
+}
+
+int Show(const Args& args) {
+    const std::string clash =
+        GivenTogether(args, {{kJsonOption.name, "--csv"}, {kJsonOption.name, kRawNamesOption.name}});
+    if (!clash.empty()) return UsageError(clash, kShowCommand);
+    const NameCoding coding = NameCodingOf(args);
+    std::vector<std::size_t> columns;
+    int status = kExitOk;
+    if (!ShownColumns(args, columns, status)) return status;
+    Formulas formulas;
+    status = GivenReferences(args, kShowCommand, formulas);
+    if (status != kExitOk) return status;
+    const bool where = HasOption(args, "--where");
+    const std::string condition = InUtf8(OptionValue(args, "--where"), coding);
+    if (!ParsedFormulas(kPrefix, {}, where ? &condition : nullptr, formulas)) return kExitTrouble;
+    Table table;
+    if (!ReadTable(args.operands[0], table, coding) || !ReadReferences(coding, formulas)) return kExitTrouble;
+    const EditedTable selected = EditTable(table, formulas.edit, {}, coding, false, formulas.tables);
+    if (!selected.faults.empty()) {
+        for (const std::string& fault : selected.faults) std::fprintf(stderr, "%s%s\n", kPrefix, fault.c_str());
+        return kExitTrouble;
+    }
+    const std::vector<int>& rows = selected.matched;
+    std::string shown;
+    if (HasOption(args, kJsonOption.name))
+        shown = DumpRowsJson(table, rows, columns);
+    else if (HasOption(args, "--csv") || !file_system::StandardOutputIsTerminal())
+        shown = DumpRowsCsv(table, rows, columns, coding);
+    else
+        shown = AlignedRows(table, rows, columns, coding);
+    status = WriteText(shown, "");
+    if (status != kExitOk) return status;
+    // As grep: a script can tell a condition that selects nothing.
+    if (!rows.empty()) return kExitOk;
+    Say("no weapon matches");
+    return kExitNo;
+}
+
+}  // namespace
+
+const Command kShowCommand = {
+    "show",
+    "show FILE [--where CONDITION] [--columns COL,...] [--csv|--json]",
+    "the weapons a condition selects, without writing",
+    "Shows the weapons of FILE that CONDITION selects (without --where, all of\n"
+    "them), in the columns --columns names, in its order after row and name,\n"
+    "which always come first (without it, all of dump's), and writes nothing:\n"
+    "  weapons-dat show Weapons.dat --where \"damage > 10000\" --columns damage,ammo\n"
+    "  weapons-dat show mod.dat --ref vanilla=Weapons.dat --where \"damage != vanilla.damage\"\n"
+    "CONDITION and --ref are edit's (weapons-dat help edit). On a terminal the\n"
+    "weapons are aligned in columns; else, and with --csv, they are CSV as dump\n"
+    "writes it, its header line only the columns shown; with --json, one JSON\n"
+    "document as dump --json writes it: {\"weapons\": [{\"row\": 3, \"name\": ...}]}.\n"
+    "FILE is a .dat, a .csv or JSON, or -, standard input. With --raw-names names\n"
+    "are bytes as they are, as for dump. Exit status 0 when a weapon matches; 1\n"
+    "when none does (no weapon matches), after the header alone; 2 for a mistake,\n"
+    "which is pointed at, or an error.\n",
+    1,
+    1,
+    OutputRule::kNone,
+    {{"--where", true}, {"--columns", true}, kRefOption, {"--csv", false}, kRawNamesOption, kJsonOption},
+    Show,
+};
