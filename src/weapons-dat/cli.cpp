@@ -25,13 +25,13 @@ const char kDoubleClicked[] =
     "\nPress Enter to close this window.\n";
 
 const char kFiles[] =
-    "Each option is given once. After -- no word is an option, so -- -o is a file\n"
-    "named -o. A file name - is standard input, and -o - writes to standard\n"
-    "output. Standard input, and a FIFO or a pipe by name such as <(...), is read\n"
-    "to its end and, but by dump and check, told by its bytes: a Weapons.dat when\n"
-    "it begins as one, else a CSV or JSON. A CSV, and such a stream, may be at most\n"
-    "{limit} bytes; a Weapons.dat file is read no further than its first {image}\n"
-    "bytes.\n"
+    "Each option is given once, but merge's --take and --drop, once a decision.\n"
+    "After -- no word is an option, so -- -o is a file named -o. A file name - is\n"
+    "standard input, and -o - writes to standard output. Standard input, and a\n"
+    "FIFO or a pipe by name such as <(...), is read to its end and, but by dump and\n"
+    "check, told by its bytes: a Weapons.dat when it begins as one, else a CSV or\n"
+    "JSON. A CSV, and such a stream, may be at most {limit} bytes; a Weapons.dat\n"
+    "file is read no further than its first {image} bytes.\n"
     "-o FILE (and --report FILE) is written to a temporary file beside FILE,\n"
     "flushed to the disk and moved over it, so FILE is either as it was or whole;\n"
     "through a symbolic link the file it points to is replaced, and it keeps its\n"
@@ -71,6 +71,29 @@ std::string Expand(std::string text) {
     return text;
 }
 
+// A console's width, which a line of --help keeps within.
+constexpr std::size_t kConsoleWidth = 80;
+
+// A usage line, indented, broken before an option where it would be wider
+// than a console, the rest indented under it.
+std::string Wrapped(const std::string& usage) {
+    const std::string first = "  ", more = "      ";
+    std::string text, line = first;
+    for (std::size_t at = 0; at < usage.size();) {
+        std::size_t end = usage.find(" [", at + 1);
+        if (end == std::string::npos) end = usage.size();
+        const std::string piece = usage.substr(at, end - at);
+        if (line.size() > more.size() && line.size() + piece.size() > kConsoleWidth) {
+            text += line + "\n";
+            line = more + piece.substr(1);
+        } else {
+            line += piece;
+        }
+        at = end;
+    }
+    return text + line;
+}
+
 // The summary's lines: each command's usage, then what it does, aligned.
 std::string Summary() {
     const std::pair<std::string, std::string> extra[] = {{"help COMMAND", "more about one command"},
@@ -80,7 +103,6 @@ std::string Summary() {
     lines.insert(lines.end(), std::begin(extra), std::end(extra));
     // The widest usage column that keeps every line it holds within a console's
     // 80 columns; a longer usage has its summary on the next line.
-    constexpr std::size_t kConsoleWidth = 80;
     auto fits = [&](std::size_t width) {
         for (const auto& [usage, what] : lines)
             if (!what.empty() && usage.size() <= width && 2 + width + 2 + what.size() > kConsoleWidth) return false;
@@ -91,7 +113,7 @@ std::string Summary() {
         if (!what.empty() && usage.size() > width && fits(usage.size())) width = usage.size();
     std::string text;
     for (const auto& [usage, what] : lines) {
-        text += "  " + usage;
+        text += Wrapped(usage);
         if (!what.empty()) {
             const bool beside = usage.size() <= width;
             if (!beside) text += "\n  ";
@@ -184,7 +206,7 @@ int Run(const Command& command, const std::vector<std::string>& words) {
             has_output = true;
             args.output = words[++i];
             if (args.output.empty()) return Usage("-o needs a file name", &command);
-        } else if (option && HasOption(args, option->name)) {
+        } else if (option && !option->repeats && HasOption(args, option->name)) {
             // Which of two a script meant can't be told, as for -o.
             return Usage(std::string(option->name) + " given twice", &command);
         } else if (option && option->takes_value) {
@@ -250,6 +272,13 @@ std::string OptionValue(const Args& args, const char* name) {
     for (const auto& [given, value] : args.options)
         if (given == name) return value;
     return "";
+}
+
+std::vector<std::string> OptionValues(const Args& args, const char* name) {
+    std::vector<std::string> values;
+    for (const auto& [given, value] : args.options)
+        if (given == name) values.push_back(value);
+    return values;
 }
 
 NameCoding NameCodingOf(const Args& args) {

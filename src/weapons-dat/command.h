@@ -16,21 +16,26 @@ constexpr int kExitTrouble = 2;  // usage, a file that can't be read or written,
 enum class OutputRule { kNone, kAllowed, kRequired };
 
 // An option beyond -o, such as "--csv"; one that takes a value is given as
-// "--prefer later" or "--prefer=later".
+// "--prefer later" or "--prefer=later". One that `repeats` may be given more
+// than once, each a decision of its own (merge's --take).
 struct Option {
     const char* name;
     bool takes_value;
+    bool repeats = false;
 };
 
 struct Args {
     std::vector<std::string> operands;
-    std::string output;                                        // after -o; empty for none
-    std::vector<std::pair<std::string, std::string>> options;  // each once, with its value or ""
+    std::string output;  // after -o; empty for none
+    // Each with its value or "", in order; once but for those that repeat.
+    std::vector<std::pair<std::string, std::string>> options;
 };
 
-// Whether `name` was given, and its value; the command line has each once.
+// Whether `name` was given, and its value (its first), and every value of one
+// that repeats.
 bool HasOption(const Args& args, const char* name);
 std::string OptionValue(const Args& args, const char* name);
+std::vector<std::string> OptionValues(const Args& args, const char* name);
 
 // dump's, load's, diff's, apply's and merge's option for names' bytes as
 // they are, as 1.0.0 wrote and read them, and the coding the arguments ask
