@@ -19,18 +19,14 @@ namespace {
 // row 1's damage 50, which nothing else changes.
 constexpr char kHeavy[] = "тяжёлый мод.dat";
 
-class WeaponsDatChoices : public ::testing::Test {
+class WeaponsDatChoices : public SampleFolder {
 protected:
     void SetUp() override {
-        root = ScratchDir();
-        dir = root / "work dir";
-        fs::create_directory(dir);
-        WriteBytes(dir / "Weapons.dat", SampleImage());
+        SampleFolder::SetUp();
         Mod("balance.dat", "row,damage,ammo\n3,1000,\n5,,7\n");
         Mod(kHeavy, "row,damage,ammo\n3,1200,\n5,,8\n");
         Mod("snipers.dat", "row,damage\n1,50\n");
     }
-    void TearDown() override { fs::remove_all(root); }
 
     void Mod(const std::string& name, const std::string& sheet) {
         WriteText(dir / "sheet.csv", sheet);
@@ -38,17 +34,8 @@ protected:
         fs::remove(dir / "sheet.csv");
     }
 
-    Result Run(const std::string& args) {
-        WriteText(root / "nothing", "");
-        return RunShell(
-            "cd '" + dir.string() + "' && '" WEAPONS_DAT_EXE "' " + args + " <'" + (root / "nothing").string() + "'",
-            root);
-    }
-
     // What `file` changes against the sample, as diff lists it.
     std::string Changed(const std::string& file) { return Run("diff Weapons.dat '" + file + "'").out; }
-
-    fs::path root, dir;
 };
 
 const std::string kDamageConflict =
