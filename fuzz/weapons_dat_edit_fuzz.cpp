@@ -41,8 +41,8 @@ Table EdgeTable() {
             const Range range = NumberRange(column.kind);
             const int end = (row + column.index) % 3;
             NumberCell(table, row, column) = end == 0   ? range.min
-                                                     : end == 1 ? range.max
-                                                                : range.min + (range.max - range.min) / 2;
+                                             : end == 1 ? range.max
+                                                        : range.min + (range.max - range.min) / 2;
         }
         table.name[row][0] = static_cast<char>('A' + row);
     }

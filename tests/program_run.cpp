@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "table_fixture.h"
+#include "weapons_file.h"
 
 std::string Text(const std::filesystem::path& path) {
     const Image bytes = ReadBytes(path);
@@ -34,4 +35,19 @@ std::vector<std::string> Lines(const std::string& text) {
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+}
+
+void SampleFolder::SetUp() {
+    root = ScratchDir();
+    dir = root / "work dir";
+    std::filesystem::create_directory(dir);
+    WriteBytes(dir / "Weapons.dat", SampleImage());
+}
+
+void SampleFolder::TearDown() { std::filesystem::remove_all(root); }
+
+Result SampleFolder::Run(const std::string& args) {
+    WriteText(root / "nothing", "");
+    return RunShell(
+        "cd '" + dir.string() + "' && '" WEAPONS_DAT_EXE "' " + args + " <'" + (root / "nothing").string() + "'", root);
 }

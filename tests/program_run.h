@@ -1,6 +1,8 @@
 // Runs of a built program from the tests, as a shell runs it.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -24,3 +26,15 @@ std::vector<std::string> Lines(const std::string& text);
 // Runs shell `command`, its standard output and error caught in files in
 // `scratch`.
 Result RunShell(const std::string& command, const std::filesystem::path& scratch);
+
+// A scratch folder `dir`, "work dir", holding the sample as Weapons.dat, and
+// runs of the built weapons-dat in it with `args` as a shell would split
+// them, standard input empty.
+class SampleFolder : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    Result Run(const std::string& args);
+
+    std::filesystem::path root, dir;
+};

@@ -87,6 +87,19 @@ ChangeSet Published(const Table& a, const Table& b) {
     return read;
 }
 
+// Any value a field holds, names with NULs and bytes past ASCII anywhere,
+// comes back from the Weapons.dat the table is saved as.
+TEST(ChangeSet, EveryTableComesBackFromItsWeaponsDat) {
+    RandomTables random(16);
+    for (int round = 0; round < 50; ++round) {
+        const Table table = random.AnyTable();
+        const std::string image = EncodedTable(table);
+        ASSERT_TRUE(IsValidWeaponsImage(reinterpret_cast<const unsigned char*>(image.data()), image.size()))
+            << "round " << round;
+        ASSERT_EQ(table, DecodedTable(reinterpret_cast<const unsigned char*>(image.data()))) << "round " << round;
+    }
+}
+
 TEST(ChangeSet, ApplyingThePublishedDiffGivesTheOtherTableOnceAndTwice) {
     RandomTables random(1);
     for (int round = 0; round < 200; ++round) {

@@ -29,9 +29,11 @@ const std::map<std::string, std::string> kUsages = {
     {"dump", "dump FILE.dat [--json] [-o OUT.csv] [--sep \";\"|tab] [--excel]"},
     {"load", "load IN.csv -o FILE.dat"},
     {"diff", "diff [--csv|--json] A B"},
-    {"apply", "apply FILE CHANGES.csv... -o OUT [--json]"},
+    {"apply", "apply FILE CHANGES.csv... -o OUT [--force] [--json]"},
     {"edit", "edit FILE ASSIGNMENT... [--where CONDITION] [--clamp] [--csv|--json] [-o OUT]"},
-    {"merge", "merge BASE MOD... -o OUT [--prefer earlier|later] [--report REPORT] [--json]"},
+    {"merge",
+     "merge BASE MOD... -o OUT [--prefer earlier|later] [--take COLUMN=MOD]... [--drop MOD:COLUMN]... [--report "
+     "REPORT] [--json]"},
     {"check", "check [--json] FILE.dat"},
     {"merge-driver", "merge-driver BASE OURS THEIRS [PATH]"},
     {"show", "show FILE [--where CONDITION] [--columns COL,...] [--csv|--json]"},
@@ -494,7 +496,7 @@ TEST_F(WeaponsDatRun, ChangeSetsAppliedAndModsMerged) {
          "bad-changes.csv:3: column to: expected a whole number in 0..65535, got \"x\"\n",
          nullptr},
         {"apply Weapons.dat a-changes.csv", 2, "",
-         "weapons-dat: -o FILE is required\nusage: weapons-dat apply FILE CHANGES.csv... -o OUT [--json]\n"
+         "weapons-dat: -o FILE is required\nusage: weapons-dat apply FILE CHANGES.csv... -o OUT [--force] [--json]\n"
          "More: weapons-dat help apply\n",
          nullptr},
         {"merge Weapons.dat a.dat b.dat -o out.csv", 0, "", "", "out.csv"},

@@ -81,8 +81,7 @@ public:
                 if (column.kind == ColumnKind::kId || column.kind == ColumnKind::kStat ||
                     column.kind == ColumnKind::kByte) {
                     const Range range = NumberRange(column.kind);
-                    NumberCell(table, row, column) =
-                        std::uniform_int_distribution<int>(range.min, range.max)(random_);
+                    NumberCell(table, row, column) = std::uniform_int_distribution<int>(range.min, range.max)(random_);
                 }
             std::snprintf(table.name[row], kNameSize, "W%d", Below(10));
         }
@@ -179,8 +178,7 @@ public:
         }
         if (Below(6) == 0) {
             const std::string name = "W" + std::to_string(Below(10));
-            return {"name == '" + name + "'",
-                    [name](const Table& t, int row, bool&) { return name == t.name[row]; }};
+            return {"name == '" + name + "'", [name](const Table& t, int row, bool&) { return name == t.name[row]; }};
         }
         static const char* const kComparisons[] = {"<", "<=", ">", ">=", "==", "!="};
         const int which = Below(6);

@@ -50,23 +50,8 @@ bool FromUtf16LittleEndian(const std::string& bytes, std::string& utf8) {
     return true;
 }
 
-class WeaponsDatSheets : public ::testing::Test {
+class WeaponsDatSheets : public SampleFolder {
 protected:
-    void SetUp() override {
-        root = ScratchDir();
-        dir = root / "work dir";
-        fs::create_directory(dir);
-        WriteBytes(dir / "Weapons.dat", SampleImage());
-    }
-    void TearDown() override { fs::remove_all(root); }
-
-    Result Run(const std::string& args) {
-        WriteText(root / "nothing", "");
-        return RunShell(
-            "cd '" + dir.string() + "' && '" WEAPONS_DAT_EXE "' " + args + " <'" + (root / "nothing").string() + "'",
-            root);
-    }
-
     // `file` with row `row`'s stored name bytes starting with `name`, the
     // rest as they were.
     void NameOver(const std::string& file, int row, const std::string& name) {
@@ -96,8 +81,6 @@ protected:
         WriteText(dir / "expected.csv", csv);
         ASSERT_EQ(0, Run("load expected.csv -o '" + file + "'").status);
     }
-
-    fs::path root, dir;
 };
 
 // The two edits every sheet below makes: row 3's damage, and row 5's name,

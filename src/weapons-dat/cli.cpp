@@ -33,7 +33,8 @@ const char kDoubleClicked[] =
 // How names and targets are read and written: two paragraphs, filled to
 // the console's width once the system's words are in.
 const char kFiles[] =
-    "Each option is given once. After -- no word is an option, so -- -o is a file named -o. A file name - is "
+    "Each option is given once, but --ref, and merge's --take and --drop, once for each. After -- no word is an "
+    "option, so -- -o is a file named -o. A file name - is "
     "standard input, and -o - writes to standard output. Standard input, and {pipe by name}, is read to its end "
     "and, but by dump and check, told by its bytes: a Weapons.dat when it begins as one, else a CSV or JSON. A "
     "CSV, and such a stream, may be at most {limit} bytes; a Weapons.dat file is read no further than its first "
@@ -126,6 +127,26 @@ std::string Filled(const std::string& text) {
     return out;
 }
 
+// A usage line, indented, broken before an option where it would be wider
+// than a console, the rest indented under it.
+std::string Wrapped(const std::string& usage) {
+    const std::string first = "  ", more = "      ";
+    std::string text, line = first;
+    for (std::size_t at = 0; at < usage.size();) {
+        std::size_t end = usage.find(" [", at + 1);
+        if (end == std::string::npos) end = usage.size();
+        const std::string piece = usage.substr(at, end - at);
+        if (line.size() > more.size() && line.size() + piece.size() > kLineWidth) {
+            text += line + "\n";
+            line = more + piece.substr(1);
+        } else {
+            line += piece;
+        }
+        at = end;
+    }
+    return text + line;
+}
+
 // The summary's lines: each command's usage, then what it does, aligned.
 std::string Summary() {
     const std::pair<std::string, std::string> extra[] = {{"help COMMAND", "more about one command"},
@@ -145,7 +166,7 @@ std::string Summary() {
         if (!what.empty() && usage.size() > width && fits(usage.size())) width = usage.size();
     std::string text;
     for (const auto& [usage, what] : lines) {
-        text += "  " + usage;
+        text += Wrapped(usage);
         if (!what.empty()) {
             const bool beside = usage.size() <= width;
             if (!beside) text += "\n  ";

@@ -26,8 +26,9 @@ struct Option {
 
 struct Args {
     std::vector<std::string> operands;
-    std::string output;                                        // after -o; empty for none
-    std::vector<std::pair<std::string, std::string>> options;  // each once, with its value or ""
+    std::string output;  // after -o; empty for none
+    // Each with its value or "", in order; once but for those that repeat.
+    std::vector<std::pair<std::string, std::string>> options;
 };
 
 // Whether `name` was given, and its value; the command line has each once

@@ -15,7 +15,8 @@ bool ReportConflicts(const Combined& combined, const Table& named, const std::st
     const std::string start = about.empty() ? "" : about + ": ";
     for (const Conflict& conflict : combined.conflicts)
         std::fprintf(stderr, "%s%s\n", start.c_str(), ConflictLine(conflict, named, has_source, show_from).c_str());
-    const std::size_t count = combined.conflicts.size();
+    const std::size_t open = OpenConflicts(combined);
+    const std::size_t count = open > 0 ? open : combined.conflicts.size();
     if (count > 0 && outcome) Say(start + std::to_string(count) + (count == 1 ? " conflict" : " conflicts") + outcome);
     return count > 0;
 }

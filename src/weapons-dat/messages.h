@@ -14,7 +14,8 @@ void Say(const std::string& message);
 bool SayRead(const CsvLoad& read);
 
 // Lists each conflict on standard error, the weapon named as in `named`,
-// then "N conflicts" and `outcome` when there are any; true then. With
+// then "N conflicts" and `outcome` when there are any; true then. N counts
+// the open ones (OpenConflicts), or all when each was decided. With
 // `about`, the file they are in, each line starts with it.
 bool ReportConflicts(const Combined& combined, const Table& named, const std::string& has_source, bool show_from,
                      const char* outcome, const std::string& about = "");

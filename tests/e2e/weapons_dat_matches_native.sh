@@ -138,9 +138,13 @@ expect 0 diff-csv-equal diff --csv saved.dat native.csv
 expect 0 apply apply saved.dat changes.csv -o -
 expect 0 apply-again apply native.dat changes.csv -o -
 expect 1 apply-conflict apply mod-c.csv changes.csv -o -
+# The conflict decided by --force, and merge's by --take.
+expect 0 apply-force apply mod-c.csv changes.csv -o - --force
 expect 0 merge merge saved.dat edited.csv mod-b.csv -o -
 expect 1 merge-conflict merge saved.dat edited.csv mod-b.csv mod-c.csv -o -
 expect 0 merge-later merge saved.dat edited.csv mod-b.csv mod-c.csv -o - --prefer later
+expect 0 merge-take merge saved.dat edited.csv mod-b.csv mod-c.csv -o - --take damage=mod-c.csv
+cmp -s merge-later.native.out merge-take.native.out || fail "merge --take damage=mod-c.csv isn't --prefer later here"
 expect 1 merge-report merge saved.dat edited.csv mod-b.csv mod-c.csv -o merged.dat --report -
 [ -e merged.dat ] && fail "merge --report with a conflict wrote merged.dat"
 grep -qx '0,[^,]*,damage,[0-9]*,1000,,1200,[0-9]*,base' merge-report.native.out ||

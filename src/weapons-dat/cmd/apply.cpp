@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr Option kForceOption = {"--force", false};
+
 // Every change set, or false once the problems of the first with any are
 // said, as merge stops at the first bad mod.
 bool ReadChangeSets(const std::vector<std::string>& paths, NameCoding coding, const Table& file,
@@ -29,10 +31,12 @@ int ApplyChangeSets(const Args& args) {
     const NameCoding coding = NameCodingOf(args);
     if (!ReadTable(args.operands[0], file, coding) || !ReadChangeSets(paths, coding, file, sets)) return kExitTrouble;
     MayWriteOver(args.operands[0]);  // apply FILE ... -o FILE changes FILE in place
-    const Combined applied = Apply(file, sets);
+    const Combined applied = Apply(file, sets, HasOption(args, kForceOption.name));
     const std::string source = InputName(args.operands[0]);
-    const bool conflicts = ReportConflicts(applied, file, source, true, ", nothing written");
-    const int status = conflicts ? kExitNo : WriteTable(applied.table, args.output, coding);
+    // Forced fields are listed, and written.
+    const bool open = OpenConflicts(applied) > 0;
+    ReportConflicts(applied, file, source, true, open ? ", nothing written" : nullptr);
+    const int status = open ? kExitNo : WriteTable(applied.table, args.output, coding);
     // A write that failed is said on standard error, as any failure is.
     if (!json || status == kExitTrouble) return status;
     const int changed = static_cast<int>(Changes(file, applied.table).size());
@@ -44,7 +48,7 @@ int ApplyChangeSets(const Args& args) {
 
 const Command kApplyCommand = {
     "apply",
-    "apply FILE CHANGES.csv... -o OUT [--json]",
+    "apply FILE CHANGES.csv... -o OUT [--force] [--json]",
     "change sets or patch sheets applied to FILE",
     "Applies each change set, in order, to FILE (a .dat or a .csv) and writes OUT:\n"
     "a field that has the change's from gets its to; one that already has the to\n"
@@ -55,6 +59,12 @@ const Command kApplyCommand = {
     "and then nothing is written, exit status 1. A change set made on another\n"
     "weapon than the one in its row (its weapon column) is a conflict too:\n"
     "  row 3: the change set a.csv is for \"Gun D21\", Weapons.dat has \"Laser\"\n"
+    "With --force a field with another value than the from gets the to all the\n"
+    "same, and each such field is listed:\n"
+    "  row 3 \"Gun D21\": damage was 900, not 977; set to 1000\n"
+    "OUT is then written and the exit status is 0: a forced field is done as\n"
+    "asked, not a conflict left. Change sets that set a field to different values,\n"
+    "and one made on another weapon, are conflicts still.\n"
     "A CHANGES.csv may also be a patch sheet, just the cells you changed: a row\n"
     "column and any of dump's columns (and weapon, the row's name when you made it):\n"
     "  row;damage\n"
@@ -76,10 +86,11 @@ const Command kApplyCommand = {
     "     \"has\": 900, \"wants\": [{\"source\": \"a.csv\", \"column\": \"damage\",\n"
     "     \"from\": 977, \"to\": 1000}], \"took\": null}]}\n"
     "each value in the column the conflict's line shows it in: a name as its text\n"
-    "in name, or its {name} bytes in hex in name_bytes.\n",
+    "in name, or its {name} bytes in hex in name_bytes. A forced field is one of\n"
+    "them too, its took the change set whose to it got.\n",
     2,
     kAnyNumber,
     OutputRule::kRequired,
-    {kRawNamesOption, kJsonOption},
+    {kForceOption, kRawNamesOption, kJsonOption},
     ApplyChangeSets,
 };

@@ -8,6 +8,73 @@
 
 namespace {
 
+constexpr Option kTakeOption = {"--take", true, true};
+constexpr Option kDropOption = {"--drop", true, true};
+
+// The MOD `given` names: the operand of that text, else the one that is the
+// same file by another name; or -1.
+int ModNamed(const Args& args, const std::string& given) {
+    for (std::size_t i = 1; i < args.operands.size(); ++i)
+        if (args.operands[i] == given) return static_cast<int>(i) - 1;
+    for (std::size_t i = 1; i < args.operands.size(); ++i)
+        if (given != "-" && args.operands[i] != "-" && NameOneFile(given, args.operands[i]))
+            return static_cast<int>(i) - 1;
+    return -1;
+}
+
+// One --take COLUMN=MOD or --drop MOD:COLUMN as given, and what it names.
+struct GivenChoice {
+    std::string text;  // as "--take damage=a.dat"
+    ColumnChoice choice;
+};
+
+// The choices of `option`, each split at `separator` (the last one for
+// --drop, as a Windows path holds a ':'), or the usage problem of the first
+// that names no column of values or no MOD.
+std::string ReadChoices(const Args& args, const Option& option, char separator, bool mod_first,
+                        std::vector<GivenChoice>& given) {
+    for (const std::string& value : OptionValues(args, option.name)) {
+        const std::string text = std::string(option.name) + " " + value;
+        const std::size_t at = mod_first ? value.rfind(separator) : value.find(separator);
+        if (at == std::string::npos)
+            return std::string(option.name) + " takes " + (mod_first ? "MOD:COLUMN" : "COLUMN=MOD") + ", got " +
+                   Quoted(value);
+        const std::string column = mod_first ? value.substr(at + 1) : value.substr(0, at);
+        const std::string mod = mod_first ? value.substr(0, at) : value.substr(at + 1);
+        const int c = ColumnNamed(column);
+        if (c < 0) return text + ": no column named " + Named(column);
+        if (Columns()[c].kind == ColumnKind::kRow) return text + ": row is the weapon's place, not a field of it";
+        const int m = ModNamed(args, mod);
+        if (m < 0) return text + ": " + Named(mod) + " is not one of the MODs";
+        for (const GivenChoice& earlier : given)
+            if (earlier.choice.column == Columns()[c].name && earlier.choice.mod == m)
+                return earlier.text + " given twice" + (earlier.text == text ? "" : ", also as " + text);
+        given.push_back({text, {Columns()[c].name, m}});
+    }
+    return "";
+}
+
+// --take and --drop as the merge's choices, or the usage problem: one of
+// them not of a column and a MOD, the same given twice, a column taken from
+// two mods, or a change both taken and dropped.
+std::string ReadMergeChoices(const Args& args, MergeChoices& choices) {
+    std::vector<GivenChoice> takes, drops;
+    std::string problem = ReadChoices(args, kTakeOption, '=', false, takes);
+    if (problem.empty()) problem = ReadChoices(args, kDropOption, ':', true, drops);
+    if (!problem.empty()) return problem;
+    for (std::size_t i = 0; i < takes.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j)
+            if (takes[j].choice.column == takes[i].choice.column)
+                return takes[j].text + " and " + takes[i].text + " take " + takes[i].choice.column + " from two mods";
+        for (const GivenChoice& drop : drops)
+            if (drop.choice.column == takes[i].choice.column && drop.choice.mod == takes[i].choice.mod)
+                return takes[i].text + " and " + drop.text + " don't go together";
+        choices.takes.push_back(takes[i].choice);
+    }
+    for (const GivenChoice& drop : drops) choices.drops.push_back(drop.choice);
+    return "";
+}
+
 int MergeMods(const Args& args) {
     const std::string prefer_text = OptionValue(args, "--prefer");
     Prefer prefer = Prefer::kNone;
@@ -42,6 +109,9 @@ int MergeMods(const Args& args) {
                 return UsageError("the MOD " + args.operands[j] + " is given twice" +
                                       (args.operands[i] == args.operands[j] ? "" : ", also as " + args.operands[i]),
                                   kMergeCommand);
+    MergeChoices choices;
+    const std::string problem = ReadMergeChoices(args, choices);
+    if (!problem.empty()) return UsageError(problem, kMergeCommand);
     const NameCoding coding = NameCodingOf(args);
     Table base;
     std::vector<NamedTable> mods;
@@ -50,18 +120,18 @@ int MergeMods(const Args& args) {
         mods.push_back({InputName(args.operands[i]), {}});
         if (!ReadTable(args.operands[i], mods.back().table, coding)) return kExitTrouble;
     }
-    const Combined merged = Merge(base, mods, prefer);
+    const Combined merged = Merge(base, mods, prefer, choices);
     // Written also when a conflict stops the merge: that is when it is read.
-    if (report &&
-        WriteText(json ? MergeReportJson(base, mods, merged.table) : MergeReportCsv(base, mods, merged.table, coding),
-                  report_path) != kExitOk)
+    if (report && WriteText(json ? MergeReportJson(base, mods, merged, choices)
+                                 : MergeReportCsv(base, mods, merged, choices, coding),
+                            report_path) != kExitOk)
         return kExitTrouble;
-    // With a preference each conflict is decided, and OUT is written.
-    const bool decided = prefer != Prefer::kNone;
+    // A conflict that no --take or --prefer decided stops it.
+    const bool open = OpenConflicts(merged) > 0;
     const std::string source = InputName(args.operands[0]);
-    const bool conflicts = ReportConflicts(merged, base, source, false, decided ? nullptr : ", nothing written");
+    ReportConflicts(merged, base, source, false, open ? ", nothing written" : nullptr);
     int status = kExitNo;
-    if (!conflicts || decided) {
+    if (!open) {
         MayWriteOver(args.operands[0]);  // merge BASE ... -o BASE changes BASE in place; the report never
         status = WriteTable(merged.table, args.output, coding);
     }
@@ -76,7 +146,8 @@ int MergeMods(const Args& args) {
 
 const Command kMergeCommand = {
     "merge",
-    "merge BASE MOD... -o OUT [--prefer earlier|later] [--report REPORT] [--json]",
+    "merge BASE MOD... -o OUT [--prefer earlier|later] [--take COLUMN=MOD]... [--drop MOD:COLUMN]... "
+    "[--report REPORT] [--json]",
     "mods of BASE combined field by field",
     "Combines each MOD's changes against BASE, field by field, and writes OUT. Mods\n"
     "that change different fields, of one weapon or of several, never conflict, nor\n"
@@ -92,6 +163,18 @@ const Command kMergeCommand = {
     "written whole or not at all. With --raw-names names in the CSVs are bytes as\n"
     "they are, as for dump and load. A MOD given twice is refused.\n"
     "\n"
+    "One column at a time: --take COLUMN=MOD decides each conflict of COLUMN for\n"
+    "MOD's value, where MOD changed the field, listed ending in \"; took b.dat\n"
+    "(--take)\"; --drop MOD:COLUMN leaves MOD's changes to COLUMN out, as if it\n"
+    "hadn't made them.\n"
+    "Each is given once for each column and mod it decides:\n"
+    "  merge base.dat a.dat b.dat -o out.dat --take damage=b.dat --drop a.dat:ammo\n"
+    "Any other conflict still stops the merge, unless --prefer decides it. COLUMN\n"
+    "is one of dump's, in any case (name for the name's text, name_bytes for its\n"
+    "tail); MOD is as typed among the MODs, or another name of one of their files.\n"
+    "A COLUMN or MOD that isn't one, one column taken from two mods, a change both\n"
+    "taken and dropped, or the same choice twice is a usage error.\n"
+    "\n"
     "The name is two fields, its text and its tail (the bytes after its NUL): mods\n"
     "that rename a weapon alike don't conflict, whatever they did to the tail; a\n"
     "tail one mod changed is kept under the merged text. Conflicts show names as\n"
@@ -105,9 +188,10 @@ const Command kMergeCommand = {
     "  3,Gun D21,ammo,30,40,50,30,base\n"
     "base is BASE's value, then a column for each MOD, named as given, with its\n"
     "value where it changed the field and empty where it didn't; result is OUT's\n"
-    "value and from the MODs whose value that is, separated by ';', or base where a\n"
-    "conflict kept BASE's. The report is written also when a conflict stops the\n"
-    "merge, with the values OUT would have had; --report - is standard output.\n"
+    "value and from the MODs whose value that is, separated by ';' (\"b.dat\n"
+    "(--take)\" where --take chose it), or base where a conflict or --drop kept\n"
+    "BASE's. The report is written also when a conflict stops the merge, with\n"
+    "the values OUT would have had; --report - is standard output.\n"
     "Values are as dump writes them; the name is a line name of the texts, and a line\n"
     "name_bytes of the {name} bytes in hex where a mod changed the tail.\n"
     "\n"
@@ -123,6 +207,6 @@ const Command kMergeCommand = {
     2,
     kAnyNumber,
     OutputRule::kRequired,
-    {{"--prefer", true}, {"--report", true}, kRawNamesOption, kJsonOption},
+    {{"--prefer", true}, kTakeOption, kDropOption, {"--report", true}, kRawNamesOption, kJsonOption},
     MergeMods,
 };

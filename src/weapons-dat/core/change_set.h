@@ -43,6 +43,12 @@ struct Conflict {
     Value has;  // what FILE or BASE has
     std::vector<Want> wants;
     int taken = -1;  // the want in `wants` that won, or -1 when none did
+    // merge: the want was taken by the choice for its column, not by a
+    // preference.
+    bool chosen = false;
+    // apply: the file's value fitted none of the wants, and all of them set
+    // the field alike, so it was set over that value.
+    bool forced = false;
     // apply: the change set, wants[0], was made on another weapon, its name
     // wants[0].from; `has` is the row's name.
     bool other_weapon = false;
@@ -56,6 +62,9 @@ struct Combined {
     std::vector<Conflict> conflicts;  // in file order
 };
 
+// The conflicts that no want took: those that stop a command.
+std::size_t OpenConflicts(const Combined& combined);
+
 struct NamedChangeSet {
     std::string source;
     ChangeSet changes;
@@ -68,7 +77,10 @@ struct NamedChangeSet {
 // than the row's (by name, or by the name it gives the row) is a conflict
 // of that row, and none of its changes there are applied. A rename by text
 // fits a name with its from's text or its to's, and puts to's text over it.
-Combined Apply(const Table& file, const std::vector<NamedChangeSet>& sets);
+// With `force` a field whose value fits no want is set all the same where
+// the wants set it alike, a taken conflict marked forced; a change set on
+// another weapon stays a conflict.
+Combined Apply(const Table& file, const std::vector<NamedChangeSet>& sets, bool force = false);
 
 struct NamedTable {
     std::string source;
@@ -77,14 +89,31 @@ struct NamedTable {
 
 enum class Prefer { kNone, kEarlier, kLater };
 
+// A decision of a merge for one column of Columns(), by its name there
+// (name for the name's text, name_bytes for its tail), and one mod of the
+// merge's, by its place among them.
+struct ColumnChoice {
+    std::string column;
+    int mod;
+};
+
+// takes: each conflict of the column gets the mod's value where that mod
+// changed the field. drops: the mod's changes to the column are left out.
+struct MergeChoices {
+    std::vector<ColumnChoice> takes;
+    std::vector<ColumnChoice> drops;
+};
+
 // Each mod's changes against `base`, field by field. Mods that set a field
 // to different values conflict; the field then keeps the base's value, or
 // with `prefer` gets the first or last of those mods' value. The name is two
 // fields: its text, and its tail, which a mod changed when it isn't the
 // base's with the mod's text put over it; the merged text goes over the
 // tail of the mod that changed it, or the base's. A conflict lists the mods
-// that changed the field.
-Combined Merge(const Table& base, const std::vector<NamedTable>& mods, Prefer prefer);
+// that changed the field. `choices` come before `prefer`: a dropped change
+// is no change, and a conflict of a taken column that the mod is in goes to
+// it, marked chosen.
+Combined Merge(const Table& base, const std::vector<NamedTable>& mods, Prefer prefer, const MergeChoices& choices = {});
 
 // The column a change's values are shown in, by diff --csv and --json: the
 // field's, but a rename alone is column name with the texts, any other
@@ -106,13 +135,17 @@ struct ReportLine {
     Value base;
     std::vector<std::optional<Value>> mods;  // each mod's value where it changed the field
     Value result;
-    std::vector<std::string> from;  // the mods whose value result is; none when it is base's
+    // The mods whose value result is, a dropped change not counted; none
+    // when it is base's. The mod a choice took is "heavy.dat (--take)".
+    std::vector<std::string> from;
 };
-std::vector<ReportLine> MergeReport(const Table& base, const std::vector<NamedTable>& mods, const Table& result);
+std::vector<ReportLine> MergeReport(const Table& base, const std::vector<NamedTable>& mods, const Combined& merged,
+                                    const MergeChoices& choices);
 
 // One line for a conflict, the weapon named as in `named`:
 //   row 3 "Gun D21": damage: base.dat has 10524, a.dat 1000, b.dat 1200
 // apply's wants show their from: `a.csv 977 -> 1000`. A taken want ends it
-// with `; took b.dat`. A name shows as its text (quoted), its stored bytes
-// in hex under name_bytes.
+// with `; took b.dat`, or `; took b.dat (--take)` when chosen. A forced one
+// is `row 3 "Gun D21": damage was 9000, not 10524; set to 1000`. A name
+// shows as its text (quoted), its stored bytes in hex under name_bytes.
 std::string ConflictLine(const Conflict& conflict, const Table& named, const std::string& has_source, bool show_from);

@@ -155,14 +155,14 @@ std::string ChangeSetCsv(const ChangeSet& changes, const Table& a, NameCoding co
     return csv;
 }
 
-std::string MergeReportCsv(const Table& base, const std::vector<NamedTable>& mods, const Table& result,
-                           NameCoding coding) {
+std::string MergeReportCsv(const Table& base, const std::vector<NamedTable>& mods, const Combined& merged,
+                           const MergeChoices& choices, NameCoding coding) {
     std::vector<std::string> header = {"row", "weapon", "column", "base"};
     for (const NamedTable& mod : mods) header.push_back(mod.source);
     header.insert(header.end(), {"result", "from"});
     std::string csv;
     AppendCsvLine(csv, header);
-    for (const ReportLine& line : MergeReport(base, mods, result)) {
+    for (const ReportLine& line : MergeReport(base, mods, merged, choices)) {
         std::vector<const Value*> values = {&line.base};
         for (const std::optional<Value>& value : line.mods) values.push_back(value ? &*value : nullptr);
         values.push_back(&line.result);

@@ -23,13 +23,14 @@ std::string ChangeSetCsv(const ChangeSet& changes, const Table& a, NameCoding co
 // For every field that at least one mod changes, one line of
 //   row,weapon,column,base,MOD...,result,from
 // with a column per mod, named by its source: its value when it changed the
-// field, else empty; `result` the value of `result`, `from` the mods whose
-// value it is, in order, separated by ';', or "base" when it is BASE's value.
+// field, else empty; `result` the value of `merged`, `from` the mods whose
+// value it is, in order, separated by ';', or "base" when it is BASE's value
+// (MergeReport's from, by `choices`).
 // The weapon is named as in `base`; values are as dump writes them. The name
 // is merge's two fields: a line `name` of the texts of the mods that changed
 // it, and a line `name_bytes` of the bytes of those that changed its tail.
-std::string MergeReportCsv(const Table& base, const std::vector<NamedTable>& mods, const Table& result,
-                           NameCoding coding = NameCoding::kWindows1252);
+std::string MergeReportCsv(const Table& base, const std::vector<NamedTable>& mods, const Combined& merged,
+                           const MergeChoices& choices, NameCoding coding = NameCoding::kWindows1252);
 
 // The changes of CSV `text` read from `file`, its header's names in any
 // case, its text as load takes it. Returns every problem as load reports

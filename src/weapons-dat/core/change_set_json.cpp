@@ -174,13 +174,14 @@ std::string ConflictsJson(const Combined& combined, const Table& named, const st
     return JsonDocument(document);
 }
 
-std::string MergeReportJson(const Table& base, const std::vector<NamedTable>& mods, const Table& result) {
+std::string MergeReportJson(const Table& base, const std::vector<NamedTable>& mods, const Combined& merged,
+                            const MergeChoices& choices) {
     OrderedJson document = OrderedJson::object();
     OrderedJson names = OrderedJson::array();
     for (const NamedTable& mod : mods) names.push_back(mod.source);
     document["mods"] = std::move(names);
     OrderedJson fields = OrderedJson::array();
-    for (const ReportLine& line : MergeReport(base, mods, result)) {
+    for (const ReportLine& line : MergeReport(base, mods, merged, choices)) {
         OrderedJson object = FieldObject(line.row, *line.column, base);
         object["base"] = JsonCell(*line.column, line.base);
         OrderedJson by_mod = OrderedJson::array();

@@ -30,7 +30,8 @@ std::string ConflictsJson(const Combined& combined, const Table& named, const st
 
 // Merge's report as JSON: "mods", the mods' names, and "fields", one object
 // for every line of MergeReport, as MergeReportCsv writes them.
-std::string MergeReportJson(const Table& base, const std::vector<NamedTable>& mods, const Table& result);
+std::string MergeReportJson(const Table& base, const std::vector<NamedTable>& mods, const Combined& merged,
+                            const MergeChoices& choices);
 
 // The changes of JSON `text` read from `file`, the document ChangeSetJson
 // writes (its counts, and any other key, ignored), names in `coding`. Every
