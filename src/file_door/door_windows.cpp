@@ -18,7 +18,7 @@ std::string ErrorText(DWORD code) {
     DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
                                   sizeof text / sizeof text[0], nullptr);
     while (length > 0 && (text[length - 1] == L'\n' || text[length - 1] == L'\r' || text[length - 1] == L'.')) --length;
-    if (length > 0) return Utf8Path(std::wstring(text, length));
+    if (length > 0) return Utf8Text(std::wstring(text, length));
     return "system error " + std::to_string(code);
 }
 
@@ -49,7 +49,7 @@ std::vector<wchar_t> NameBuffer() { return std::vector<wchar_t>(kLongPathSize, L
 std::string SystemReason() { return std::strerror(errno); }
 
 bool IdentityOfPath(const std::string& path, FileIdentity& identity) {
-    return IdentityOf(WidePath(path).c_str(), identity);
+    return IdentityOf(WideText(path).c_str(), identity);
 }
 
 bool ReadFromFile(const std::string& path, std::size_t most, std::size_t stream_most, std::string& bytes, bool& more,
@@ -58,7 +58,7 @@ bool ReadFromFile(const std::string& path, std::size_t most, std::size_t stream_
     bytes.assign(most > stream_most ? most : stream_most, '\0');
     DWORD got = 0;
     FileIdentity identity;
-    const DoorRead read = ReadBounded(WidePath(path).c_str(), bytes.data(), static_cast<DWORD>(most), got, more,
+    const DoorRead read = ReadBounded(WideText(path).c_str(), bytes.data(), static_cast<DWORD>(most), got, more,
                                       identity, static_cast<DWORD>(stream_most));
     bytes.resize(got);
     stream = read == DoorRead::kPipeDone;
@@ -74,7 +74,7 @@ bool ReadFromFile(const std::string& path, std::size_t most, std::size_t stream_
 
 bool WriteToFile(const std::string& path, std::string_view bytes, std::string& error, std::string&) {
     const std::string cannot = "cannot write " + path + ": ";
-    const std::wstring wide = WidePath(path);
+    const std::wstring wide = WideText(path);
     std::vector<wchar_t> kept = NameBuffer();
     // Refused before anything is made; WriteWhole looks at the target again.
     wchar_t* final = kept.data();
@@ -90,7 +90,7 @@ bool WriteToFile(const std::string& path, std::string_view bytes, std::string& e
     case DoorWrite::kReadOnly: error = cannot + "the file is read-only"; break;
     case DoorWrite::kFailed: error = cannot + Reason(GetLastError()); break;
     case DoorWrite::kWrittenKept:
-        error = cannot + Reason(GetLastError()) + "; the new contents are in " + Utf8Path(ShownPath(kept.data()));
+        error = cannot + Reason(GetLastError()) + "; the new contents are in " + Utf8Text(ShownPath(kept.data()));
         break;
     }
     return false;
@@ -104,7 +104,7 @@ bool NameOneFile(const std::string& a, const std::string& b) {
     if (a_there || b_there) return a_there && b_there && ia == ib;
     std::vector<wchar_t> full_a = NameBuffer(), full_b = NameBuffer();
     DoorTarget target;
-    ResolveTarget(WidePath(a).c_str(), full_a.data(), target);
-    ResolveTarget(WidePath(b).c_str(), full_b.data(), target);
+    ResolveTarget(WideText(a).c_str(), full_a.data(), target);
+    ResolveTarget(WideText(b).c_str(), full_b.data(), target);
     return CompareStringOrdinal(full_a.data(), -1, full_b.data(), -1, TRUE) == CSTR_EQUAL;
 }

@@ -3,7 +3,7 @@
 #include "platform_files.h"
 
 // What isn't UTF-8 (or a lone surrogate) comes out as U+FFFD.
-std::wstring WidePath(const std::string& text) {
+std::wstring WideText(const std::string& text) {
     if (text.empty()) return {};
     const int size = static_cast<int>(text.size());
     const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
@@ -12,7 +12,7 @@ std::wstring WidePath(const std::string& text) {
     return wide;
 }
 
-std::string Utf8Path(const std::wstring& text) {
+std::string Utf8Text(const std::wstring& text) {
     if (text.empty()) return {};
     const int size = static_cast<int>(text.size());
     const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);

@@ -5,5 +5,5 @@
 
 #include <string>
 
-std::wstring WidePath(const std::string& text);
-std::string Utf8Path(const std::wstring& text);
+std::wstring WideText(const std::string& text);
+std::string Utf8Text(const std::wstring& text);

@@ -9,8 +9,11 @@
 #include "text_coding.h"
 
 // Exit statuses.
-constexpr int kExitOk = 0;       // done; equal; valid
-constexpr int kExitNo = 1;       // diff: different; check: not valid
+constexpr int kExitOk = 0;  // done; equal; valid
+// The run worked and its answer is no: tables differ (diff), a file isn't
+// valid (check), changes conflict (apply, merge), no weapon matches (edit,
+// show).
+constexpr int kExitNegative = 1;
 constexpr int kExitTrouble = 2;  // usage, a file that can't be read or written, a bad CSV
 
 enum class OutputRule { kNone, kAllowed, kRequired };

@@ -27,7 +27,7 @@ bool IsConsole(HANDLE handle) {
 
 void Show(const std::string& text) {
     if (text.empty()) return;
-    const std::wstring wide = WidePath(text);  // the one UTF-8 to UTF-16 of the program, not only for paths
+    const std::wstring wide = WideText(text);  // the program's one UTF-8 to UTF-16
     DWORD written;
     WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
 }

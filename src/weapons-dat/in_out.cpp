@@ -31,9 +31,7 @@ bool IsJsonText(const std::string& path, std::string_view text) {
 
 bool EndsIn(const std::string& path, const std::string& end) {
     if (path.size() < end.size()) return false;
-    std::string tail = path.substr(path.size() - end.size());
-    for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return tail == end;
+    return SameButCase(std::string_view(path).substr(path.size() - end.size()), end);
 }
 
 // The form of a stream's bytes, which has no name to tell it by: a
@@ -144,7 +142,7 @@ int WriteText(const std::string& text, const std::string& path, const Binary* bi
     return kExitTrouble;
 }
 
-int Report(const std::string& text, bool found) {
+int WriteFinding(const std::string& text, bool found) {
     const int status = WriteText(text, "");
-    return status == kExitOk && found ? kExitNo : status;
+    return status == kExitOk && found ? kExitNegative : status;
 }

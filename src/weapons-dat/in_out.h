@@ -46,6 +46,6 @@ int WriteTable(const Table& table, const std::string& path, NameCoding coding, T
 // terminal when it is `binary`); the exit status.
 int WriteText(const std::string& text, const std::string& path, const Binary* binary = nullptr);
 
-// A finding on standard output: kExitNo when `found` (a difference, a
+// A finding on standard output: kExitNegative when `found` (a difference, a
 // problem) once it is written, as diff and check exit.
-int Report(const std::string& text, bool found);
+int WriteFinding(const std::string& text, bool found);

@@ -34,7 +34,7 @@ bool IsConsole(DWORD stream) {
     return GetConsoleMode(GetStdHandle(stream), &mode) != 0;
 }
 
-ConsoleFacts Facts(int argc) {
+ConsoleFacts ObservedConsole(int argc) {
     DWORD ids[2];
     HMODULE ntdll = GetModuleHandleA("ntdll.dll");  // Wine's exports wine_get_version
     return {static_cast<int>(GetConsoleProcessList(ids, 2)), IsConsole(STD_INPUT_HANDLE), IsConsole(STD_OUTPUT_HANDLE),
@@ -52,11 +52,11 @@ int wmain(int argc, wchar_t** argv) {
     // Weapons.dat on standard input read as it is.
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stdin), _O_BINARY);
-    const bool waits = WaitsForEnter(Facts(argc));
+    const bool waits = WaitsForEnter(ObservedConsole(argc));
     StartConsoleOutput();
     if (waits) return ShowHelpAndWait();
     std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.push_back(Utf8Path(argv[i]));
+    for (int i = 1; i < argc; ++i) args.push_back(Utf8Text(argv[i]));
     return Finished(RunCommandLine(args));
 }
 #else

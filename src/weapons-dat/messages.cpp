@@ -10,8 +10,8 @@ bool SayRead(const CsvLoad& read) {
     return read.problems.empty();
 }
 
-bool ReportConflicts(const Combined& combined, const Table& named, const std::string& has_source, bool show_from,
-                     const char* outcome, const std::string& about) {
+bool SayConflicts(const Combined& combined, const Table& named, const std::string& has_source, bool show_from,
+                  const char* outcome, const std::string& about) {
     const std::string start = about.empty() ? "" : about + ": ";
     for (const Conflict& conflict : combined.conflicts)
         std::fprintf(stderr, "%s%s\n", start.c_str(), ConflictLine(conflict, named, has_source, show_from).c_str());

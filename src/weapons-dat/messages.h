@@ -17,5 +17,5 @@ bool SayRead(const CsvLoad& read);
 // then "N conflicts" and `outcome` when there are any; true then. N counts
 // the open ones (OpenConflicts), or all when each was decided. With
 // `about`, the file they are in, each line starts with it.
-bool ReportConflicts(const Combined& combined, const Table& named, const std::string& has_source, bool show_from,
-                     const char* outcome, const std::string& about = "");
+bool SayConflicts(const Combined& combined, const Table& named, const std::string& has_source, bool show_from,
+                  const char* outcome, const std::string& about = "");

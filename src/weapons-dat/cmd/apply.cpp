@@ -35,8 +35,8 @@ int ApplyChangeSets(const Args& args) {
     const std::string source = InputName(args.operands[0]);
     // Forced fields are listed, and written.
     const bool open = OpenConflicts(applied) > 0;
-    ReportConflicts(applied, file, source, true, open ? ", nothing written" : nullptr);
-    const int status = open ? kExitNo : WriteTable(applied.table, args.output, coding);
+    SayConflicts(applied, file, source, true, open ? ", nothing written" : nullptr);
+    const int status = open ? kExitNegative : WriteTable(applied.table, args.output, coding);
     // A write that failed is said on standard error, as any failure is.
     if (!json || status == kExitTrouble) return status;
     const int changed = static_cast<int>(Changes(file, applied.table).size());

@@ -9,10 +9,10 @@ int Check(const Args& args) {
     std::string head;
     if (!ReadWeaponsHead(args.operands[0], head)) return kExitTrouble;
     std::vector<std::string> problems = ImageProblems(reinterpret_cast<const unsigned char*>(head.data()), head.size());
-    if (HasOption(args, kJsonOption.name)) return Report(CheckJson(problems), !problems.empty());
+    if (HasOption(args, kJsonOption.name)) return WriteFinding(CheckJson(problems), !problems.empty());
     std::string text = problems.empty() ? "valid\n" : "";
     for (const std::string& problem : problems) text += problem + '\n';
-    return Report(text, !problems.empty());
+    return WriteFinding(text, !problems.empty());
 }
 
 }  // namespace

@@ -15,15 +15,15 @@ int Diff(const Args& args) {
     if (!ReadTable(args.operands[0], a, coding) || !ReadTable(args.operands[1], b, coding)) return kExitTrouble;
     if (HasOption(args, kJsonOption.name)) {
         const ChangeSet changes = Changes(a, b);
-        return Report(ChangeSetJson(changes, a), !changes.empty());
+        return WriteFinding(ChangeSetJson(changes, a), !changes.empty());
     }
     if (HasOption(args, "--csv")) {
         const ChangeSet changes = Changes(a, b);
-        return Report(ChangeSetCsv(changes, a, coding), !changes.empty());
+        return WriteFinding(ChangeSetCsv(changes, a, coding), !changes.empty());
     }
     std::string text;
     for (const std::string& line : DiffLines(a, b, coding)) text += line + '\n';
-    return Report(text, !text.empty());
+    return WriteFinding(text, !text.empty());
 }
 
 }  // namespace

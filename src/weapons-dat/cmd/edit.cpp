@@ -61,7 +61,7 @@ int EditFile(const Args& args) {
             const int shown = WriteText(ChangeSetJson({}, table, counts), "");
             if (shown != kExitOk) return shown;
         }
-        return kExitNo;
+        return kExitNegative;
     }
     const ChangeSet changes = Changes(table, edited.table);
     int status = kExitOk;

@@ -129,8 +129,8 @@ int MergeMods(const Args& args) {
     // A conflict that no --take or --prefer decided stops it.
     const bool open = OpenConflicts(merged) > 0;
     const std::string source = InputName(args.operands[0]);
-    ReportConflicts(merged, base, source, false, open ? ", nothing written" : nullptr);
-    int status = kExitNo;
+    SayConflicts(merged, base, source, false, open ? ", nothing written" : nullptr);
+    int status = kExitNegative;
     if (!open) {
         MayWriteOver(args.operands[0]);  // merge BASE ... -o BASE changes BASE in place; the report never
         status = WriteTable(merged.table, args.output, coding);

@@ -25,9 +25,9 @@ int MergeDriver(const Args& args) {
     }
     MayWriteOver(args.operands[1]);  // git's contract: the merge goes into OURS
     const Combined merged = Merge(base, sides, Prefer::kEarlier);
-    const bool conflicts = ReportConflicts(merged, base, "base", false, ", each left as in ours", path);
+    const bool conflicts = SayConflicts(merged, base, "base", false, ", each left as in ours", path);
     const int status = WriteTable(merged.table, args.operands[1], coding);
-    return status == kExitOk && conflicts ? kExitNo : status;
+    return status == kExitOk && conflicts ? kExitNegative : status;
 }
 
 }  // namespace

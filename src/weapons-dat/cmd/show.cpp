@@ -78,7 +78,7 @@ int Show(const Args& args) {
     // As grep: a script can tell a condition that selects nothing.
     if (!rows.empty()) return kExitOk;
     Say("no weapon matches");
-    return kExitNo;
+    return kExitNegative;
 }
 
 }  // namespace

@@ -60,9 +60,7 @@ Range NumberRange(ColumnKind kind) {
 
 bool SameName(std::string_view a, std::string_view b) {
     a = Trimmed(a), b = Trimmed(b);
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+    return SameButCase(a, b);
 }
 
 int ColumnNamed(std::string_view name) {

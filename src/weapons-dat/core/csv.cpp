@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-namespace {
+#include "text_coding.h"
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+namespace {
 
 bool NeedsQuotes(std::string_view field) { return field.find_first_of(",;\t\"\r\n") != std::string_view::npos; }
 
@@ -30,7 +30,7 @@ int LineEnds(std::string_view text) {
 class Reader {
 public:
     Reader(std::string_view text, char separator) : text_(text), separator_(separator) {
-        if (text_.substr(0, kByteOrderMark.size()) == kByteOrderMark) at_ = kByteOrderMark.size();
+        at_ = text_.size() - PastByteOrderMark(text_).size();
         constexpr std::string_view kSep = "sep=";
         const std::size_t after = at_ + kSep.size() + 1;
         if (text_.substr(at_, kSep.size()) == kSep && after <= text_.size() &&

@@ -3,10 +3,9 @@
 
 #include "edit_language.h"
 #include "edit_number.h"
+#include "text_coding.h"
 
 namespace {
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Past the character at `at`: a byte and the UTF-8 continuation bytes after it.
 std::size_t NextCharacter(std::string_view text, std::size_t at) {
@@ -29,7 +28,7 @@ bool Like(std::string_view text, std::string_view pattern) {
         } else if (p < pattern.size() && pattern[p] == '?') {
             ++p;
             t = NextCharacter(text, t);
-        } else if (p < pattern.size() && Lower(pattern[p + escaped]) == Lower(text[t])) {
+        } else if (p < pattern.size() && AsciiLower(pattern[p + escaped]) == AsciiLower(text[t])) {
             p += 1 + escaped;
             ++t;
         } else if (star != std::string_view::npos) {

@@ -43,19 +43,12 @@ const Function kFunctions[] = {{"min", EditOp::kMin, false},
                                {"ceil", EditOp::kCeil, true},
                                {"round", EditOp::kRound, true}};
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameWord(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
-}
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsWordStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool IsWordPart(char c) { return IsWordStart(c) || IsDigit(c); }
 bool IsKeyword(std::string_view word) {
     for (const char* keyword : {"not", "and", "or", "like"})
-        if (SameWord(word, keyword)) return true;
+        if (SameButCase(word, keyword)) return true;
     return false;
 }
 
@@ -67,7 +60,7 @@ EditNode Node(EditOp op) {
 
 int HexValue(char c) {
     if (IsDigit(c)) return c - '0';
-    c = Lower(c);
+    c = AsciiLower(c);
     return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 
@@ -79,9 +72,10 @@ std::size_t Slips(std::string_view a, std::string_view b) {
     for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
     for (std::size_t i = 1; i <= a.size(); ++i)
         for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t other = Lower(a[i - 1]) == Lower(b[j - 1]) ? 0 : 1;
+            const std::size_t other = AsciiLower(a[i - 1]) == AsciiLower(b[j - 1]) ? 0 : 1;
             d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + other});
-            if (i > 1 && j > 1 && Lower(a[i - 1]) == Lower(b[j - 2]) && Lower(a[i - 2]) == Lower(b[j - 1]))
+            if (i > 1 && j > 1 && AsciiLower(a[i - 1]) == AsciiLower(b[j - 2]) &&
+                AsciiLower(a[i - 2]) == AsciiLower(b[j - 1]))
                 d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
         }
     return d[a.size()][b.size()];
@@ -211,7 +205,7 @@ private:
     bool Keyword(const char* keyword) {
         SkipSpaces();
         const std::size_t start = pos_;
-        if (SameWord(Word(), keyword)) return true;
+        if (SameButCase(Word(), keyword)) return true;
         pos_ = start;
         return false;
     }
@@ -231,7 +225,7 @@ private:
     // The column called `word`, or -1 once that is said.
     int Column(std::string_view word, std::size_t at) {
         for (std::size_t c = 0; c < columns_.size(); ++c) {
-            if (!SameWord(word, columns_[c].name)) continue;
+            if (!SameButCase(word, columns_[c].name)) continue;
             if (columns_[c].use == EditUse::kNone) {
                 Fail(at, columns_[c].name + " can't be read or assigned by edit");
                 return -1;
@@ -240,7 +234,7 @@ private:
         }
         std::vector<std::string> names;
         for (const EditColumn& column : columns_) {
-            if (!column.caption.empty() && SameWord(word, column.caption)) {
+            if (!column.caption.empty() && SameButCase(word, column.caption)) {
                 Fail(at, "no column named " + Named(word), ColumnList(),
                      "the grid's \"" + column.caption + "\" column is " + column.name);
                 return -1;
@@ -254,7 +248,7 @@ private:
     // Which of the references `word` names, or -1.
     int Reference(std::string_view word) const {
         for (std::size_t r = 0; r < references_.size(); ++r)
-            if (SameWord(word, references_[r])) return static_cast<int>(r);
+            if (SameButCase(word, references_[r])) return static_cast<int>(r);
         return -1;
     }
 
@@ -486,7 +480,7 @@ private:
 
     bool Call(std::string_view word, std::size_t at, Operand& out) {
         const Function* function = std::find_if(std::begin(kFunctions), std::end(kFunctions),
-                                                [&](const Function& f) { return SameWord(word, f.name); });
+                                                [&](const Function& f) { return SameButCase(word, f.name); });
         if (function == std::end(kFunctions)) {
             std::vector<std::string> names;
             for (const Function& f : kFunctions) names.push_back(f.name);
@@ -538,7 +532,7 @@ private:
                 if (!digits.empty() || Peek() != '0') digits += Peek();
             }
             const std::size_t end = pos_;
-            if (Lower(Peek()) == 'e' &&
+            if (AsciiLower(Peek()) == 'e' &&
                 (IsDigit(Peek(1)) || ((Peek(1) == '+' || Peek(1) == '-') && IsDigit(Peek(2))))) {
                 std::size_t i = pos_ + 1;
                 const bool negative = text_[i] == '-';
@@ -635,9 +629,9 @@ std::string ReferenceNameProblem(std::string_view name, const std::vector<EditCo
     if (name.empty() || !IsWordStart(name[0]) || !std::all_of(name.begin(), name.end(), IsWordPart))
         return "a --ref name is a word of letters, digits and _, such as vanilla; got " + Quoted(name);
     for (const EditColumn& column : columns)
-        if (SameWord(name, column.name)) return "the --ref name " + shown + " is a column's";
+        if (SameButCase(name, column.name)) return "the --ref name " + shown + " is a column's";
     for (const Function& function : kFunctions)
-        if (SameWord(name, function.name)) return "the --ref name " + shown + " is a function's";
+        if (SameButCase(name, function.name)) return "the --ref name " + shown + " is a function's";
     if (IsKeyword(name)) return "the --ref name " + shown + " is a word of conditions";
     return "";
 }

@@ -70,8 +70,7 @@ void LoadWeapon(const Json& weapon, std::size_t at, NameCoding coding, Table& ta
 }  // namespace
 
 bool LooksLikeJson(std::string_view text) {
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
+    text = PastByteOrderMark(text);
     // UTF-16 by its byte-order mark: the code units after it.
     std::size_t step = 1, at = 0;
     if (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF") {

@@ -205,8 +205,7 @@ std::string_view TextInUtf8(std::string_view text, NameCoding coding, std::strin
             return decoded;
         }
     if (coding != NameCoding::kWindows1252) return text;
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
+    text = PastByteOrderMark(text);
     const std::size_t bad = Utf8ErrorAt(text);
     if (bad == std::string_view::npos) return text;
     note_line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + bad, '\n'));
@@ -250,4 +249,17 @@ std::string LookAlikeNote(std::string_view text) {
         if (looks_like) return " (" + CodePoint(c) + " " + name + " is not \"" + looks_like + "\")";
     }
     return "";
+}
+
+std::string_view PastByteOrderMark(std::string_view text) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
+    return text;
+}
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameButCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
 }

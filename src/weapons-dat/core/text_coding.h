@@ -29,6 +29,16 @@ std::size_t Utf8ErrorAt(std::string_view text);
 // `c` in UTF-8.
 std::string Utf8(char32_t c);
 
+// `text` past its UTF-8 byte-order mark, when it begins with one.
+std::string_view PastByteOrderMark(std::string_view text);
+
+// An ASCII letter in lower case, any other byte as it is: names of columns,
+// functions and file endings match in any case, whatever the locale.
+char AsciiLower(char c);
+
+// Whether `a` and `b` are the same but for the case of ASCII letters.
+bool SameButCase(std::string_view a, std::string_view b);
+
 // "U+00E9", for messages.
 std::string CodePoint(char32_t c);
 
