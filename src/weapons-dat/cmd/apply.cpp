@@ -32,11 +32,12 @@ int ApplyChangeSets(const Args& args) {
     const Combined applied = Apply(file, sets);
     const std::string source = InputName(args.operands[0]);
     const bool conflicts = ReportConflicts(applied, file, source, true, ", nothing written");
-    const int status = conflicts ? kExitNo : WriteTable(applied.table, args.output, coding);
+    const int status = conflicts ? kExitNo : WriteResult(args, file, applied.table);
     // A write that failed is said on standard error, as any failure is.
     if (!json || status == kExitTrouble) return status;
     const int changed = static_cast<int>(Changes(file, applied.table).size());
-    const int shown = WriteText(ConflictsJson(applied, file, source, changed, status == kExitOk), "");
+    const bool written = status == kExitOk && !HasOption(args, kDryRunOption.name);
+    const int shown = WriteText(ConflictsJson(applied, file, source, changed, written), "");
     return shown == kExitOk ? status : shown;
 }
 
@@ -76,10 +77,12 @@ const Command kApplyCommand = {
     "     \"has\": 900, \"wants\": [{\"source\": \"a.csv\", \"column\": \"damage\",\n"
     "     \"from\": 977, \"to\": 1000}], \"took\": null}]}\n"
     "each value in the column the conflict's line shows it in: a name as its text\n"
-    "in name, or its {name} bytes in hex in name_bytes.\n",
+    "in name, or its {name} bytes in hex in name_bytes.\n"
+    "With --dry-run nothing is written: what OUT would change is listed, as diff\n"
+    "lists it (more, and --backup: weapons-dat --help).\n",
     2,
     kAnyNumber,
     OutputRule::kRequired,
-    {kRawNamesOption, kJsonOption},
+    {kRawNamesOption, kJsonOption, kDryRunOption},
     ApplyChangeSets,
 };

@@ -53,8 +53,9 @@ int MergeMods(const Args& args) {
     const Combined merged = Merge(base, mods, prefer);
     // Written also when a conflict stops the merge: that is when it is read.
     if (report &&
-        WriteText(json ? MergeReportJson(base, mods, merged.table) : MergeReportCsv(base, mods, merged.table, coding),
-                  report_path) != kExitOk)
+        WriteOutput(args,
+                    json ? MergeReportJson(base, mods, merged.table) : MergeReportCsv(base, mods, merged.table, coding),
+                    report_path) != kExitOk)
         return kExitTrouble;
     // With a preference each conflict is decided, and OUT is written.
     const bool decided = prefer != Prefer::kNone;
@@ -63,12 +64,13 @@ int MergeMods(const Args& args) {
     int status = kExitNo;
     if (!conflicts || decided) {
         MayWriteOver(args.operands[0]);  // merge BASE ... -o BASE changes BASE in place; the report never
-        status = WriteTable(merged.table, args.output, coding);
+        status = WriteResult(args, base, merged.table);
     }
     // A write that failed is said on standard error, as any failure is.
     if (!json || status == kExitTrouble) return status;
     const int changed = static_cast<int>(Changes(base, merged.table).size());
-    const int shown = WriteText(ConflictsJson(merged, base, source, changed, status == kExitOk), "");
+    const bool written = status == kExitOk && !HasOption(args, kDryRunOption.name);
+    const int shown = WriteText(ConflictsJson(merged, base, source, changed, written), "");
     return shown == kExitOk ? status : shown;
 }
 
@@ -91,6 +93,8 @@ const Command kMergeCommand = {
     "or a .csv; OUT is dump's CSV when its name ends in .csv, else a Weapons.dat,\n"
     "written whole or not at all. With --raw-names names in the CSVs are bytes as\n"
     "they are, as for dump and load. A MOD given twice is refused.\n"
+    "With --dry-run nothing is written: what OUT would change is listed, as diff\n"
+    "lists it (more, and --backup: weapons-dat --help).\n"
     "\n"
     "The name is two fields, its text and its tail (the bytes after its NUL): mods\n"
     "that rename a weapon alike don't conflict, whatever they did to the tail; a\n"
@@ -123,6 +127,6 @@ const Command kMergeCommand = {
     2,
     kAnyNumber,
     OutputRule::kRequired,
-    {{"--prefer", true}, {"--report", true}, kRawNamesOption, kJsonOption},
+    {{"--prefer", true}, {"--report", true}, kRawNamesOption, kJsonOption, kDryRunOption},
     MergeMods,
 };
