@@ -309,7 +309,7 @@ cmp -s ../saved.dat 'W.dat.' && fail "edit of W.dat. in its long form left it as
 # page: the old file kept as .~1~ with its time, then .~2~; a dry run lists
 # what the write would change as natively and leaves the folder as it was,
 # and one into a folder that isn't there fails as natively.
-mkdir 'Мод тест' && cp -p ../saved.dat 'Мод тест/Оружие.dat'
+mkdir 'Мод тест' && cp -p ../saved.dat 'Мод тест/Оружие.dat' && cp ../edited.csv 'Мод тест/правки.csv'
 windows load ../edited.csv -o 'Мод тест/Оружие.dat' --backup || fail "load --backup into Мод тест exited $?"
 windows edit 'Мод тест/Оружие.dat' damage=7 --where 'row < 2' -o 'Мод тест/Оружие.dat' --backup 2>/dev/null ||
   fail "edit --backup in Мод тест exited $?"
@@ -320,7 +320,7 @@ folder() { ls -l --time-style=full-iso 'Мод тест' && md5sum 'Мод те�
 before=$(folder)
 same dry-cyrillic edit 'Мод тест/Оружие.dat' damage=9 --where 'row < 2' -o 'Мод тест/Оружие.dat' --dry-run
 same dry-cyrillic-new load ../edited.csv -o 'Мод тест/Новый.dat' --dry-run
-same dry-cyrillic-input apply 'Мод тест/Оружие.dat' ../changes.csv -o ../changes.csv --dry-run
+same dry-cyrillic-input load 'Мод тест/правки.csv' -o 'Мод тест/правки.csv' --dry-run
 same dry-missing-folder load ../edited.csv -o 'Нет/Оружие.dat' --dry-run
 [ "$before" = "$(folder)" ] || fail "a dry run changed Мод тест: $(folder)"
 [ "$(wc -l <dry-cyrillic.windows.out)" = 2 ] || fail "edit --dry-run in Мод тест: $(cat dry-cyrillic.windows.out)"
