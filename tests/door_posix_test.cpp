@@ -65,11 +65,12 @@ protected:
 
 // Each failing call, as a full disk or a lost device makes it fail: the
 // write fails with the system's reason, the old file keeps its bytes, and
-// the new file is gone.
+// the new file is gone, and so is the backup a write keeping one made.
 TEST_F(PosixDoor, AFailedCallLeavesTheOldFileAndNoNewOne) {
     const struct {
         const char* name;
         void (*arm)(PosixCalls&);
+        bool backups_only = false;
     } cases[] = {
         {"write",
          [](PosixCalls& c) { c.write = [](int, const void*, size_t) -> ssize_t { return errno = ENOSPC, -1; }; }},
@@ -79,19 +80,30 @@ TEST_F(PosixDoor, AFailedCallLeavesTheOldFileAndNoNewOne) {
         {"close", [](PosixCalls& c) { c.close = [](int fd) { return ::close(fd), errno = EIO, -1; }; }},
         {"fchmod", [](PosixCalls& c) { c.fchmod = [](int, mode_t) { return errno = EPERM, -1; }; }},
         {"rename", [](PosixCalls& c) { c.rename = [](const char*, const char*) { return errno = EXDEV, -1; }; }},
+        {"link", [](PosixCalls& c) { c.link = [](const char*, const char*) { return errno = EACCES, -1; }; }, true},
+        {"the backup's copy",
+         [](PosixCalls& c) {
+             c.link = [](const char*, const char*) { return errno = EPERM, -1; };
+             c.futimens = [](int, const struct timespec*) { return errno = EIO, -1; };
+         },
+         true},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Write(target, "old");
-        DoorPosixCalls() = RealPosixCalls();
-        c.arm(DoorPosixCalls());
-        std::string error;
-        EXPECT_FALSE(WriteTarget("new", error));
-        DoorPosixCalls() = RealPosixCalls();
-        EXPECT_EQ(0u, error.rfind("cannot write " + target.string() + ": ", 0)) << error;
-        EXPECT_GT(error.size(), ("cannot write " + target.string() + ": ").size()) << "no reason given";
-        EXPECT_EQ("old", Text(target));
-        EXPECT_EQ(1u, FilesIn(dir));
+    for (const bool backups : {false, true}) {
+        KeepBackups(backups);
+        for (const auto& c : cases) {
+            if (c.backups_only && !backups) continue;
+            SCOPED_TRACE(std::string(c.name) + (backups ? ", keeping a backup" : ""));
+            Write(target, "old");
+            DoorPosixCalls() = RealPosixCalls();
+            c.arm(DoorPosixCalls());
+            std::string error;
+            EXPECT_FALSE(WriteTarget("new", error));
+            DoorPosixCalls() = RealPosixCalls();
+            EXPECT_EQ(0u, error.rfind("cannot write " + target.string() + ": ", 0)) << error;
+            EXPECT_GT(error.size(), ("cannot write " + target.string() + ": ").size()) << "no reason given";
+            EXPECT_EQ("old", Text(target));
+            EXPECT_EQ(1u, FilesIn(dir));
+        }
     }
 }
 
@@ -278,37 +290,11 @@ TEST_F(PosixDoor, EachWriteKeepsTheOldFileAsTheNextBackup) {
     EXPECT_EQ("one", Text(dir / "Weapons.dat.~2~"));
 }
 
-// A write that fails, at any call, or is refused, or has no regular file to
-// replace keeps no backup, and leaves the old file as it was; a backup that
-// can't be made fails the write, saying so.
-TEST_F(PosixDoor, AWriteThatFailsKeepsNoBackup) {
-    const struct {
-        const char* name;
-        void (*arm)(PosixCalls&);
-    } cases[] = {
-        {"write",
-         [](PosixCalls& c) { c.write = [](int, const void*, size_t) -> ssize_t { return errno = ENOSPC, -1; }; }},
-        {"fsync", [](PosixCalls& c) { c.fsync = [](int) { return errno = EIO, -1; }; }},
-        {"rename", [](PosixCalls& c) { c.rename = [](const char*, const char*) { return errno = EXDEV, -1; }; }},
-        {"link", [](PosixCalls& c) { c.link = [](const char*, const char*) { return errno = EACCES, -1; }; }},
-        {"the copy's write",
-         [](PosixCalls& c) {
-             c.link = [](const char*, const char*) { return errno = EPERM, -1; };
-             c.futimens = [](int, const struct timespec*) { return errno = EIO, -1; };
-         }},
-    };
+// A backup that can't be made fails the write, saying so; a write that is
+// refused, or has no regular file to replace, keeps none.
+TEST_F(PosixDoor, ABackupOnlyOfAReplacedFileAndOneNotMadeFailsTheWrite) {
     KeepBackups(true);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Write(target, "old");
-        c.arm(DoorPosixCalls());
-        std::string error;
-        EXPECT_FALSE(WriteTarget("new", error));
-        DoorPosixCalls() = RealPosixCalls();
-        EXPECT_EQ(0u, error.rfind("cannot write " + target.string() + ": ", 0)) << error;
-        EXPECT_EQ("old", Text(target));
-        EXPECT_EQ(1u, FilesIn(dir));
-    }
+    Write(target, "old");
     DoorPosixCalls().link = [](const char*, const char*) { return errno = EACCES, -1; };
     std::string error;
     EXPECT_FALSE(WriteTarget("new", error));
