@@ -48,6 +48,7 @@ protected:
     }
     void TearDown() override {
         DoorPosixCalls() = RealPosixCalls();
+        KeepBackups(false);
         ForgetInputs();
         fs::remove_all(dir);
     }
@@ -64,11 +65,12 @@ protected:
 
 // Each failing call, as a full disk or a lost device makes it fail: the
 // write fails with the system's reason, the old file keeps its bytes, and
-// the new file is gone.
+// the new file is gone, and so is the backup a write keeping one made.
 TEST_F(PosixDoor, AFailedCallLeavesTheOldFileAndNoNewOne) {
     const struct {
         const char* name;
         void (*arm)(PosixCalls&);
+        bool backups_only = false;
     } cases[] = {
         {"write",
          [](PosixCalls& c) { c.write = [](int, const void*, size_t) -> ssize_t { return errno = ENOSPC, -1; }; }},
@@ -78,19 +80,30 @@ TEST_F(PosixDoor, AFailedCallLeavesTheOldFileAndNoNewOne) {
         {"close", [](PosixCalls& c) { c.close = [](int fd) { return ::close(fd), errno = EIO, -1; }; }},
         {"fchmod", [](PosixCalls& c) { c.fchmod = [](int, mode_t) { return errno = EPERM, -1; }; }},
         {"rename", [](PosixCalls& c) { c.rename = [](const char*, const char*) { return errno = EXDEV, -1; }; }},
+        {"link", [](PosixCalls& c) { c.link = [](const char*, const char*) { return errno = EACCES, -1; }; }, true},
+        {"the backup's copy",
+         [](PosixCalls& c) {
+             c.link = [](const char*, const char*) { return errno = EPERM, -1; };
+             c.futimens = [](int, const struct timespec*) { return errno = EIO, -1; };
+         },
+         true},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Write(target, "old");
-        DoorPosixCalls() = RealPosixCalls();
-        c.arm(DoorPosixCalls());
-        std::string error;
-        EXPECT_FALSE(WriteTarget("new", error));
-        DoorPosixCalls() = RealPosixCalls();
-        EXPECT_EQ(0u, error.rfind("cannot write " + target.string() + ": ", 0)) << error;
-        EXPECT_GT(error.size(), ("cannot write " + target.string() + ": ").size()) << "no reason given";
-        EXPECT_EQ("old", Text(target));
-        EXPECT_EQ(1u, FilesIn(dir));
+    for (const bool backups : {false, true}) {
+        KeepBackups(backups);
+        for (const auto& c : cases) {
+            if (c.backups_only && !backups) continue;
+            SCOPED_TRACE(std::string(c.name) + (backups ? ", keeping a backup" : ""));
+            Write(target, "old");
+            DoorPosixCalls() = RealPosixCalls();
+            c.arm(DoorPosixCalls());
+            std::string error;
+            EXPECT_FALSE(WriteTarget("new", error));
+            DoorPosixCalls() = RealPosixCalls();
+            EXPECT_EQ(0u, error.rfind("cannot write " + target.string() + ": ", 0)) << error;
+            EXPECT_GT(error.size(), ("cannot write " + target.string() + ": ").size()) << "no reason given";
+            EXPECT_EQ("old", Text(target));
+            EXPECT_EQ(1u, FilesIn(dir));
+        }
     }
 }
 
@@ -218,6 +231,96 @@ TEST_F(PosixDoor, AFifoIsReadWholeWhenItsWriterComesLate) {
     EXPECT_EQ("cannot read " + fifo.string() + ": a pipe this run read already as " + fifo.string() +
                   ", whose bytes come once",
               error);
+}
+
+// Backups, through a hard link and, where the system makes none, a copy:
+// each the old file's bytes, mode and times, numbered after the highest
+// there (a name with a leading zero or no number isn't one), never over a
+// name that appears meanwhile.
+TEST_F(PosixDoor, EachWriteKeepsTheOldFileAsTheNextBackup) {
+    const struct {
+        const char* name;
+        void (*arm)(PosixCalls&);
+    } ways[] = {
+        {"a hard link", [](PosixCalls&) {}},
+        {"a copy", [](PosixCalls& c) { c.link = [](const char*, const char*) { return errno = EPERM, -1; }; }},
+    };
+    const struct timespec old_times[2] = {{1000000000, 5}, {1200000000, 7}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        Write(target, "one");
+        ASSERT_EQ(0, ::chmod(target.c_str(), 0640));
+        ASSERT_EQ(0, ::utimensat(AT_FDCWD, target.c_str(), old_times, 0));
+        for (const char* other : {"Weapons.dat.~6~", "Weapons.dat.~07~", "Weapons.dat.~x~", "Weapons.dat.~9"})
+            Write(dir / other, other);
+        KeepBackups(true);
+        way.arm(DoorPosixCalls());
+        std::string error;
+        ASSERT_TRUE(WriteTarget("two", error)) << error;
+        ASSERT_TRUE(WriteTarget("three", error)) << error;
+        KeepBackups(false);
+        DoorPosixCalls() = RealPosixCalls();
+        // Before the reads below, which set the access time.
+        struct stat st;
+        ASSERT_EQ(0, ::stat((dir / "Weapons.dat.~7~").c_str(), &st));
+        EXPECT_EQ(0640u, st.st_mode & 07777);
+        EXPECT_EQ(old_times[1].tv_sec, st.st_mtim.tv_sec);
+        EXPECT_EQ(old_times[1].tv_nsec, st.st_mtim.tv_nsec);
+        EXPECT_EQ(old_times[0].tv_sec, st.st_atim.tv_sec);
+        EXPECT_EQ("three", Text(target));
+        EXPECT_EQ("one", Text(dir / "Weapons.dat.~7~"));
+        EXPECT_EQ("two", Text(dir / "Weapons.dat.~8~"));
+        EXPECT_EQ("Weapons.dat.~6~", Text(dir / "Weapons.dat.~6~"));
+        EXPECT_EQ(7u, FilesIn(dir));
+        fs::remove_all(dir);
+        fs::create_directory(dir);
+    }
+
+    // Another backup made between the count and the link: the next number.
+    Write(target, "one");
+    KeepBackups(true);
+    DoorPosixCalls().link = [](const char* from, const char* to) {
+        if (std::string(to).find(".~1~") != std::string::npos) std::ofstream(to) << "someone's";
+        return ::link(from, to);
+    };
+    std::string error;
+    ASSERT_TRUE(WriteTarget("two", error)) << error;
+    KeepBackups(false);
+    EXPECT_EQ("someone's", Text(dir / "Weapons.dat.~1~"));
+    EXPECT_EQ("one", Text(dir / "Weapons.dat.~2~"));
+}
+
+// A backup that can't be made fails the write, saying so; a write that is
+// refused, or has no regular file to replace, keeps none.
+TEST_F(PosixDoor, ABackupOnlyOfAReplacedFileAndOneNotMadeFailsTheWrite) {
+    KeepBackups(true);
+    Write(target, "old");
+    DoorPosixCalls().link = [](const char*, const char*) { return errno = EACCES, -1; };
+    std::string error;
+    EXPECT_FALSE(WriteTarget("new", error));
+    DoorPosixCalls() = RealPosixCalls();
+    EXPECT_NE(std::string::npos, error.find(": the backup ")) << error;
+    EXPECT_NE(std::string::npos, error.find("Weapons.dat.~1~ can't be made (Permission denied)")) << error;
+
+    // Refused: the run's input, a read-only file. Nothing to replace: a new
+    // file, a FIFO.
+    std::string bytes, note;
+    bool more = false, stream = false;
+    ASSERT_TRUE(ReadFromFile(target.string(), 100, 100, bytes, more, stream, error));
+    EXPECT_FALSE(WriteTarget("new", error));
+    ForgetInputs();
+    ASSERT_EQ(0, ::chmod(target.c_str(), 0444));
+    EXPECT_FALSE(WriteTarget("new", error));
+    fs::remove(target);
+    EXPECT_TRUE(WriteTarget("new", error)) << error;
+    const fs::path fifo = dir / "fifo";
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_TRUE(WriteToFile(fifo.string(), "new", error, note)) << error;
+    ::close(reader);
+    KeepBackups(false);
+    EXPECT_EQ(2u, FilesIn(dir));
 }
 
 TEST_F(PosixDoor, NamesOfOneFile) {

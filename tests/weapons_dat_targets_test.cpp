@@ -69,6 +69,7 @@ protected:
             dup2(in, 0);
             dup2(out >= 0 ? out : caught, 1);
             dup2(err, 2);
+            unsetenv("WEAPONS_DAT_BACKUP");  // as the caller's shell may have it
             if (before_exec) before_exec();
             std::vector<char*> argv{const_cast<char*>(WEAPONS_DAT_EXE)};
             for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -82,6 +83,39 @@ protected:
         int status = 0;
         waitpid(pid, &status, 0);
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Text(out_file), Text(err_file)};
+    }
+
+    // Each name in `dir` with its file's bytes, inode, mode and times: what
+    // a run that writes nothing leaves as it was.
+    std::map<std::string, std::string> Snapshot() const {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            struct stat st;
+            lstat(entry.path().c_str(), &st);
+            files[entry.path().filename().string()] =
+                (S_ISREG(st.st_mode) ? Text(entry.path()) : "") + "|" + std::to_string(st.st_ino) + "|" +
+                std::to_string(st.st_mode) + "|" + std::to_string(st.st_mtim.tv_sec) + "." +
+                std::to_string(st.st_mtim.tv_nsec) + "|" + std::to_string(st.st_ctim.tv_sec) + "." +
+                std::to_string(st.st_ctim.tv_nsec);
+        }
+        return files;
+    }
+
+    // The files of the runs that write: the game file's edit as a CSV, its
+    // change set, a mod of it and one that clashes with it, a table as
+    // something else, a folder and a read-only file.
+    void MakeWriteFixture() {
+        std::string edited = Text(GOLDEN_CSV);
+        WriteText(dir / "edited.csv", edited.replace(edited.find(",10524,"), 7, ",1000,"));
+        std::string clash = Text(GOLDEN_CSV);
+        WriteText(dir / "clash.csv", clash.replace(clash.find(",10524,"), 7, ",1200,"));
+        ASSERT_EQ(1, Run({"diff", "--csv", "Weapons.dat", "edited.csv"}).status);
+        WriteText(dir / "changes.csv", Text(root / "out"));
+        ASSERT_EQ(0, Run({"load", "edited.csv", "-o", "mod.dat"}).status);
+        WriteText(dir / "notes.dat", "an older file\n");
+        fs::create_directory(dir / "folder");
+        fs::copy_file(dir / "Weapons.dat", dir / "locked.dat");
+        fs::permissions(dir / "locked.dat", fs::perms(0444));
     }
 
     std::set<std::string> Files() const {
@@ -256,7 +290,8 @@ TEST_F(WeaponsDatTargets, WeaponsDatIsNotWrittenToATerminal) {
     for (const std::vector<std::string>& args :
          std::vector<std::vector<std::string>>{{"load", "weapons.csv", "-o", "-"},
                                                {"apply", "Weapons.dat", "../changes.csv", "-o", "-"},
-                                               {"merge", "Weapons.dat", "loaded.dat", "-o", "-"}}) {
+                                               {"merge", "Weapons.dat", "loaded.dat", "-o", "-"},
+                                               {"load", "weapons.csv", "-o", "-", "--dry-run"}}) {
         SCOPED_TRACE(args[0]);
         const Result refused = Run(args, seen);
         EXPECT_EQ(2, refused.status);
@@ -382,6 +417,212 @@ TEST_F(WeaponsDatTargets, NoOutputLandsOnAnInputButTheFileChangedInPlace) {
     EXPECT_EQ(2, same.status);
     EXPECT_EQ(0u, same.err.find("weapons-dat: -o out.dat and --report ./out.dat name one file\n")) << same.err;
     EXPECT_FALSE(fs::exists(dir / "out.dat"));
+}
+
+// A dry run writes nothing, no temporary file either, and lists what the
+// run would change as diff lists it: from what -o holds, or from the input
+// where -o holds no table; its exit status and messages are the run's, also
+// for a conflict, an edit that matches nothing and a target the run refuses.
+TEST_F(WeaponsDatTargets, DryRunListsWhatTheRunWouldChangeAndWritesNothing) {
+    MakeWriteFixture();
+    fs::copy(dir, root / "fixture", fs::copy_options::recursive);
+    const std::string kDry = "weapons-dat: dry run: nothing written; ";
+    const struct {
+        std::vector<std::string> args;  // the output last
+        std::string said;               // the dry run's line beyond the run's messages
+    } cases[] = {
+        {{"load", "edited.csv", "-o", "Weapons.dat"}, kDry + "the changes listed are to Weapons.dat\n"},
+        {{"load", "edited.csv", "-o", "new.dat"},
+         kDry + "new.dat holds no table, so the changes listed are to edited.csv\n"},
+        {{"load", "edited.csv", "-o", "notes.dat"},
+         "weapons-dat: notes.dat: not a Weapons.dat: too short: 14 bytes, expected at least 1330; header byte 0 is "
+         "97, expected 4; header byte 2 is 32, expected 26\n" +
+             kDry + "notes.dat holds no table, so the changes listed are to edited.csv\n"},
+        {{"apply", "Weapons.dat", "changes.csv", "-o", "Weapons.dat"},
+         kDry + "the changes listed are to Weapons.dat\n"},
+        {{"apply", "Weapons.dat", "changes.csv", "-o", "weapons.csv"},
+         kDry + "the changes listed are to weapons.csv\n"},
+        {{"apply", "clash.csv", "changes.csv", "-o", "new.csv"}, ""},
+        {{"merge", "Weapons.dat", "mod.dat", "-o", "loaded.dat"}, kDry + "the changes listed are to loaded.dat\n"},
+        {{"merge", "Weapons.dat", "mod.dat", "clash.csv", "-o", "new.dat"}, ""},
+        {{"merge", "Weapons.dat", "mod.dat", "clash.csv", "--prefer", "later", "-o", "Weapons.dat"},
+         kDry + "the changes listed are to Weapons.dat\n"},
+        {{"edit", "Weapons.dat", "damage=7", "--where", "row < 2", "-o", "Weapons.dat"},
+         kDry + "the changes listed are to Weapons.dat\n"},
+        {{"edit", "Weapons.dat", "damage=7", "--where", "row > 30", "-o", "Weapons.dat"}, ""},
+        {{"edit", "Weapons.dat", "damage*=100", "-o", "new.dat"}, ""},
+        // Refused, or failing for want of a folder.
+        {{"load", "edited.csv", "-o", "edited.csv"}, ""},
+        {{"apply", "Weapons.dat", "changes.csv", "-o", "changes.csv"}, ""},
+        {{"merge", "Weapons.dat", "mod.dat", "-o", "new.dat", "--report", "mod.dat"}, ""},
+        {{"load", "edited.csv", "-o", "folder"}, ""},
+        {{"load", "edited.csv", "-o", "locked.dat"}, ""},
+        {{"edit", "Weapons.dat", "damage=7", "-o", "no folder/new.dat"}, ""},
+    };
+    for (const auto& c : cases) {
+        const std::string& out = c.args.back();
+        std::string line;
+        for (const std::string& arg : c.args) line += arg + " ";
+        SCOPED_TRACE(line);
+        fs::remove_all(dir);
+        fs::copy(root / "fixture", dir, fs::copy_options::recursive);
+        fs::permissions(dir / "locked.dat", fs::perms(0444));
+        const auto before = Snapshot();
+        std::vector<std::string> dry_args = c.args;
+        dry_args.push_back("--dry-run");
+        const Result dry = Run(dry_args);
+        EXPECT_EQ(before, Snapshot());
+
+        // What -o held, beside the work folder under its own name.
+        const bool held = c.said.find("holds no table") == std::string::npos && fs::is_regular_file(dir / out);
+        if (held) fs::copy_file(dir / out, root / ("old-" + out), fs::copy_options::overwrite_existing);
+        const Result real = Run(c.args);
+        EXPECT_EQ(real.status, dry.status) << dry.err;
+        EXPECT_EQ(real.err, c.said.empty() ? dry.err : ReplacedAll(dry.err, c.said, ""));
+        EXPECT_NE(std::string::npos, dry.err.find(c.said)) << dry.err;
+        if (real.status != 0) {
+            EXPECT_EQ("", dry.out);
+            continue;
+        }
+        const Result listed = Run({"diff", held ? "../old-" + out : c.args[1], out});
+        EXPECT_EQ(listed.out, dry.out);
+    }
+}
+
+// With -o - the changes take the result's place on standard output; where
+// standard output carries --json's document or --report -'s report, they go
+// to standard error.
+TEST_F(WeaponsDatTargets, DryRunBesideWhatStandardOutputCarries) {
+    MakeWriteFixture();
+    const Result listed = Run({"diff", "Weapons.dat", "edited.csv"});
+    ASSERT_EQ(1, listed.status);
+    const Result into = Run({"apply", "Weapons.dat", "changes.csv", "-o", "-", "--dry-run"});
+    EXPECT_EQ(0, into.status) << into.err;
+    EXPECT_EQ(listed.out, into.out);
+    EXPECT_EQ(
+        "weapons-dat: dry run: nothing written; standard output holds no table, so the changes listed are to "
+        "Weapons.dat\n",
+        into.err);
+
+    const Result json = Run({"apply", "Weapons.dat", "changes.csv", "-o", "new.dat", "--json", "--dry-run"});
+    EXPECT_EQ(0, json.status) << json.err;
+    EXPECT_NE(std::string::npos, json.out.find("\"written\": false")) << json.out;
+    EXPECT_NE(std::string::npos, json.err.find(listed.out)) << json.err;
+    const Result report = Run({"merge", "Weapons.dat", "mod.dat", "-o", "new.dat", "--report", "-"});
+    ASSERT_EQ(0, report.status) << report.err;
+    fs::remove(dir / "new.dat");
+    const Result dry_report = Run({"merge", "Weapons.dat", "mod.dat", "-o", "new.dat", "--report", "-", "--dry-run"});
+    EXPECT_EQ(0, dry_report.status) << dry_report.err;
+    EXPECT_EQ(report.out, dry_report.out);
+    EXPECT_NE(std::string::npos, dry_report.err.find(listed.out)) << dry_report.err;
+    EXPECT_FALSE(fs::exists(dir / "new.dat"));
+}
+
+// --backup keeps each file a write replaces, the first as FILE.~1~ and the
+// next as FILE.~2~, with its mode and times; on every command with -o, and
+// for merge's report too.
+TEST_F(WeaponsDatTargets, BackupKeepsEachReplacedFile) {
+    MakeWriteFixture();
+    fs::permissions(dir / "Weapons.dat", fs::perms(0640));
+    const struct timespec old_times[2] = {{1000000000, 0}, {1100000000, 0}};
+    ASSERT_EQ(0, utimensat(AT_FDCWD, (dir / "Weapons.dat").c_str(), old_times, 0));
+    const Result first = Run({"load", "edited.csv", "-o", "Weapons.dat", "--backup"});
+    ASSERT_EQ(0, first.status) << first.err;
+    const Image first_result = ReadBytes(dir / "Weapons.dat");
+    const Result second = Run({"edit", "Weapons.dat", "damage=7", "-o", "Weapons.dat", "--backup"});
+    ASSERT_EQ(0, second.status) << second.err;
+    struct stat st;
+    ASSERT_EQ(0, stat((dir / "Weapons.dat.~1~").c_str(), &st));
+    EXPECT_EQ(0640u, st.st_mode & 07777);
+    EXPECT_EQ(old_times[1].tv_sec, st.st_mtim.tv_sec);
+    EXPECT_EQ(SampleImage(), ReadBytes(dir / "Weapons.dat.~1~"));
+    EXPECT_EQ(first_result, ReadBytes(dir / "Weapons.dat.~2~"));
+
+    const std::string kOld = "an older file\n";
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> replaced;
+    } commands[] = {
+        {{"dump", "Weapons.dat", "-o", "a.csv"}, {"a.csv"}},
+        {{"apply", "mod.dat", "changes.csv", "-o", "b.dat"}, {"b.dat"}},
+        {{"merge", "Weapons.dat", "mod.dat", "-o", "c.dat", "--report", "c.csv"}, {"c.dat", "c.csv"}},
+        {{"edit", "Weapons.dat", "damage=7", "--csv", "-o", "d.csv"}, {"d.csv"}},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.args[0]);
+        for (const std::string& name : command.replaced) WriteText(dir / name, kOld);
+        std::vector<std::string> args = command.args;
+        args.push_back("--backup");
+        const Result result = Run(args);
+        EXPECT_EQ(0, result.status) << result.err;
+        for (const std::string& name : command.replaced) {
+            EXPECT_EQ(kOld, Text(dir / (name + ".~1~"))) << name;
+            EXPECT_NE(kOld, Text(dir / name)) << name;
+        }
+    }
+}
+
+// WEAPONS_DAT_BACKUP=1 makes --backup the default and --no-backup turns it
+// off; 0 and empty are off, and any other value is a usage error that writes
+// nothing. No backup where nothing is replaced: a new file, a FIFO,
+// standard output, a refused write, a dry run. Through a link the backup is
+// beside the file it points to.
+TEST_F(WeaponsDatTargets, BackupByTheEnvironmentAndWhereThereIsNone) {
+    MakeWriteFixture();
+    auto with = [](const char* value) { return [value] { setenv("WEAPONS_DAT_BACKUP", value, 1); }; };
+    const struct {
+        std::vector<std::string> args;
+        const char* variable;  // or null for none
+        int status;
+        bool kept;
+    } cases[] = {
+        {{"load", "edited.csv", "-o", "loaded.dat"}, "1", 0, true},
+        {{"load", "edited.csv", "-o", "loaded.dat", "--no-backup"}, "1", 0, false},
+        {{"load", "edited.csv", "-o", "loaded.dat"}, "0", 0, false},
+        {{"load", "edited.csv", "-o", "loaded.dat"}, "", 0, false},
+        {{"load", "edited.csv", "-o", "loaded.dat"}, "yes", 2, false},
+        {{"load", "edited.csv", "-o", "loaded.dat", "--backup", "--no-backup"}, nullptr, 2, false},
+        {{"load", "edited.csv", "-o", "loaded.dat", "--dry-run"}, "1", 0, false},
+        {{"load", "edited.csv", "-o", "new.dat"}, "1", 0, false},
+        {{"load", "edited.csv", "-o", "-"}, "1", 0, false},
+        {{"dump", "Weapons.dat", "-o", "Weapons.dat"}, "1", 2, false},
+        {{"load", "edited.csv", "-o", "locked.dat"}, "1", 2, false},
+    };
+    for (const auto& c : cases) {
+        std::string line = c.variable ? std::string("WEAPONS_DAT_BACKUP=") + c.variable + " " : "";
+        for (const std::string& arg : c.args) line += arg + " ";
+        SCOPED_TRACE(line);
+        fs::remove(dir / "new.dat");
+        const auto files = Files();
+        const Image old = ReadBytes(dir / "loaded.dat");
+        const Result result = c.variable ? Run(c.args, -1, with(c.variable)) : Run(c.args);
+        EXPECT_EQ(c.status, result.status) << result.err;
+        auto expected = files;
+        if (c.kept) expected.insert("loaded.dat.~1~");
+        if (c.args.back() == "new.dat") expected.insert("new.dat");
+        EXPECT_EQ(expected, Files());
+        if (c.kept) EXPECT_EQ(old, ReadBytes(dir / "loaded.dat.~1~"));
+        fs::remove(dir / "loaded.dat.~1~");
+    }
+    const Result typo = Run({"load", "edited.csv", "-o", "loaded.dat"}, -1, with("yes"));
+    EXPECT_EQ(0u, typo.err.find("weapons-dat: WEAPONS_DAT_BACKUP is \"yes\": set it to 1 to keep backups, or to 0 "
+                                "not to (or give --backup or --no-backup)\n"))
+        << typo.err;
+
+    ASSERT_EQ(0, mkfifo((dir / "fifo").c_str(), 0600));
+    const int reader = open((dir / "fifo").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(0, Run({"load", "edited.csv", "-o", "fifo", "--backup"}).status);
+    close(reader);
+    EXPECT_FALSE(fs::exists(dir / "fifo.~1~"));
+
+    fs::create_directory(dir / "game");
+    fs::copy_file(dir / "Weapons.dat", dir / "game" / "Weapons.dat");
+    fs::create_symlink("game/Weapons.dat", dir / "link.dat");
+    EXPECT_EQ(0, Run({"load", "edited.csv", "-o", "link.dat", "--backup"}).status);
+    EXPECT_EQ(SampleImage(), ReadBytes(dir / "game" / "Weapons.dat.~1~"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "link.dat.~1~")));
+    EXPECT_TRUE(fs::is_symlink(dir / "link.dat"));
 }
 
 // A finding whose output can't be written is a failure, not a finding.

@@ -32,6 +32,21 @@ void MayWriteOver(const std::string& path);
 // left empty.
 bool WriteToFile(const std::string& path, std::string_view bytes, std::string& error, std::string& note);
 
+// Whether each write from now on that replaces an existing regular file
+// first keeps the old one beside the file replaced (through a link, the file
+// it leads to) as NAME.~N~, N the number after the highest there (1 for the
+// first): a hard link where the system makes one, so the same bytes, mode
+// and times, else a copy with its mode, times and, where it may, its owner.
+// Made only where nothing has its name, never over an earlier one; a write
+// that fails or is refused keeps none. Off until a run turns it on.
+void KeepBackups(bool keep);
+
+// Whether WriteToFile would write `path`: false, with its `error`, for each
+// target it refuses and for a folder that doesn't let a new file in; nothing
+// is made. `replaces` says whether the write would replace a regular file
+// there (which can then be read as it is now).
+bool WouldWrite(const std::string& path, bool& replaces, std::string& error);
+
 // Whether writes to `a` and to `b` would land in one file.
 bool NameOneFile(const std::string& a, const std::string& b);
 

@@ -14,6 +14,7 @@ struct Input {
 // A run reads a handful of files; each is looked for on every write.
 std::vector<Input> inputs;
 std::vector<FileIdentity> may_write_over;
+bool backups = false;
 
 }  // namespace
 
@@ -48,3 +49,7 @@ void ForgetInputs() {
     inputs.clear();
     may_write_over.clear();
 }
+
+void KeepBackups(bool keep) { backups = keep; }
+
+bool KeepsBackups() { return backups; }

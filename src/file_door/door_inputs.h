@@ -1,5 +1,5 @@
-// What the run read, for the check of each write against it; shared by the
-// door's halves only.
+// What the run read, for the check of each write against it, and whether
+// its writes keep backups; shared by the door's halves only.
 #pragma once
 
 #include <string>
@@ -22,3 +22,6 @@ bool SparesInputs(const std::string& path, std::string& error);
 
 // Forgets every input and permission, as at the start of a run.
 void ForgetInputs();
+
+// Whether KeepBackups turned backups on.
+bool KeepsBackups();

@@ -1,4 +1,5 @@
 // The door's POSIX half.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,12 +106,13 @@ int CreateTemporary(const std::string& target, std::string& temp) {
 // The replaced file's owner and group, then its mode: in that order, as a
 // change of owner clears the set-user-ID and set-group-ID bits. Only root
 // may give a file away; anyone else is told when they aren't kept.
-bool KeepOwnerAndMode(int fd, const struct stat& old, std::string& note) {
+bool KeepOwnerAndMode(int fd, const struct stat& old, const char* what, std::string& note) {
     struct stat now;
     if (fstat(fd, &now) != 0) return false;
     if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) && calls.fchown(fd, old.st_uid, old.st_gid) != 0) {
         if (geteuid() == 0) return false;
-        note = "the new file is owned by you, not by the old one's owner and group (" + SystemReason() + ")";
+        note += std::string(note.empty() ? "" : "; ") + what +
+                " is owned by you, not by the old one's owner and group (" + SystemReason() + ")";
     }
     return calls.fchmod(fd, old.st_mode & 07777) == 0;
 }
@@ -151,9 +153,115 @@ std::string ReadUpTo(int fd, std::size_t most, std::string& bytes, bool& more) {
     }
 }
 
+// The folder `path` is in, as a name to open: "." for a bare name.
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+}
+
+// The highest N of the NAME.~N~ beside `target`, or 0 when there are none
+// (or the folder can't be listed: the exclusive create still keeps every
+// earlier one).
+unsigned long HighestBackup(const std::string& target) {
+    const std::size_t slash = target.rfind('/');
+    const std::string base = target.substr(slash == std::string::npos ? 0 : slash + 1);
+    DIR* folder = opendir(FolderOf(target).c_str());
+    if (!folder) return 0;
+    unsigned long highest = 0;
+    while (const dirent* entry = readdir(folder)) {
+        if (std::strncmp(entry->d_name, base.c_str(), base.size()) != 0) continue;
+        const unsigned long number = BackupNumber(entry->d_name + base.size());
+        if (number > highest) highest = number;
+    }
+    closedir(folder);
+    return highest;
+}
+
+// Where a file system has no hard links, or this file can't have another
+// (too many, or another user's under protected_hardlinks): a copy instead.
+bool LinkNotMade(int error) {
+    return error == EPERM || error == EMLINK || error == EXDEV || error == ENOTSUP || error == EOPNOTSUPP ||
+           error == ENOSYS;
+}
+
+// Every byte of `from` onto `to`.
+bool CopyBytes(int from, int to) {
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = calls.read(from, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) return true;
+        if (!WriteAll(to, std::string_view(buffer, static_cast<std::size_t>(got)))) return false;
+    }
+}
+
+// The old file copied to `backup`, a name nothing has: -1 when something
+// took it meanwhile, 0 on failure (the copy removed), 1 when made. Private
+// until its mode is the old file's.
+int CopyToBackup(const Target& target, const std::string& backup, std::string& note) {
+    const int from = calls.open(target.path.c_str(), O_RDONLY | O_NOCTTY, 0);
+    if (from < 0) return 0;
+    const int to = calls.open(backup.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, 0600);
+    if (to < 0) {
+        const int error = errno;
+        calls.close(from);
+        errno = error;
+        return error == EEXIST ? -1 : 0;
+    }
+    const struct timespec times[2] = {target.st.st_atim, target.st.st_mtim};
+    const bool copied = CopyBytes(from, to) && KeepOwnerAndMode(to, target.st, "the backup", note) &&
+                        calls.futimens(to, times) == 0 && calls.fsync(to) == 0;
+    const int error = errno;
+    calls.close(from);
+    errno = error;
+    if (CloseAfter(to, copied)) return 1;
+    const int failed = errno;
+    ::unlink(backup.c_str());
+    errno = failed;
+    return 0;
+}
+
+// The old file at `target` kept as the next NAME.~N~, trying the number
+// after while another appears; false with errno set.
+bool KeepOldFile(const Target& target, std::string& backup, std::string& note) {
+    std::string name(target.path.size() + 32, '\0');
+    unsigned long number = HighestBackup(target.path);
+    for (int tried = 0; tried < kBackupNames; ++tried) {
+        if (!BackupName(target.path.c_str(), ++number, name.data(), name.size())) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        backup = name.c_str();
+        if (calls.link(target.path.c_str(), backup.c_str()) == 0) return true;
+        if (errno == EEXIST) continue;
+        if (!LinkNotMade(errno)) return false;
+        const int copied = CopyToBackup(target, backup, note);
+        if (copied >= 0) return copied == 1;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+// Why `target` isn't written, as WriteToFile says it; "" when it may be.
+std::string Refusal(const std::string& path, Target& target) {
+    const std::string cannot = "cannot write " + path + ": ";
+    std::string reason;
+    if (!FindTarget(path, target, reason)) return cannot + reason;
+    if (target.kind == Kind::kFolder) return cannot + kIsAFolder;
+    // Also as root, and as the editor refuses it: the mode says no one may.
+    if (target.kind != Kind::kMissing && (target.st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return cannot + "the file is read-only";
+    std::string error;
+    SparesInputs(path, error);
+    return error;
+}
+
 }  // namespace
 
-PosixCalls RealPosixCalls() { return {OpenFile, ::read, ::write, ::fchown, ::fchmod, ::fsync, ::close, ::rename}; }
+PosixCalls RealPosixCalls() {
+    return {OpenFile, ::read, ::write, ::fchown, ::fchmod, ::fsync, ::close, ::rename, ::link, ::futimens};
+}
 
 PosixCalls& DoorPosixCalls() { return calls; }
 
@@ -207,23 +315,10 @@ bool ReadFromFile(const std::string& path, std::size_t most, std::size_t stream_
 }
 
 bool WriteToFile(const std::string& path, std::string_view bytes, std::string& error, std::string& note) {
-    const std::string cannot = "cannot write " + path + ": ";
     Target target;
-    std::string reason;
-    if (!FindTarget(path, target, reason)) {
-        error = cannot + reason;
-        return false;
-    }
-    if (target.kind == Kind::kFolder) {
-        error = cannot + kIsAFolder;
-        return false;
-    }
-    // Also as root, and as the editor refuses it: the mode says no one may.
-    if (target.kind != Kind::kMissing && (target.st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-        error = cannot + "the file is read-only";
-        return false;
-    }
-    if (!SparesInputs(path, error)) return false;
+    error = Refusal(path, target);
+    if (!error.empty()) return false;
+    const std::string cannot = "cannot write " + path + ": ";
     if (target.kind == Kind::kOther) {
         if (WriteInto(target.path, bytes)) return true;
         error = cannot + SystemReason();
@@ -236,12 +331,32 @@ bool WriteToFile(const std::string& path, std::string_view bytes, std::string& e
         error = cannot + SystemReason();
         return false;
     }
-    const bool kept = target.kind == Kind::kMissing || KeepOwnerAndMode(fd, target.st, note);
-    if (CloseAfter(fd, kept && WriteAll(fd, bytes) && calls.fsync(fd) == 0) &&
-        calls.rename(temp.c_str(), target.path.c_str()) == 0)
-        return true;
+    const bool kept = target.kind == Kind::kMissing || KeepOwnerAndMode(fd, target.st, "the new file", note);
+    const bool written = CloseAfter(fd, kept && WriteAll(fd, bytes) && calls.fsync(fd) == 0);
+    // The backup last before the move, so that a write that fails short of
+    // it has none to take back.
+    std::string backup;
+    const bool backs_up = written && target.kind == Kind::kRegular && KeepsBackups();
+    if (backs_up && !KeepOldFile(target, backup, note)) {
+        error = cannot + "the backup " + backup + " can't be made (" + SystemReason() + ")";
+        std::remove(temp.c_str());
+        return false;
+    }
+    if (written && calls.rename(temp.c_str(), target.path.c_str()) == 0) return true;
     error = cannot + SystemReason();
+    if (backs_up) ::unlink(backup.c_str());
     std::remove(temp.c_str());
+    return false;
+}
+
+bool WouldWrite(const std::string& path, bool& replaces, std::string& error) {
+    Target target;
+    error = Refusal(path, target);
+    replaces = error.empty() && target.kind == Kind::kRegular;
+    if (!error.empty() || target.kind == Kind::kOther) return error.empty();
+    // Where the new file would be made.
+    if (access(FolderOf(target.path).c_str(), W_OK | X_OK) == 0) return true;
+    error = "cannot write " + path + ": " + SystemReason();
     return false;
 }
 

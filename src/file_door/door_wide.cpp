@@ -176,13 +176,19 @@ ReplaceOutcome ReplaceWithWritten(const wchar_t* target, const wchar_t* written)
     return MoveFileExW(written, target, kMoveFlags) ? ReplaceOutcome::kReplaced : ReplaceOutcome::kWrittenKept;
 }
 
+DoorWrite TargetRefusal(const wchar_t* path, wchar_t* final, DoorTarget& target) {
+    if (!ResolveTarget(path, final, target))
+        return GetLastError() == ERROR_CANT_RESOLVE_FILENAME ? DoorWrite::kLinkInALoop : DoorWrite::kLinkToNowhere;
+    if (target.kind == DoorKind::kFolder) return DoorWrite::kFolder;
+    if (target.read_only) return DoorWrite::kReadOnly;
+    return DoorWrite::kDone;
+}
+
 DoorWrite WriteWhole(const wchar_t* path, const void* bytes, DWORD size, wchar_t* kept) {
     wchar_t target[kLongPathSize];
     DoorTarget facts;
-    if (!ResolveTarget(path, target, facts))
-        return GetLastError() == ERROR_CANT_RESOLVE_FILENAME ? DoorWrite::kLinkInALoop : DoorWrite::kLinkToNowhere;
-    if (facts.kind == DoorKind::kFolder) return DoorWrite::kFolder;
-    if (facts.read_only) return DoorWrite::kReadOnly;
+    const DoorWrite refused = TargetRefusal(path, target, facts);
+    if (refused != DoorWrite::kDone) return refused;
     if (facts.kind == DoorKind::kOther) return WriteInto(target, bytes, size);
     // Beside the target, so the move stays on one volume.
     HANDLE file = CreateTemporary(target, kept);

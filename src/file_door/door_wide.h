@@ -64,6 +64,11 @@ enum class DoorWrite {
     kWrittenKept,
 };
 
+// What a write to `path` refuses before anything is made (a link that leads
+// nowhere or in a loop, a folder, a read-only file), or kDone; `final` and
+// `target` as ResolveTarget fills them.
+DoorWrite TargetRefusal(const wchar_t* path, wchar_t* final, DoorTarget& target);
+
 // `size` bytes to `path`, whole or not at all: written to a new file beside
 // the file it names (through a link, the file the link leads to), flushed to
 // the disk, then put in its place, keeping its attributes. A device or a

@@ -14,6 +14,8 @@ struct PosixCalls {
     int (*fsync)(int fd);
     int (*close)(int fd);
     int (*rename)(const char* from, const char* to);
+    int (*link)(const char* from, const char* to);
+    int (*futimens)(int fd, const struct timespec times[2]);
 };
 
 PosixCalls& DoorPosixCalls();

@@ -1,5 +1,7 @@
-// The one name a write's new file has beside its target, on both systems:
-// TARGET.PID.tmp, then TARGET.PID-1.tmp and on while a name is taken.
+// The names a write makes beside its target, on both systems: its new
+// file's, TARGET.PID.tmp, then TARGET.PID-1.tmp and on while a name is
+// taken; and the old file's backups, TARGET.~1~, TARGET.~2~ and on, numbered
+// as GNU's numbered backups are, so the tools that know those know these.
 #pragma once
 
 #include <cstddef>
@@ -7,31 +9,77 @@
 // How many names a write tries before it gives up.
 constexpr int kTemporaryNames = 10;
 
-// The name of try `tried` (0 first) into `name` of `size` characters; false
-// when it doesn't fit.
+// How many backup numbers a write tries past the highest there, as others
+// make backups of the same file at once.
+constexpr int kBackupNames = 100;
+
+// A number of digits past which a backup's isn't read: it stays within an
+// unsigned long on both systems, its next one too.
+constexpr int kBackupDigits = 9;
+
+namespace door_names {
+
+// Characters put one by one into a buffer of `size`, always ended by a NUL.
 template <typename Char>
-bool TemporaryName(const Char* target, unsigned long pid, int tried, Char* name, std::size_t size) {
+struct Put {
+    Char* name;
+    std::size_t size;
     std::size_t at = 0;
-    auto put = [&](Char c) {
+
+    bool One(Char c) {
         if (at + 1 >= size) return false;
         name[at++] = c;
+        name[at] = 0;
         return true;
-    };
-    auto put_number = [&](unsigned long number) {
+    }
+    template <typename From>
+    bool Text(const From* text) {
+        for (const From* c = text; *c; ++c)
+            if (!One(static_cast<Char>(*c))) return false;
+        return true;
+    }
+    bool Number(unsigned long number) {
         Char digits[24];
         int count = 0;
         do digits[count++] = static_cast<Char>('0' + number % 10);
         while ((number /= 10) != 0);
         while (count > 0)
-            if (!put(digits[--count])) return false;
+            if (!One(digits[--count])) return false;
         return true;
-    };
-    for (const Char* c = target; *c; ++c)
-        if (!put(*c)) return false;
-    if (!put('.') || !put_number(pid)) return false;
-    if (tried > 0 && (!put('-') || !put_number(static_cast<unsigned long>(tried)))) return false;
-    for (const char* c = ".tmp"; *c; ++c)
-        if (!put(static_cast<Char>(*c))) return false;
-    name[at] = 0;
-    return true;
+    }
+};
+
+}  // namespace door_names
+
+// The name of try `tried` (0 first) into `name` of `size` characters; false
+// when it doesn't fit.
+template <typename Char>
+bool TemporaryName(const Char* target, unsigned long pid, int tried, Char* name, std::size_t size) {
+    door_names::Put<Char> put{name, size};
+    if (!put.Text(target) || !put.One('.') || !put.Number(pid)) return false;
+    if (tried > 0 && (!put.One('-') || !put.Number(static_cast<unsigned long>(tried)))) return false;
+    return put.Text(".tmp");
+}
+
+// TARGET.~NUMBER~ into `name` of `size` characters; false when it doesn't
+// fit.
+template <typename Char>
+bool BackupName(const Char* target, unsigned long number, Char* name, std::size_t size) {
+    door_names::Put<Char> put{name, size};
+    return put.Text(target) && put.Text(".~") && put.Number(number) && put.One('~');
+}
+
+// The number of a backup from what follows its target's name: 12 for
+// ".~12~"; 0 for anything else, a number with a leading zero among them.
+template <typename Char>
+unsigned long BackupNumber(const Char* tail) {
+    if (tail[0] != '.' || tail[1] != '~' || tail[2] < '1' || tail[2] > '9') return 0;
+    unsigned long number = 0;
+    int digits = 0;
+    const Char* c = tail + 2;
+    for (; *c >= '0' && *c <= '9'; ++c) {
+        if (++digits > kBackupDigits) return 0;
+        number = number * 10 + static_cast<unsigned long>(*c - '0');
+    }
+    return c[0] == '~' && c[1] == 0 ? number : 0;
 }

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "command.h"
 #include "csv_problems.h"
+#include "door.h"
 #include "files.h"
 #include "table_csv.h"
 #include "weapons_dat.h"
@@ -44,7 +46,20 @@ const char kFiles[] =
     "its {kept}. {written into} is written into, never replaced. Refused and left as they are: a folder, "
     "{read-only}, a {link} that leads nowhere or in a loop, and any file the command reads, by any name (dump "
     "X.dat -o X.dat), but the FILE that apply, merge and edit -o change in place. A Weapons.dat isn't written "
-    "to {terminal}.\n";
+    "to {terminal}.\n"
+    "With --backup, on each command with -o, a file a write replaces is kept first beside it (through {a link}, "
+    "beside the file it leads to) as FILE.~1~, or the number after the highest FILE.~N~ there, never over an "
+    "earlier one: a hard link where the system makes one, else a copy, with the old {kept} and times. The "
+    "highest number is the latest: {move} FILE.~2~ FILE undoes the second write. A write that fails or is "
+    "refused keeps none; standard output, {a pipe or device} have none. {backup}=1 in the environment makes "
+    "--backup the default, and --no-backup turns it off for a run; 0 or empty is off, and any other value is a "
+    "usage error of a run given -o.\n"
+    "With --dry-run (load, apply, merge and edit -o) no file is written, no temporary file either: what would "
+    "change is printed as diff OUT RESULT prints it, from the table OUT holds, or from the first file where OUT "
+    "holds none (it doesn't exist yet, or it is {a pipe or device} or no table), as one line on standard error "
+    "says; the exit status is the run's, 2 for an OUT the write would refuse. With -o - the changes go to "
+    "standard output in the result's place, from the first file (refused on {terminal}, as the result would "
+    "be); with --json or --report - they go to standard error, standard output keeping that document.\n";
 
 // The words each system has for what the file door treats alike.
 #ifdef _WIN32
@@ -56,6 +71,8 @@ const std::pair<const char*, const char*> kSystemWords[] = {
     {"{written into}", "A named pipe or a device (NUL, CON)"},
     {"{read-only}", "a file with the read-only attribute (also for an administrator)"},
     {"{terminal}", "a console window"},
+    {"{a pipe or device}", "a named pipe and a device"},
+    {"{move}", "move /y"},
 };
 #else
 const std::pair<const char*, const char*> kSystemWords[] = {
@@ -66,6 +83,8 @@ const std::pair<const char*, const char*> kSystemWords[] = {
     {"{written into}", "A FIFO or a device"},
     {"{read-only}", "a read-only file (no write permission for anyone, also for root)"},
     {"{terminal}", "a terminal"},
+    {"{a pipe or device}", "a FIFO and a device"},
+    {"{move}", "mv"},
 };
 #endif
 
@@ -92,6 +111,7 @@ std::string Expand(std::string text) {
         {"{limit}", std::to_string(kReadLimit)},
         {"{image}", std::to_string(kImageSize)},
         {"{problems}", std::to_string(kMostCsvMessages)},
+        {"{backup}", kBackupVariable},
     };
     auto fill = [&text](const char* key, const std::string& value) {
         for (std::size_t at; (at = text.find(key)) != std::string::npos;) text.replace(at, std::strlen(key), value);
@@ -221,7 +241,37 @@ std::string WithOutputOption(const Command& command, const std::vector<std::stri
 const Option* FindOption(const Command& command, const std::string& arg) {
     for (const Option& option : command.options)
         if (arg == option.name) return &option;
+    if (command.output == OutputRule::kNone) return nullptr;
+    for (const Option* option : {&kBackupOption, &kNoBackupOption})
+        if (arg == option->name) return option;
     return nullptr;
+}
+
+// Whether the run's writes keep backups: --backup, else the variable's 1
+// unless --no-backup; false, once a value it doesn't take is said, with the
+// exit status in `status`.
+bool ChooseBackups(const Command& command, const Args& args, int& status) {
+    const std::string clash = GivenTogether(args, {{kBackupOption.name, kNoBackupOption.name}});
+    if (!clash.empty()) {
+        status = Usage(clash, &command);
+        return false;
+    }
+    const char* value = std::getenv(kBackupVariable);
+    const std::string set = value ? value : "";
+    bool keep = HasOption(args, kBackupOption.name);
+    // Looked at only by a run that writes a file.
+    if (!keep && !HasOption(args, kNoBackupOption.name) && !args.output.empty()) {
+        // A typo such as "yes" would otherwise turn backups off unsaid.
+        if (set != "" && set != "0" && set != "1") {
+            status = Usage(std::string(kBackupVariable) + " is " + Quoted(set) +
+                               ": set it to 1 to keep backups, or to 0 not to (or give --backup or --no-backup)",
+                           &command);
+            return false;
+        }
+        keep = set == "1";
+    }
+    KeepBackups(keep);
+    return true;
 }
 
 std::string Plural(int count, const char* what) { return std::to_string(count) + " " + what + (count == 1 ? "" : "s"); }
@@ -294,6 +344,8 @@ int Run(const Command& command, const std::vector<std::string>& words) {
     if (std::count(args.operands.begin(), args.operands.end(), "-") > 1)
         return Usage("- given twice: standard input can be read once", &command);
     if (command.output == OutputRule::kRequired && !has_output) return Usage("-o FILE is required", &command);
+    int status = kExitTrouble;
+    if (command.output != OutputRule::kNone && !ChooseBackups(command, args, status)) return status;
     return command.run(args);
 }
 
@@ -308,6 +360,12 @@ std::string GivenTogether(const Args& args, const std::vector<std::pair<const ch
 }
 
 std::vector<const Command*> CommandTable() { return {std::begin(kCommands), std::end(kCommands)}; }
+
+std::vector<Option> OptionsOf(const Command& command) {
+    std::vector<Option> options = command.options;
+    if (command.output != OutputRule::kNone) options.insert(options.end(), {kBackupOption, kNoBackupOption});
+    return options;
+}
 
 std::string HelpText(const Command* command) {
     if (command) return std::string("usage: weapons-dat ") + command->usage + "\n\n" + Expand(command->help);

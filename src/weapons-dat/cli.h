@@ -5,9 +5,14 @@
 #include <vector>
 
 struct Command;
+struct Option;
 
 // Every command, in the order --help lists them.
 std::vector<const Command*> CommandTable();
+
+// Every option `command` takes but -o: its own, and for one with -o the
+// backup options.
+std::vector<Option> OptionsOf(const Command& command);
 
 // What --help says (for a null `command`), or help COMMAND.
 std::string HelpText(const Command* command);

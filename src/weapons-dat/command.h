@@ -51,6 +51,17 @@ NameCoding NameCodingOf(const Args& args);
 // Unicode), so it doesn't go with --raw-names.
 constexpr Option kJsonOption = {"--json", false};
 
+// What a write does: --dry-run (on the commands that make a table and write
+// it to -o) writes nothing and prints what would change; --backup and
+// --no-backup (on every command with -o, cli.cpp adds them) say whether the
+// file replaced is kept first.
+constexpr Option kDryRunOption = {"--dry-run", false};
+constexpr Option kBackupOption = {"--backup", false};
+constexpr Option kNoBackupOption = {"--no-backup", false};
+
+// The variable whose 1 makes --backup the default.
+constexpr char kBackupVariable[] = "WEAPONS_DAT_BACKUP";
+
 constexpr int kAnyNumber = -1;
 
 struct Command {

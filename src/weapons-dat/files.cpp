@@ -81,12 +81,15 @@ bool ReadSmallFile(const std::string& path, std::string& bytes, std::string& err
     return false;
 }
 
+bool StandardOutputTakes(const Binary* binary, std::string& error) {
+    if (!binary || !file_system::StandardOutputIsTerminal()) return true;
+    error = std::string("standard output is a terminal: ") + binary->what + " isn't written to one (give -o " +
+            binary->file + ", or send it on with > " + binary->file + " or |)";
+    return false;
+}
+
 bool WriteStandardOutput(std::string_view bytes, const Binary* binary, std::string& error) {
-    if (binary && file_system::StandardOutputIsTerminal()) {
-        error = std::string("standard output is a terminal: ") + binary->what + " isn't written to one (give -o " +
-                binary->file + ", or send it on with > " + binary->file + " or |)";
-        return false;
-    }
+    if (!StandardOutputTakes(binary, error)) return false;
     if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && std::fflush(stdout) == 0) return true;
     error = StandardOutputFailed();
     return false;

@@ -46,6 +46,10 @@ struct Binary {
 constexpr Binary kWeaponsDatBytes = {"a Weapons.dat", "FILE.dat"};
 constexpr Binary kUtf16Csv = {"a UTF-16 CSV (--excel)", "FILE.csv"};
 
+// Whether standard output takes `binary` bytes (null for text): not when
+// it is a terminal, `error` then saying why and what to give instead.
+bool StandardOutputTakes(const Binary* binary, std::string& error);
+
 // `bytes` on standard output, flushed. `binary` bytes, when given, are
 // refused when standard output is a terminal. On failure `error` says why;
 // when the reader of a pipe is gone, the run ends quietly with

@@ -12,6 +12,7 @@
 #include "patch_sheet.h"
 #include "table_codec.h"
 #include "table_csv.h"
+#include "table_diff.h"
 #include "table_json.h"
 #include "weapons_dat.h"
 
@@ -96,6 +97,13 @@ bool ReadTableByContent(const std::string& path, Table& table, NameCoding coding
     return DecodeWeaponsDat(path, input.bytes, table, shown);
 }
 
+// The bytes WriteTable writes to `path` that aren't text, or null.
+const Binary* TableBinary(const std::string& path, TableForm form) {
+    return IsText(path, form) ? nullptr : &kWeaponsDatBytes;
+}
+
+bool DryRun(const Args& args) { return HasOption(args, kDryRunOption.name); }
+
 }  // namespace
 
 bool IsCsvName(const std::string& path) { return EndsIn(path, ".csv"); }
@@ -129,7 +137,7 @@ bool ReadWeaponsHead(const std::string& path, std::string& head) {
 int WriteTable(const Table& table, const std::string& path, NameCoding coding, TableForm form) {
     if (form == TableForm::kByName && IsJsonName(path)) return WriteText(DumpTableJson(table), path);
     const bool csv = IsText(path, form);
-    return WriteText(csv ? DumpTableCsv(table, coding) : EncodedTable(table), path, csv ? nullptr : &kWeaponsDatBytes);
+    return WriteText(csv ? DumpTableCsv(table, coding) : EncodedTable(table), path, TableBinary(path, form));
 }
 
 int WriteText(const std::string& text, const std::string& path, const Binary* binary) {
@@ -145,4 +153,37 @@ int WriteText(const std::string& text, const std::string& path, const Binary* bi
 int WriteFinding(const std::string& text, bool found) {
     const int status = WriteText(text, "");
     return status == kExitOk && found ? kExitNegative : status;
+}
+
+int WriteResult(const Args& args, const Table& before, const Table& result, TableForm form) {
+    const NameCoding coding = NameCodingOf(args);
+    const std::string& path = args.output;
+    if (!DryRun(args)) return WriteTable(result, path, coding, form);
+    const bool standard_output = path.empty() || path == "-";
+    std::string error;
+    bool replaces = false;
+    if (!(standard_output ? StandardOutputTakes(TableBinary(path, form), error) : WouldWrite(path, replaces, error))) {
+        Say(error);
+        return kExitTrouble;
+    }
+    // A file that holds no table is replaced whole; its read says why.
+    Table now;
+    const bool compared = replaces && ReadTable(path, now, coding, form);
+    const std::string shown = standard_output ? "standard output" : path;
+    Say("dry run: nothing written; " + (compared ? std::string() : shown + " holds no table, so ") +
+        "the changes listed are to " + (compared ? shown : InputName(args.operands[0])));
+    const std::string changes = DiffText(compared ? now : before, result, coding);
+    // Standard output keeps the one document it carries.
+    if (!HasOption(args, kJsonOption.name) && OptionValue(args, "--report") != "-") return WriteText(changes, "");
+    std::fputs(changes.c_str(), stderr);
+    return kExitOk;
+}
+
+int WriteOutput(const Args& args, const std::string& text, const std::string& path) {
+    if (!DryRun(args) || path.empty() || path == "-") return WriteText(text, path);
+    std::string error;
+    bool replaces = false;
+    if (WouldWrite(path, replaces, error)) return kExitOk;
+    Say(error);
+    return kExitTrouble;
 }

@@ -46,6 +46,22 @@ int WriteTable(const Table& table, const std::string& path, NameCoding coding, T
 // terminal when it is `binary`); the exit status.
 int WriteText(const std::string& text, const std::string& path, const Binary* binary = nullptr);
 
+struct Args;
+
+// `result`, the table a command made from `before` (its first file), to -o
+// in `form`, as WriteTable writes it; the exit status. With --dry-run
+// nothing is written: -o is checked as the write checks it, and what would
+// change is printed as diff prints it, from the table -o holds now, or from
+// `before` where -o holds none (it doesn't exist yet, it is standard output,
+// a FIFO or a device, or no table in `form`). The changes go to standard
+// output, or to standard error where --json or --report - has it.
+int WriteResult(const Args& args, const Table& before, const Table& result, TableForm form = TableForm::kByName);
+
+// `text` to `path` as WriteText writes it; with --dry-run a file is
+// checked as its write would check it, not written, and standard output
+// still gets it.
+int WriteOutput(const Args& args, const std::string& text, const std::string& path);
+
 // A finding on standard output: kExitNegative when `found` (a difference, a
 // problem) once it is written, as diff and check exit.
 int WriteFinding(const std::string& text, bool found);

@@ -77,7 +77,7 @@ std::string BashCompletion() {
     for (const Command* command : CommandTable()) {
         names += std::string(command->name) + " ";
         std::string options = command->output != OutputRule::kNone ? "-o " : "";
-        for (const Option& option : command->options) options += std::string(option.name) + " ";
+        for (const Option& option : OptionsOf(*command)) options += std::string(option.name) + " ";
         cases += std::string("    ") + command->name + ") options=\"" + options + "--help\" ;;\n";
     }
     return "# bash completion for weapons-dat, made from its table of commands.\n"

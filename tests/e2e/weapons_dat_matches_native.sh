@@ -272,7 +272,7 @@ done
 # folder, a read-only file and a link that leads nowhere are refused as
 # natively; a pipe its reader closed ends the run quietly with SIGPIPE's
 # status; in a terminal an accented name shows as itself and a Weapons.dat
-# isn't written there.
+# isn't written there. --backup and --dry-run in a folder of such names.
 mkdir names && cd names || exit 1
 # Row 1 renamed, its name_bytes emptied: the name, then zeros.
 sed '3s/^\([^,]*,[^,]*,\)[^,]*/\1Épée €uro/; 3s/[^,]*$//' ../native.csv >epee.csv
@@ -327,6 +327,29 @@ long="\\\\?\\Z:$(pwd | tr / '\\\\')\\W.dat."
 windows edit "$long" damage=1 -o "$long" 2>dotted.err || fail "edit of a name ending in a dot: $(cat dotted.err)"
 cmp -s ../saved.dat W.dat || fail "edit of W.dat. in its long form wrote its sibling W.dat"
 cmp -s ../saved.dat 'W.dat.' && fail "edit of W.dat. in its long form left it as it was"
+# Backups and dry runs in a folder and of a file named outside the ANSI code
+# page: the old file kept as .~1~ with its time, then .~2~; a dry run lists
+# what the write would change as natively and leaves the folder as it was,
+# and one into a folder that isn't there fails as natively.
+mkdir 'Мод тест' && cp -p ../saved.dat 'Мод тест/Оружие.dat' && cp ../edited.csv 'Мод тест/правки.csv'
+windows load ../edited.csv -o 'Мод тест/Оружие.dat' --backup || fail "load --backup into Мод тест exited $?"
+windows edit 'Мод тест/Оружие.dat' damage=7 --where 'row < 2' -o 'Мод тест/Оружие.dat' --backup 2>/dev/null ||
+  fail "edit --backup in Мод тест exited $?"
+cmp -s ../saved.dat 'Мод тест/Оружие.dat.~1~' && cmp -s ../native.dat 'Мод тест/Оружие.dat.~2~' &&
+  [ "$(stat -c %Y 'Мод тест/Оружие.dat.~1~')" = "$(stat -c %Y ../saved.dat)" ] ||
+  fail "the backups in Мод тест aren't the old files: $(ls -l 'Мод тест')"
+folder() { ls -l --time-style=full-iso 'Мод тест' && md5sum 'Мод тест'/*; }
+before=$(folder)
+same dry-cyrillic edit 'Мод тест/Оружие.dat' damage=9 --where 'row < 2' -o 'Мод тест/Оружие.dat' --dry-run
+same dry-cyrillic-new load ../edited.csv -o 'Мод тест/Новый.dat' --dry-run
+same dry-cyrillic-input load 'Мод тест/правки.csv' -o 'Мод тест/правки.csv' --dry-run
+same dry-missing-folder load ../edited.csv -o 'Нет/Оружие.dat' --dry-run
+[ "$before" = "$(folder)" ] || fail "a dry run changed Мод тест: $(folder)"
+[ "$(wc -l <dry-cyrillic.windows.out)" = 2 ] || fail "edit --dry-run in Мод тест: $(cat dry-cyrillic.windows.out)"
+grep -q 'No such file' dry-missing-folder.windows.err ||
+  fail "a dry run into a missing folder: $(cat dry-missing-folder.windows.err)"
+grep -q 'it is the input' dry-cyrillic-input.windows.err ||
+  fail "a dry run onto an input: $(cat dry-cyrillic-input.windows.err)"
 for build in native windows; do
   if [ $build = native ]; then "$native" dump ../saved.dat; else windows dump ../saved.dat; fi 2>"closed.$build.err" |
     (exec <&-; sleep 2)

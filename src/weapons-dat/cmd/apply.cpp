@@ -36,11 +36,12 @@ int ApplyChangeSets(const Args& args) {
     // Forced fields are listed, and written.
     const bool open = OpenConflicts(applied) > 0;
     SayConflicts(applied, file, source, true, open ? ", nothing written" : nullptr);
-    const int status = open ? kExitNegative : WriteTable(applied.table, args.output, coding);
+    const int status = open ? kExitNegative : WriteResult(args, file, applied.table);
     // A write that failed is said on standard error, as any failure is.
     if (!json || status == kExitTrouble) return status;
     const int changed = static_cast<int>(Changes(file, applied.table).size());
-    const int shown = WriteText(ConflictsJson(applied, file, source, changed, status == kExitOk), "");
+    const bool written = status == kExitOk && !HasOption(args, kDryRunOption.name);
+    const int shown = WriteText(ConflictsJson(applied, file, source, changed, written), "");
     return shown == kExitOk ? status : shown;
 }
 
@@ -87,10 +88,12 @@ const Command kApplyCommand = {
     "     \"from\": 977, \"to\": 1000}], \"took\": null}]}\n"
     "each value in the column the conflict's line shows it in: a name as its text\n"
     "in name, or its {name} bytes in hex in name_bytes. A forced field is one of\n"
-    "them too, its took the change set whose to it got.\n",
+    "them too, its took the change set whose to it got.\n"
+    "With --dry-run nothing is written: what OUT would change is listed, as diff\n"
+    "lists it (more, and --backup: weapons-dat --help).\n",
     2,
     kAnyNumber,
     OutputRule::kRequired,
-    {kForceOption, kRawNamesOption, kJsonOption},
+    {kForceOption, kRawNamesOption, kJsonOption, kDryRunOption},
     ApplyChangeSets,
 };

@@ -21,8 +21,7 @@ int Diff(const Args& args) {
         const ChangeSet changes = Changes(a, b);
         return WriteFinding(ChangeSetCsv(changes, a, coding), !changes.empty());
     }
-    std::string text;
-    for (const std::string& line : DiffLines(a, b, coding)) text += line + '\n';
+    const std::string text = DiffText(a, b, coding);
     return WriteFinding(text, !text.empty());
 }
 

@@ -20,8 +20,11 @@ std::string Count(int count, const char* one, const char* many) {
 }
 
 int EditFile(const Args& args) {
-    const std::string clash =
-        GivenTogether(args, {{kJsonOption.name, "--csv"}, {kJsonOption.name, kRawNamesOption.name}});
+    // A change set is no table to compare: without -o it is a preview itself.
+    const std::string clash = GivenTogether(args, {{kJsonOption.name, "--csv"},
+                                                   {kJsonOption.name, kRawNamesOption.name},
+                                                   {kDryRunOption.name, "--csv"},
+                                                   {kDryRunOption.name, kJsonOption.name}});
     if (!clash.empty()) return UsageError(clash, kEditCommand);
     const NameCoding coding = NameCodingOf(args);
     std::vector<std::string> assignments;
@@ -75,7 +78,7 @@ int EditFile(const Args& args) {
         status = WriteText(ChangeSetJson(changes, table, counts), args.output);
     } else if (!args.output.empty()) {
         MayWriteOver(args.operands[0]);  // edit -o FILE writes FILE in place
-        status = WriteTable(edited.table, args.output, coding);
+        status = WriteResult(args, table, edited.table);
     } else {
         std::string preview;
         for (const std::string& line : DiffLines(table, edited.table, coding)) preview += line + '\n';
@@ -128,7 +131,8 @@ const Command kEditCommand = {
     "column's range (id {id}, stats {stat}, bytes {byte}) and a division by\n"
     "zero are errors naming the weapon, and then nothing is written; with --clamp\n"
     "such a result is stored as the nearest end of the range instead.\n"
-    "Without -o it shows what would change, as diff FILE RESULT lists it. With -o\n"
+    "Without -o, or with -o OUT and --dry-run, it shows what would change, as diff\n"
+    "FILE RESULT (or OUT RESULT) lists it, and writes nothing. With -o\n"
     "OUT it writes the result as load and merge do: dump's CSV when the name ends\n"
     "in .csv, else a Weapons.dat, whole or not at all. With --csv it prints the\n"
     "change set instead, as diff --csv does, or with -o writes it, for apply:\n"
@@ -144,6 +148,6 @@ const Command kEditCommand = {
     1,
     kAnyNumber,
     OutputRule::kAllowed,
-    {{"--where", true}, {"--clamp", false}, {"--csv", false}, kRefOption, kRawNamesOption, kJsonOption},
+    {{"--where", true}, {"--clamp", false}, {"--csv", false}, kRefOption, kRawNamesOption, kJsonOption, kDryRunOption},
     EditFile,
 };

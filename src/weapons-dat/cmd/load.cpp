@@ -7,7 +7,7 @@ int Load(const Args& args) {
     const NameCoding coding = NameCodingOf(args);
     Table table;
     if (!ReadTable(args.operands[0], table, coding, TableForm::kCsv)) return kExitTrouble;
-    return WriteTable(table, args.output, coding, TableForm::kWeaponsDat);
+    return WriteResult(args, table, table, TableForm::kWeaponsDat);
 }
 
 }  // namespace
@@ -41,10 +41,11 @@ const Command kLoadCommand = {
     "(the first {problems}, then how many more), and then nothing is written.\n"
     "IN.csv may be -, standard input (at most {limit} bytes, as any CSV); -o - is\n"
     "standard output. How -o FILE.dat is written, and what it refuses (IN.csv\n"
-    "itself among them): weapons-dat --help.\n",
+    "itself among them), and --backup: weapons-dat --help. With --dry-run nothing\n"
+    "is written: what FILE.dat would change is listed, as diff lists it.\n",
     1,
     1,
     OutputRule::kRequired,
-    {kRawNamesOption},
+    {kRawNamesOption, kDryRunOption},
     Load,
 };

@@ -122,9 +122,10 @@ int MergeMods(const Args& args) {
     }
     const Combined merged = Merge(base, mods, prefer, choices);
     // Written also when a conflict stops the merge: that is when it is read.
-    if (report && WriteText(json ? MergeReportJson(base, mods, merged, choices)
-                                 : MergeReportCsv(base, mods, merged, choices, coding),
-                            report_path) != kExitOk)
+    if (report && WriteOutput(args,
+                              json ? MergeReportJson(base, mods, merged, choices)
+                                   : MergeReportCsv(base, mods, merged, choices, coding),
+                              report_path) != kExitOk)
         return kExitTrouble;
     // A conflict that no --take or --prefer decided stops it.
     const bool open = OpenConflicts(merged) > 0;
@@ -133,12 +134,13 @@ int MergeMods(const Args& args) {
     int status = kExitNegative;
     if (!open) {
         MayWriteOver(args.operands[0]);  // merge BASE ... -o BASE changes BASE in place; the report never
-        status = WriteTable(merged.table, args.output, coding);
+        status = WriteResult(args, base, merged.table);
     }
     // A write that failed is said on standard error, as any failure is.
     if (!json || status == kExitTrouble) return status;
     const int changed = static_cast<int>(Changes(base, merged.table).size());
-    const int shown = WriteText(ConflictsJson(merged, base, source, changed, status == kExitOk), "");
+    const bool written = status == kExitOk && !HasOption(args, kDryRunOption.name);
+    const int shown = WriteText(ConflictsJson(merged, base, source, changed, written), "");
     return shown == kExitOk ? status : shown;
 }
 
@@ -162,6 +164,8 @@ const Command kMergeCommand = {
     "or a .csv; OUT is dump's CSV when its name ends in .csv, else a Weapons.dat,\n"
     "written whole or not at all. With --raw-names names in the CSVs are bytes as\n"
     "they are, as for dump and load. A MOD given twice is refused.\n"
+    "With --dry-run nothing is written: what OUT would change is listed, as diff\n"
+    "lists it (more, and --backup: weapons-dat --help).\n"
     "\n"
     "One column at a time: --take COLUMN=MOD decides each conflict of COLUMN for\n"
     "MOD's value, where MOD changed the field, listed ending in \"; took b.dat\n"
@@ -207,6 +211,6 @@ const Command kMergeCommand = {
     2,
     kAnyNumber,
     OutputRule::kRequired,
-    {{"--prefer", true}, kTakeOption, kDropOption, {"--report", true}, kRawNamesOption, kJsonOption},
+    {{"--prefer", true}, kTakeOption, kDropOption, {"--report", true}, kRawNamesOption, kJsonOption, kDryRunOption},
     MergeMods,
 };

@@ -32,3 +32,9 @@ std::vector<std::string> DiffLines(const Table& before, const Table& after, Name
     if (!stored_bytes.empty()) lines.push_back(std::move(stored_bytes));
     return lines;
 }
+
+std::string DiffText(const Table& a, const Table& b, NameCoding coding) {
+    std::string text;
+    for (const std::string& line : DiffLines(a, b, coding)) text += line + '\n';
+    return text;
+}

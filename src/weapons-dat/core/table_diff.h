@@ -13,3 +13,6 @@
 // isn't a's with b's text put over it. Names are shown in `coding`, as dump
 // writes them.
 std::vector<std::string> DiffLines(const Table& a, const Table& b, NameCoding coding = NameCoding::kWindows1252);
+
+// DiffLines as diff prints them, each ended by a line end.
+std::string DiffText(const Table& a, const Table& b, NameCoding coding = NameCoding::kWindows1252);
