@@ -15,6 +15,9 @@ std::string Text(const std::filesystem::path& path) {
 }
 
 Result RunShell(const std::string& command, const std::filesystem::path& scratch) {
+    // Backups only where a test asks for them, not because the caller's
+    // shell exports the variable.
+    unsetenv("WEAPONS_DAT_BACKUP");
     const std::string run = command + " >'" + (scratch / "out").string() + "' 2>'" + (scratch / "err").string() + "'";
     const int status = std::system(run.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Text(scratch / "out"), Text(scratch / "err")};

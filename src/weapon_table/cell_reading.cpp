@@ -34,7 +34,11 @@ NumberRead ReadNumberCell(const char* text, std::size_t length, int min, int max
 NameRead ReadNameCell(const char* bytes, std::size_t length, char (&stored)[kNameSize]) {
     if (length > static_cast<std::size_t>(kNameSize)) return NameRead::kTooLong;
     if (std::memchr(bytes, '\0', length)) return NameRead::kHoldsNul;
+    PutNameBytes(stored, bytes, length);
+    return NameRead::kTaken;
+}
+
+void PutNameBytes(char (&stored)[kNameSize], const char* bytes, std::size_t length) {
     std::memcpy(stored, bytes, length);
     if (length < static_cast<std::size_t>(kNameSize)) stored[length] = '\0';
-    return NameRead::kTaken;
 }

@@ -18,6 +18,11 @@ NumberRead ReadNumberCell(const char* text, std::size_t length, int min, int max
 
 enum class NameRead { kTaken, kTooLong, kHoldsNul };
 
+// Puts `length` bytes (at most kNameSize) and a NUL over `stored`, as the
+// editor saves a name: the bytes past the NUL stay, and kNameSize bytes take
+// all.
+void PutNameBytes(char (&stored)[kNameSize], const char* bytes, std::size_t length);
+
 // A name cell's bytes, in the names' code page. kTaken puts them over
 // `stored`, with a NUL when fewer than kNameSize; the bytes past that NUL
 // stay. kTooLong for more than kNameSize bytes, kHoldsNul for a NUL among

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "cell_reading.h"
+
 bool operator==(const Table& a, const Table& b) {
     for (int row = 0; row < kWeaponCount; ++row)
         for (std::size_t field = 0; field < Fields().size(); ++field)
@@ -86,10 +88,7 @@ bool IsPlainName(const char (&name)[kNameSize]) {
 
 std::string_view NameTextOf(const char (&name)[kNameSize]) { return {name, strnlen(name, kNameSize)}; }
 
-void PutNameText(char (&stored)[kNameSize], std::string_view text) {
-    std::memcpy(stored, text.data(), text.size());
-    if (text.size() < kNameSize) stored[text.size()] = '\0';
-}
+void PutNameText(char (&stored)[kNameSize], std::string_view text) { PutNameBytes(stored, text.data(), text.size()); }
 
 bool KeepsTail(const char (&from)[kNameSize], const char (&to)[kNameSize]) {
     char renamed[kNameSize];
