@@ -54,9 +54,9 @@ protected:
     }
 
     bool WriteTarget(const std::string& bytes, std::string& error) {
-        std::string note;
-        const bool written = WriteToFile(target.string(), bytes, error, note);
-        EXPECT_EQ("", note);
+        WriteDone done;
+        const bool written = WriteToFile(target.string(), bytes, done, error);
+        EXPECT_EQ("", done.note);
         return written;
     }
 
@@ -166,13 +166,14 @@ TEST_F(PosixDoor, AWriteNeverLandsOnAnInputButTheOneAllowed) {
     Write(target, "game");
     Write(dir / "mod.csv", "mod");
     fs::create_symlink(target, dir / "link.dat");
-    std::string bytes, error, note;
+    std::string bytes, error;
+    WriteDone done;
     bool more = false, stream = false;
     ASSERT_TRUE(ReadFromFile(target.string(), 100, 100, bytes, more, stream, error));
     ASSERT_TRUE(ReadFromFile((dir / "mod.csv").string(), 100, 100, bytes, more, stream, error));
     for (const fs::path& out : {target, dir / "link.dat", dir / "mod.csv"}) {
         SCOPED_TRACE(out.string());
-        EXPECT_FALSE(WriteToFile(out.string(), "new", error, note));
+        EXPECT_FALSE(WriteToFile(out.string(), "new", done, error));
         const std::string input = out.filename() == "mod.csv" ? (dir / "mod.csv").string() : target.string();
         EXPECT_EQ("cannot write " + out.string() + ": it is the input " + input +
                       ", which this command only reads (write to another file)",
@@ -182,10 +183,10 @@ TEST_F(PosixDoor, AWriteNeverLandsOnAnInputButTheOneAllowed) {
     EXPECT_EQ("mod", Text(dir / "mod.csv"));
 
     MayWriteOver((dir / "link.dat").string());
-    EXPECT_TRUE(WriteToFile(target.string(), "new", error, note)) << error;
+    EXPECT_TRUE(WriteToFile(target.string(), "new", done, error)) << error;
     EXPECT_EQ("new", Text(target));
-    EXPECT_FALSE(WriteToFile((dir / "mod.csv").string(), "new", error, note));
-    EXPECT_TRUE(WriteToFile((dir / "other.dat").string(), "new", error, note)) << error;
+    EXPECT_FALSE(WriteToFile((dir / "mod.csv").string(), "new", done, error));
+    EXPECT_TRUE(WriteToFile((dir / "other.dat").string(), "new", done, error)) << error;
 }
 
 // A FIFO is read as it comes, also when its writer opens it only after the
@@ -304,7 +305,8 @@ TEST_F(PosixDoor, ABackupOnlyOfAReplacedFileAndOneNotMadeFailsTheWrite) {
 
     // Refused: the run's input, a read-only file. Nothing to replace: a new
     // file, a FIFO.
-    std::string bytes, note;
+    std::string bytes;
+    WriteDone done;
     bool more = false, stream = false;
     ASSERT_TRUE(ReadFromFile(target.string(), 100, 100, bytes, more, stream, error));
     EXPECT_FALSE(WriteTarget("new", error));
@@ -317,7 +319,7 @@ TEST_F(PosixDoor, ABackupOnlyOfAReplacedFileAndOneNotMadeFailsTheWrite) {
     ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
     const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
-    EXPECT_TRUE(WriteToFile(fifo.string(), "new", error, note)) << error;
+    EXPECT_TRUE(WriteToFile(fifo.string(), "new", done, error)) << error;
     ::close(reader);
     KeepBackups(false);
     EXPECT_EQ(2u, FilesIn(dir));

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Up to `most` bytes of the file at `path` into `bytes`, and whether the
 // file goes on past them. A FIFO or a pipe by name (bash's <(...), /dev/fd/63)
@@ -21,16 +22,59 @@ bool ReadFromFile(const std::string& path, std::size_t most, std::size_t stream_
 // documents changing in place.
 void MayWriteOver(const std::string& path);
 
+// What a write did besides putting its bytes in place, for the run's
+// outcome lines.
+struct WriteDone {
+    // The target held these bytes already: nothing was made, no backup kept.
+    bool unchanged = false;
+    // The backup kept of the old file, as named to the user, or "".
+    std::string backup;
+    // What was written but not kept (an owner), or "".
+    std::string note;
+    // One line for each file a stopped run left beside the target: removed,
+    // or left where it can't be told whether its run is gone.
+    std::vector<std::string> leftovers;
+};
+
 // `bytes` to `path`, whole or not at all: written to a new file beside it,
-// flushed to the disk, then moved over it. Through a symbolic link the file
+// flushed to the disk, then moved over it in one step, and the folder
+// synced, so that after any stop the target is old or new and after a true
+// return it stays new through a power cut. Through a symbolic link the file
 // it leads to is replaced, keeping its permissions and owner (on Windows its
-// attributes); a device or a pipe is written into. Refused: a folder, a
-// read-only file, a link that leads nowhere or in a loop, and a file the run
-// read but for the one MayWriteOver names. On failure `error` is "cannot
-// write PATH: REASON", and names the new file when the replace lost the old
-// one's name; `note` says what was written but not kept (an owner), or is
-// left empty.
-bool WriteToFile(const std::string& path, std::string_view bytes, std::string& error, std::string& note);
+// attributes and creation time); a device or a pipe is written into. A
+// regular file that holds `bytes` already is left alone (`done.unchanged`).
+// Returns false, with `error` "cannot write PATH: REASON", for a folder, a
+// read-only file, a link that leads nowhere or in a loop, a file the run
+// read but for the one MayWriteOver names, and any failed call; the target
+// is then as it was and nothing the write made is left.
+bool WriteToFile(const std::string& path, std::string_view bytes, WriteDone& done, std::string& error);
+
+// Whether WriteToFile(path, bytes) would write: the same steps with calls
+// that make nothing, so that it refuses what the write would refuse, with
+// the same `error`. `done.unchanged` says the target holds `bytes` already;
+// `replaces` whether a regular file there would be replaced (which can then
+// be read as it is now).
+bool WouldWrite(const std::string& path, std::string_view bytes, bool& replaces, WriteDone& done, std::string& error);
+
+// Holds `path` for this run's read-to-replace span, so that another run
+// updating the same file waits for it rather than dropping its write: a lock
+// file beside it (through a link, beside the file it leads to), removed at
+// exit and on a stop. A lock of a run that is gone is taken over and named
+// in `leftovers`. Returns false, with `error` "another run is writing PATH",
+// when another run still holds it after kLockWaitMilliseconds, or with the
+// system's reason when the lock can't be made.
+bool LockForUpdate(const std::string& path, std::vector<std::string>& leftovers, std::string& error);
+
+// The longest a run waits for another's lock.
+constexpr int kLockWaitMilliseconds = 20000;
+
+// Removes this run's lock files; at exit, and by a stop's handler.
+void ReleaseLocks();
+
+// Makes SIGINT, SIGTERM and SIGHUP (on Windows Ctrl-C, Ctrl-Break and a
+// closed console) remove the files this run is making and its locks, then
+// end the run as the signal would have.
+void CleanUpOnStop();
 
 // Whether each write from now on that replaces an existing regular file
 // first keeps the old one beside the file replaced (through a link, the file
@@ -40,12 +84,6 @@ bool WriteToFile(const std::string& path, std::string_view bytes, std::string& e
 // Made only where nothing has its name, never over an earlier one; a write
 // that fails or is refused keeps none. Off until a run turns it on.
 void KeepBackups(bool keep);
-
-// Whether WriteToFile would write `path`: false, with its `error`, for each
-// target it refuses and for a folder that doesn't let a new file in; nothing
-// is made. `replaces` says whether the write would replace a regular file
-// there (which can then be read as it is now).
-bool WouldWrite(const std::string& path, bool& replaces, std::string& error);
 
 // Whether writes to `a` and to `b` would land in one file.
 bool NameOneFile(const std::string& a, const std::string& b);

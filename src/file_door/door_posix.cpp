@@ -314,7 +314,8 @@ bool ReadFromFile(const std::string& path, std::size_t most, std::size_t stream_
     return false;
 }
 
-bool WriteToFile(const std::string& path, std::string_view bytes, std::string& error, std::string& note) {
+namespace {
+bool OldWrite(const std::string& path, std::string_view bytes, std::string& error, std::string& note) {
     Target target;
     error = Refusal(path, target);
     if (!error.empty()) return false;
@@ -349,7 +350,9 @@ bool WriteToFile(const std::string& path, std::string_view bytes, std::string& e
     return false;
 }
 
-bool WouldWrite(const std::string& path, bool& replaces, std::string& error) {
+}  // namespace
+
+bool WouldWrite(const std::string& path, std::string_view, bool& replaces, WriteDone&, std::string& error) {
     Target target;
     error = Refusal(path, target);
     replaces = error.empty() && target.kind == Kind::kRegular;
@@ -375,3 +378,13 @@ bool NameOneFile(const std::string& a, const std::string& b) {
     };
     return place(a) == place(b);
 }
+
+bool WriteToFile(const std::string& path, std::string_view bytes, WriteDone& done, std::string& error) {
+    return OldWrite(path, bytes, error, done.note);
+}
+
+bool LockForUpdate(const std::string&, std::vector<std::string>&, std::string&) { return true; }
+
+void ReleaseLocks() {}
+
+void CleanUpOnStop() {}

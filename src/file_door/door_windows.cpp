@@ -152,7 +152,8 @@ bool ReadFromFile(const std::string& path, std::size_t most, std::size_t stream_
     return false;
 }
 
-bool WriteToFile(const std::string& path, std::string_view bytes, std::string& error, std::string&) {
+namespace {
+bool OldWrite(const std::string& path, std::string_view bytes, std::string& error, std::string&) {
     const std::string cannot = "cannot write " + path + ": ";
     const std::wstring wide = WideText(path);
     std::vector<wchar_t> kept = NameBuffer(), backup = NameBuffer();
@@ -179,7 +180,9 @@ bool WriteToFile(const std::string& path, std::string_view bytes, std::string& e
     return false;
 }
 
-bool WouldWrite(const std::string& path, bool& replaces, std::string& error) {
+}  // namespace
+
+bool WouldWrite(const std::string& path, std::string_view, bool& replaces, WriteDone&, std::string& error) {
     std::vector<wchar_t> final = NameBuffer();
     DoorTarget target;
     DoorWrite outcome = TargetRefusal(WideText(path).c_str(), final.data(), target);
@@ -207,3 +210,13 @@ bool NameOneFile(const std::string& a, const std::string& b) {
     ResolveTarget(WideText(b).c_str(), full_b.data(), target);
     return CompareStringOrdinal(full_a.data(), -1, full_b.data(), -1, TRUE) == CSTR_EQUAL;
 }
+
+bool WriteToFile(const std::string& path, std::string_view bytes, WriteDone& done, std::string& error) {
+    return OldWrite(path, bytes, error, done.note);
+}
+
+bool LockForUpdate(const std::string&, std::vector<std::string>&, std::string&) { return true; }
+
+void ReleaseLocks() {}
+
+void CleanUpOnStop() {}

@@ -102,6 +102,12 @@ const Binary* TableBinary(const std::string& path, TableForm form) {
     return IsText(path, form) ? nullptr : &kWeaponsDatBytes;
 }
 
+// The bytes WriteTable writes of `table` to `path`.
+std::string EncodedResult(const Table& table, const std::string& path, NameCoding coding, TableForm form) {
+    if (form == TableForm::kByName && IsJsonName(path)) return DumpTableJson(table);
+    return IsText(path, form) ? DumpTableCsv(table, coding) : EncodedTable(table);
+}
+
 bool DryRun(const Args& args) { return HasOption(args, kDryRunOption.name); }
 
 }  // namespace
@@ -135,16 +141,16 @@ bool ReadWeaponsHead(const std::string& path, std::string& head) {
 }
 
 int WriteTable(const Table& table, const std::string& path, NameCoding coding, TableForm form) {
-    if (form == TableForm::kByName && IsJsonName(path)) return WriteText(DumpTableJson(table), path);
-    const bool csv = IsText(path, form);
-    return WriteText(csv ? DumpTableCsv(table, coding) : EncodedTable(table), path, TableBinary(path, form));
+    return WriteText(EncodedResult(table, path, coding, form), path, TableBinary(path, form));
 }
 
 int WriteText(const std::string& text, const std::string& path, const Binary* binary) {
-    std::string error, note;
+    std::string error;
+    WriteDone done;
     const bool written =
-        !path.empty() && path != "-" ? WriteToFile(path, text, error, note) : WriteStandardOutput(text, binary, error);
-    if (!note.empty()) Say(path + ": " + note);
+        !path.empty() && path != "-" ? WriteToFile(path, text, done, error) : WriteStandardOutput(text, binary, error);
+    for (const std::string& leftover : done.leftovers) Say(leftover);
+    if (!done.note.empty()) Say(path + ": " + done.note);
     if (written) return kExitOk;
     Say(error);
     return kExitTrouble;
@@ -162,7 +168,9 @@ int WriteResult(const Args& args, const Table& before, const Table& result, Tabl
     const bool standard_output = path.empty() || path == "-";
     std::string error;
     bool replaces = false;
-    if (!(standard_output ? StandardOutputTakes(TableBinary(path, form), error) : WouldWrite(path, replaces, error))) {
+    WriteDone done;
+    if (!(standard_output ? StandardOutputTakes(TableBinary(path, form), error)
+                          : WouldWrite(path, EncodedResult(result, path, coding, form), replaces, done, error))) {
         Say(error);
         return kExitTrouble;
     }
@@ -183,7 +191,8 @@ int WriteOutput(const Args& args, const std::string& text, const std::string& pa
     if (!DryRun(args) || path.empty() || path == "-") return WriteText(text, path);
     std::string error;
     bool replaces = false;
-    if (WouldWrite(path, replaces, error)) return kExitOk;
+    WriteDone done;
+    if (WouldWrite(path, text, replaces, done, error)) return kExitOk;
     Say(error);
     return kExitTrouble;
 }

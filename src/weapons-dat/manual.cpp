@@ -101,8 +101,9 @@ std::string BashCompletion() {
 }
 
 int Written(const std::string& text, const char* path) {
-    std::string error, note;
-    if (WriteToFile(path, text, error, note)) return 0;
+    std::string error;
+    WriteDone done;
+    if (WriteToFile(path, text, done, error)) return 0;
     std::fprintf(stderr, "weapons-dat-manual: %s\n", error.c_str());
     return 1;
 }
