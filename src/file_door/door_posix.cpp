@@ -1,6 +1,7 @@
 // The door's POSIX half.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -260,7 +261,7 @@ std::string Refusal(const std::string& path, Target& target) {
 }  // namespace
 
 PosixCalls RealPosixCalls() {
-    return {OpenFile, ::read, ::write, ::fchown, ::fchmod, ::fsync, ::close, ::rename, ::link, ::futimens};
+    return {OpenFile, ::read, ::write, ::fchown, ::fchmod, ::fsync, ::close, ::rename, ::link, ::unlink, ::futimens, ::flock};
 }
 
 PosixCalls& DoorPosixCalls() { return calls; }

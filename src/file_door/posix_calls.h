@@ -15,7 +15,9 @@ struct PosixCalls {
     int (*close)(int fd);
     int (*rename)(const char* from, const char* to);
     int (*link)(const char* from, const char* to);
+    int (*unlink)(const char* path);
     int (*futimens)(int fd, const struct timespec times[2]);
+    int (*flock)(int fd, int operation);
 };
 
 PosixCalls& DoorPosixCalls();
