@@ -382,10 +382,14 @@ std::vector<Call> ReadTrace(const fs::path& trace) {
     return calls;
 }
 
-std::string Described(const Call& c) {
+std::string Described(const Call& c, const fs::path& dir) {
+    const std::string prefix = dir.empty() ? "" : dir.string() + "/";
+    auto shown = [&](const std::string& path) {
+        return !prefix.empty() && path.compare(0, prefix.size(), prefix) == 0 ? path.substr(prefix.size()) : path;
+    };
     std::string text = c.op + "(";
-    if (!c.path.empty()) text += c.path;
-    if (!c.path2.empty()) text += ", " + c.path2;
+    if (!c.path.empty()) text += shown(c.path);
+    if (!c.path2.empty()) text += ", " + shown(c.path2);
     if (c.path.empty()) text += "fd " + std::to_string(c.fd);
     if (c.op == "write") text += ", " + std::to_string(c.bytes.size()) + " bytes";
     text += ") = " + std::to_string(c.result);

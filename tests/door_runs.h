@@ -79,5 +79,6 @@ struct Call {
 void RecordCalls(const std::filesystem::path& trace);
 std::vector<Call> ReadTrace(const std::filesystem::path& trace);
 
-// A call in words, for a failure's message.
-std::string Described(const Call& call);
+// A call in words, for a failure's message, its paths in `dir` shown
+// relative to it.
+std::string Described(const Call& call, const std::filesystem::path& dir = {});
