@@ -53,3 +53,8 @@ void ForgetInputs() {
 void KeepBackups(bool keep) { backups = keep; }
 
 bool KeepsBackups() { return backups; }
+
+std::string LeftoverLine(const std::string& name, bool removed) {
+    return removed ? "removed " + name + ", left by a run that was stopped"
+                   : "left " + name + ": the run that made it may still be going";
+}

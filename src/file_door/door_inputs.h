@@ -25,3 +25,7 @@ void ForgetInputs();
 
 // Whether KeepBackups turned backups on.
 bool KeepsBackups();
+
+// The line that names a file a stopped run left beside a target: `removed`,
+// or left because its run may still be going.
+std::string LeftoverLine(const std::string& name, bool removed);

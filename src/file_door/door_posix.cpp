@@ -8,12 +8,17 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <climits>
+#include <csignal>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "door.h"
 #include "door_inputs.h"
 #include "posix_calls.h"
 #include "temporary_name.h"
+#include "write_policy.h"
 
 namespace {
 
@@ -33,89 +38,6 @@ std::string DeadLinkReason(const std::string& path) {
     if (reason != ENOENT || length < 0)
         return "a symbolic link that leads nowhere (" + std::string(strerror(reason)) + ")";
     return "a symbolic link to " + std::string(to, static_cast<std::size_t>(length)) + ", which doesn't exist";
-}
-
-enum class Kind { kMissing, kRegular, kFolder, kOther };
-
-struct Target {
-    std::string path;  // the file a link leads to, so that it is replaced, not the link
-    Kind kind = Kind::kMissing;
-    struct stat st {};
-};
-
-// Where a write to `path` lands; false, with `reason`, for a link that
-// leads nowhere.
-bool FindTarget(const std::string& path, Target& target, std::string& reason) {
-    target.path = path;
-    struct stat st;
-    // Not there (or not to be seen): written as given, where the system says
-    // why it can't be.
-    if (lstat(path.c_str(), &st) != 0) return true;
-    if (char* resolved = realpath(path.c_str(), nullptr)) {
-        target.path = resolved;
-        std::free(resolved);
-    } else if (S_ISLNK(st.st_mode)) {
-        reason = DeadLinkReason(path);
-        return false;
-    }
-    if (stat(target.path.c_str(), &target.st) != 0) return true;
-    target.kind = S_ISREG(target.st.st_mode)   ? Kind::kRegular
-                  : S_ISDIR(target.st.st_mode) ? Kind::kFolder
-                                               : Kind::kOther;
-    return true;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = calls.write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-// A close that fails after a good write fails the write: its bytes may not
-// have reached the disk.
-bool CloseAfter(int fd, bool written) {
-    const int error = errno;
-    if (calls.close(fd) != 0) return false;
-    errno = error;
-    return written;
-}
-
-// Into a device or a pipe, as a shell's redirection writes: replacing it
-// would leave a plain file where the device was, and a reader waiting.
-bool WriteInto(const std::string& path, std::string_view bytes) {
-    const int fd = calls.open(path.c_str(), O_WRONLY | O_NOCTTY, 0);
-    return fd >= 0 && CloseAfter(fd, WriteAll(fd, bytes));
-}
-
-// A new file beside `target`, created only where nothing has its name, so
-// that a link planted there isn't written through.
-int CreateTemporary(const std::string& target, std::string& temp) {
-    std::string name(target.size() + 64, '\0');
-    for (int tried = 0; tried < kTemporaryNames; ++tried) {
-        TemporaryName(target.c_str(), static_cast<unsigned long>(getpid()), tried, name.data(), name.size());
-        temp = name.c_str();
-        const int fd = calls.open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
-// The replaced file's owner and group, then its mode: in that order, as a
-// change of owner clears the set-user-ID and set-group-ID bits. Only root
-// may give a file away; anyone else is told when they aren't kept.
-bool KeepOwnerAndMode(int fd, const struct stat& old, const char* what, std::string& note) {
-    struct stat now;
-    if (fstat(fd, &now) != 0) return false;
-    if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) && calls.fchown(fd, old.st_uid, old.st_gid) != 0) {
-        if (geteuid() == 0) return false;
-        note += std::string(note.empty() ? "" : "; ") + what +
-                " is owned by you, not by the old one's owner and group (" + SystemReason() + ")";
-    }
-    return calls.fchmod(fd, old.st_mode & 07777) == 0;
 }
 
 // `fd`, a FIFO opened without waiting, opened again to wait for its
@@ -154,28 +76,74 @@ std::string ReadUpTo(int fd, std::size_t most, std::string& bytes, bool& more) {
     }
 }
 
+constexpr std::size_t kNameSize = PATH_MAX + 256;
+
+// The longest last part of a name the folder of `path` takes.
+std::size_t MostPart(const char* path) {
+    const char* base = LastPart(path);
+    std::string folder(path, static_cast<std::size_t>(base - path));
+    const long most = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    return most > 0 ? static_cast<std::size_t>(most) : 255;
+}
+
 // The folder `path` is in, as a name to open: "." for a bare name.
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? "." : path.substr(0, slash + 1);
 }
 
-// The highest N of the NAME.~N~ beside `target`, or 0 when there are none
-// (or the folder can't be listed: the exclusive create still keeps every
-// earlier one).
-unsigned long HighestBackup(const std::string& target) {
-    const std::size_t slash = target.rfind('/');
-    const std::string base = target.substr(slash == std::string::npos ? 0 : slash + 1);
-    DIR* folder = opendir(FolderOf(target).c_str());
-    if (!folder) return 0;
-    unsigned long highest = 0;
-    while (const dirent* entry = readdir(folder)) {
-        if (std::strncmp(entry->d_name, base.c_str(), base.size()) != 0) continue;
-        const unsigned long number = BackupNumber(entry->d_name + base.size());
-        if (number > highest) highest = number;
+bool CopyInto(const char* from, char* to) {
+    const std::size_t length = std::strlen(from);
+    if (length >= kNameSize) {
+        errno = ENAMETOOLONG;
+        return false;
     }
-    closedir(folder);
-    return highest;
+    std::memcpy(to, from, length + 1);
+    return true;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = calls.write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// A close that fails after a good write fails the write: its bytes may not
+// have reached the disk.
+bool CloseAfter(int fd, bool written) {
+    const int error = errno;
+    if (calls.close(fd) != 0) return false;
+    errno = error;
+    return written;
+}
+
+// Removes `name`, the reason of the failure before it kept.
+void RemoveKeepingError(const char* name) {
+    const int error = errno;
+    calls.unlink(name);
+    errno = error;
+}
+
+// What the write was not to keep, said as a note: the owner only root may
+// give.
+std::string note;
+
+// The replaced file's owner and group, then its mode: in that order, as a
+// change of owner clears the set-user-ID and set-group-ID bits. Only root
+// may give a file away; anyone else is told when they aren't kept.
+bool KeepOwnerAndMode(int fd, const struct stat& old, const char* what) {
+    struct stat now;
+    if (fstat(fd, &now) != 0) return false;
+    if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) && calls.fchown(fd, old.st_uid, old.st_gid) != 0) {
+        if (geteuid() == 0) return false;
+        note += std::string(note.empty() ? "" : "; ") + what +
+                " is owned by you, not by the old one's owner and group (" + SystemReason() + ")";
+    }
+    return calls.fchmod(fd, old.st_mode & 07777) == 0;
 }
 
 // Where a file system has no hard links, or this file can't have another
@@ -197,71 +165,326 @@ bool CopyBytes(int from, int to) {
     }
 }
 
-// The old file copied to `backup`, a name nothing has: -1 when something
-// took it meanwhile, 0 on failure (the copy removed), 1 when made. Private
-// until its mode is the old file's.
-int CopyToBackup(const Target& target, const std::string& backup, std::string& note) {
-    const int from = calls.open(target.path.c_str(), O_RDONLY | O_NOCTTY, 0);
-    if (from < 0) return 0;
-    const int to = calls.open(backup.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, 0600);
-    if (to < 0) {
-        const int error = errno;
-        calls.close(from);
-        errno = error;
-        return error == EEXIST ? -1 : 0;
+// The highest N of the NAME.~N~ beside `target`, or 0 when there are none
+// (or the folder can't be listed: the exclusive link still keeps every
+// earlier one).
+unsigned long HighestBackup(const char* target) {
+    const char* base = LastPart(target);
+    const std::size_t length = std::strlen(base);
+    DIR* folder = opendir(FolderOf(target).c_str());
+    if (!folder) return 0;
+    unsigned long highest = 0;
+    while (const dirent* entry = readdir(folder)) {
+        if (std::strncmp(entry->d_name, base, length) != 0) continue;
+        const unsigned long number = BackupNumber(entry->d_name + length);
+        if (number > highest) highest = number;
     }
-    const struct timespec times[2] = {target.st.st_atim, target.st.st_mtim};
-    const bool copied = CopyBytes(from, to) && KeepOwnerAndMode(to, target.st, "the backup", note) &&
-                        calls.futimens(to, times) == 0 && calls.fsync(to) == 0;
-    const int error = errno;
-    calls.close(from);
-    errno = error;
-    if (CloseAfter(to, copied)) return 1;
-    const int failed = errno;
-    ::unlink(backup.c_str());
-    errno = failed;
-    return 0;
+    closedir(folder);
+    return highest;
 }
 
-// The old file at `target` kept as the next NAME.~N~, trying the number
-// after while another appears; false with errno set.
-bool KeepOldFile(const Target& target, std::string& backup, std::string& note) {
-    std::string name(target.path.size() + 32, '\0');
-    unsigned long number = HighestBackup(target.path);
-    for (int tried = 0; tried < kBackupNames; ++tried) {
-        if (!BackupName(target.path.c_str(), ++number, name.data(), name.size())) {
+// TARGET.~NUMBER~ into `backup`; false, as ENAMETOOLONG, where the folder
+// takes no name that long.
+bool NumberedName(const char* target, unsigned long number, char* backup) {
+    if (!BackupName(target, number, backup, kNameSize) || std::strlen(LastPart(backup)) > MostPart(target)) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    return true;
+}
+
+// The primitives of the write policy (write_policy.h) on POSIX, each
+// through the call table. Each returns false with errno set.
+struct PosixSystem {
+    using Char = char;
+    using File = int;
+    static constexpr std::size_t kNameSize = ::kNameSize;
+    struct Target {
+        TargetKind kind = TargetKind::kMissing;
+        bool read_only = false;
+        struct stat st {};
+    };
+
+    static PolicyOutcome refusal;
+    static std::string dead_link;  // why a link leads nowhere, said with what it points to
+
+    static PolicyOutcome ResolveRefusal() { return refusal; }
+
+    // Where a write to `path` lands, into `name`: the file a link leads to,
+    // so that it is replaced, not the link; the name as given when nothing
+    // is there (or can be seen), where the system says why it can't be
+    // written. False for a link that leads nowhere or in a loop.
+    static bool Resolve(const char* path, Target& target, char* name) {
+        refusal = PolicyOutcome::kFailed;
+        if (!CopyInto(path, name)) return false;
+        struct stat st;
+        if (lstat(path, &st) != 0) return true;
+        if (char* resolved = realpath(path, nullptr)) {
+            const bool copied = CopyInto(resolved, name);
+            std::free(resolved);
+            if (!copied) return false;
+        } else if (S_ISLNK(st.st_mode)) {
+            refusal = errno == ELOOP ? PolicyOutcome::kLinkInALoop : PolicyOutcome::kLinkToNowhere;
+            dead_link = DeadLinkReason(path);
+            return false;
+        }
+        if (stat(name, &target.st) != 0) return true;
+        target.kind = S_ISREG(target.st.st_mode)   ? TargetKind::kRegular
+                      : S_ISDIR(target.st.st_mode) ? TargetKind::kFolder
+                                                   : TargetKind::kOther;
+        // Also as root, and as the editor refuses it: the mode says no one may.
+        target.read_only = (target.st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+        return true;
+    }
+
+    static bool HoldsBytes(const char* name, const Target& target, const void* bytes, std::size_t size) {
+        if (static_cast<std::size_t>(target.st.st_size) != size) return false;
+        // Read without touching its access time, which a backup keeps, where
+        // the system lets us.
+        int fd = calls.open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NOATIME, 0);
+        if (fd < 0 && errno == EPERM) fd = calls.open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC, 0);
+        if (fd < 0) return false;
+        std::string now;
+        bool more = false;
+        const bool read = ReadUpTo(fd, size, now, more).empty();
+        calls.close(fd);
+        return read && !more && now.size() == size && std::memcmp(now.data(), bytes, size) == 0;
+    }
+
+    // Each TARGET.PID.tmp beside `name` whose run is gone, removed.
+    static void Sweep(const char* name, void* context, void (*leftover)(void*, const char*, bool)) {
+        const std::string folder = FolderOf(name);
+        const char* base = LastPart(name);
+        const std::size_t most = MostPart(name);
+        std::vector<std::string> found;
+        DIR* listing = opendir(folder.c_str());
+        if (!listing) return;
+        while (const dirent* entry = readdir(listing)) {
+            const unsigned long pid = LeftoverPid(entry->d_name, base, most);
+            if (pid != 0 && pid != static_cast<unsigned long>(getpid())) found.push_back(entry->d_name);
+        }
+        closedir(listing);
+        for (const std::string& entry : found) {
+            const std::string path = std::string(name, static_cast<std::size_t>(base - name)) + entry;
+            const pid_t pid = static_cast<pid_t>(LeftoverPid(entry.c_str(), base, most));
+            const bool gone = kill(pid, 0) != 0 && errno == ESRCH;
+            const bool removed = gone && calls.unlink(path.c_str()) == 0;
+            if (leftover && (removed || !gone)) leftover(context, path.c_str(), removed);
+        }
+    }
+
+    // A new file beside `target`, created only where nothing has its name,
+    // so that a link planted there isn't written through; its owner's alone
+    // until it is whole.
+    static bool CreateTemporary(const char* target, int first, char* temp, int& fd) {
+        const std::size_t most = MostPart(target);
+        for (int tried = first; tried < kTemporaryNames; ++tried) {
+            if (!TemporaryName(target, static_cast<unsigned long>(getpid()), tried, most, temp, kNameSize)) {
+                errno = ENAMETOOLONG;
+                return false;
+            }
+            fd = calls.open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
+            if (fd >= 0) return true;
+            if (errno != EEXIST) return false;
+        }
+        return false;
+    }
+
+    static bool Write(int fd, const void* bytes, std::size_t size) {
+        return WriteAll(fd, std::string_view(static_cast<const char*>(bytes), size));
+    }
+
+    // The replaced file's mode and owner; a new file's mode as the umask
+    // gives it.
+    static bool TakeAttributes(int fd, const char*, const Target& target) {
+        if (target.kind == TargetKind::kRegular) return KeepOwnerAndMode(fd, target.st, "the new file");
+        const mode_t mask = umask(0);
+        umask(mask);
+        return calls.fchmod(fd, 0666 & ~mask) == 0;
+    }
+
+    static bool Flush(int fd) { return calls.fsync(fd) == 0; }
+    static bool Close(int fd, bool written) { return CloseAfter(fd, written); }
+    static void Remove(const char* name) { RemoveKeepingError(name); }
+    static void CopyName(const char* from, char* to) { CopyInto(from, to); }
+
+    // Into a device or a pipe, as a shell's redirection writes: replacing it
+    // would leave a plain file where the device was, and a reader waiting.
+    static bool WriteInto(const char* name, const void* bytes, std::size_t size) {
+        const int fd = calls.open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC, 0);
+        return fd >= 0 && CloseAfter(fd, Write(fd, bytes, size));
+    }
+
+    // The old file under a temporary name `aside` beside it, a hard link
+    // where the system makes one (the same bytes, mode and times), else a
+    // copy of them, flushed; `backup` the number it is to take.
+    static bool KeepAside(const char* target, const Target& facts, const char*, char* aside, char* backup,
+                          unsigned long& number) {
+        number = HighestBackup(target) + 1;
+        if (!NumberedName(target, number, backup)) return false;
+        const std::size_t most = MostPart(target);
+        for (int tried = 1; tried < kTemporaryNames; ++tried) {
+            if (!TemporaryName(target, static_cast<unsigned long>(getpid()), tried, most, aside, kNameSize)) {
+                errno = ENAMETOOLONG;
+                return false;
+            }
+            if (calls.link(target, aside) == 0) return true;
+            if (errno == EEXIST) continue;
+            if (!LinkNotMade(errno)) return false;
+            const int copied = CopyAside(target, facts, aside);
+            if (copied >= 0) return copied == 1;
+        }
+        errno = EEXIST;
+        return false;
+    }
+
+    static bool Replace(const char* temp, const char* target, const Target&) { return calls.rename(temp, target) == 0; }
+
+    // The backup kept aside given its number: linked exclusively, so that no
+    // earlier backup is replaced, then its temporary name removed. Where the
+    // file system has no links, renamed where nothing has the name.
+    static bool Number(const char* aside, const char* target, char* backup, unsigned long number) {
+        for (int tried = 0; tried < kBackupNames; ++tried, ++number) {
+            if (!NumberedName(target, number, backup)) return false;
+            // The old contents have their number; a temporary name left
+            // behind is swept by a later write.
+            if (calls.link(aside, backup) == 0) {
+                calls.unlink(aside);
+                return true;
+            }
+            if (errno == EEXIST) continue;
+            if (!LinkNotMade(errno)) return false;
+            struct stat st;
+            if (lstat(backup, &st) == 0) continue;
+            return calls.rename(aside, backup) == 0;
+        }
+        errno = EEXIST;
+        return false;
+    }
+
+    // The folder's new entries to the disk. A file system that can't sync a
+    // folder (EINVAL) has nothing more to give.
+    static bool SyncFolder(const char* target) {
+        const int fd = calls.open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC, 0);
+        if (fd < 0) return false;
+        const bool synced = calls.fsync(fd) == 0 || errno == EINVAL;
+        return CloseAfter(fd, synced);
+    }
+
+    // What the dry run checks in place of each step that would make a file:
+    // the folder takes a new file, the names fit, and the rename would be
+    // allowed (a sticky folder lets only the owners replace a file).
+    static bool CouldCreate(const char* target, char* temp, int& fd) {
+        fd = -1;
+        if (!TemporaryName(target, static_cast<unsigned long>(getpid()), 0, MostPart(target), temp, kNameSize)) {
             errno = ENAMETOOLONG;
             return false;
         }
-        backup = name.c_str();
-        if (calls.link(target.path.c_str(), backup.c_str()) == 0) return true;
-        if (errno == EEXIST) continue;
-        if (!LinkNotMade(errno)) return false;
-        const int copied = CopyToBackup(target, backup, note);
-        if (copied >= 0) return copied == 1;
+        return faccessat(AT_FDCWD, FolderOf(target).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
     }
-    errno = EEXIST;
-    return false;
+
+    static bool CouldKeepAside(const char* target, const Target&, const char*, char* aside, char* backup,
+                               unsigned long& number) {
+        number = HighestBackup(target) + 1;
+        aside[0] = 0;
+        return NumberedName(target, number, backup);
+    }
+
+    static bool CouldReplace(const char*, const char* target, const Target& facts) {
+        if (std::strlen(LastPart(target)) > MostPart(target)) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        struct stat folder;
+        if (facts.kind != TargetKind::kRegular || geteuid() == 0 || stat(FolderOf(target).c_str(), &folder) != 0)
+            return true;
+        if ((folder.st_mode & S_ISVTX) && geteuid() != folder.st_uid && geteuid() != facts.st.st_uid) {
+            errno = EPERM;
+            return false;
+        }
+        return true;
+    }
+
+    // The old file copied to `aside`, a name nothing has: -1 when something
+    // took it meanwhile, 0 on failure (the copy removed), 1 when made and
+    // flushed. Its owner's alone until its mode is the old file's.
+    static int CopyAside(const char* target, const Target& facts, const char* aside) {
+        const int from = calls.open(target, O_RDONLY | O_NOCTTY | O_CLOEXEC, 0);
+        if (from < 0) return 0;
+        const int to = calls.open(aside, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
+        if (to < 0) {
+            const int error = errno;
+            calls.close(from);
+            errno = error;
+            return error == EEXIST ? -1 : 0;
+        }
+        const struct timespec times[2] = {facts.st.st_atim, facts.st.st_mtim};
+        const bool copied = CopyBytes(from, to) && KeepOwnerAndMode(to, facts.st, "the backup") &&
+                            calls.futimens(to, times) == 0 && calls.fsync(to) == 0;
+        const int error = errno;
+        calls.close(from);
+        errno = error;
+        if (CloseAfter(to, copied)) return 1;
+        RemoveKeepingError(aside);
+        return 0;
+    }
+};
+
+PolicyOutcome PosixSystem::refusal = PolicyOutcome::kFailed;
+std::string PosixSystem::dead_link;
+
+// What a write's callbacks need: the path as given and what they say.
+struct Call {
+    const std::string& path;
+    std::string refused;
+    WriteDone& done;
+};
+
+bool SparesThem(void* context, const char*) {
+    Call& call = *static_cast<Call*>(context);
+    return SparesInputs(call.path, call.refused);
 }
 
-// Why `target` isn't written, as WriteToFile says it; "" when it may be.
-std::string Refusal(const std::string& path, Target& target) {
+void SayLeftover(void* context, const char* name, bool removed) {
+    static_cast<Call*>(context)->done.leftovers.push_back(LeftoverLine(name, removed));
+}
+
+// The outcome of the policy in words: true for a write done (or not
+// needed), else false with `error`.
+bool Said(PolicyOutcome outcome, const std::string& path, const PolicyNames<char, kNameSize>& names, Call& call,
+          std::string& error) {
     const std::string cannot = "cannot write " + path + ": ";
-    std::string reason;
-    if (!FindTarget(path, target, reason)) return cannot + reason;
-    if (target.kind == Kind::kFolder) return cannot + kIsAFolder;
-    // Also as root, and as the editor refuses it: the mode says no one may.
-    if (target.kind != Kind::kMissing && (target.st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        return cannot + "the file is read-only";
-    std::string error;
-    SparesInputs(path, error);
-    return error;
+    WriteDone& done = call.done;
+    done.note = note;
+    switch (outcome) {
+    case PolicyOutcome::kWritten: done.backup = names.backup; return true;
+    case PolicyOutcome::kUnchanged: done.unchanged = true; return true;
+    case PolicyOutcome::kLinkInALoop: error = cannot + "a symbolic link in a loop"; break;
+    case PolicyOutcome::kLinkToNowhere: error = cannot + PosixSystem::dead_link; break;
+    case PolicyOutcome::kFolder: error = cannot + kIsAFolder; break;
+    case PolicyOutcome::kReadOnly: error = cannot + "the file is read-only"; break;
+    case PolicyOutcome::kInput: error = call.refused; break;
+    case PolicyOutcome::kFailed: error = cannot + SystemReason(); break;
+    case PolicyOutcome::kBackupFailed:
+        error = cannot + "the backup " + names.backup + " can't be made (" + SystemReason() + ")";
+        break;
+    case PolicyOutcome::kBackupUnnumbered:
+        error = path + " was written, but its backup couldn't be numbered (" + SystemReason() +
+                "): the old contents are in " + names.backup;
+        break;
+    case PolicyOutcome::kNotSynced:
+        error = path + " was written, but its folder couldn't be synced to the disk (" + SystemReason() +
+                "): a power cut may yet bring the old file back";
+        break;
+    }
+    return false;
 }
 
 }  // namespace
 
 PosixCalls RealPosixCalls() {
-    return {OpenFile, ::read, ::write, ::fchown, ::fchmod, ::fsync, ::close, ::rename, ::link, ::unlink, ::futimens, ::flock};
+    return {OpenFile, ::read,   ::write, ::fchown, ::fchmod,   ::fsync,
+            ::close,  ::rename, ::link,  ::unlink, ::futimens, ::flock};
 }
 
 PosixCalls& DoorPosixCalls() { return calls; }
@@ -315,53 +538,17 @@ bool ReadFromFile(const std::string& path, std::size_t most, std::size_t stream_
     return false;
 }
 
-namespace {
-bool OldWrite(const std::string& path, std::string_view bytes, std::string& error, std::string& note) {
-    Target target;
-    error = Refusal(path, target);
-    if (!error.empty()) return false;
-    const std::string cannot = "cannot write " + path + ": ";
-    if (target.kind == Kind::kOther) {
-        if (WriteInto(target.path, bytes)) return true;
-        error = cannot + SystemReason();
-        return false;
-    }
-    // Beside the target, so the move stays on one file system.
-    std::string temp;
-    const int fd = CreateTemporary(target.path, temp);
-    if (fd < 0) {
-        error = cannot + SystemReason();
-        return false;
-    }
-    const bool kept = target.kind == Kind::kMissing || KeepOwnerAndMode(fd, target.st, "the new file", note);
-    const bool written = CloseAfter(fd, kept && WriteAll(fd, bytes) && calls.fsync(fd) == 0);
-    // The backup last before the move, so that a write that fails short of
-    // it has none to take back.
-    std::string backup;
-    const bool backs_up = written && target.kind == Kind::kRegular && KeepsBackups();
-    if (backs_up && !KeepOldFile(target, backup, note)) {
-        error = cannot + "the backup " + backup + " can't be made (" + SystemReason() + ")";
-        std::remove(temp.c_str());
-        return false;
-    }
-    if (written && calls.rename(temp.c_str(), target.path.c_str()) == 0) return true;
-    error = cannot + SystemReason();
-    if (backs_up) ::unlink(backup.c_str());
-    std::remove(temp.c_str());
-    return false;
-}
-
-}  // namespace
-
-bool WouldWrite(const std::string& path, std::string_view, bool& replaces, WriteDone&, std::string& error) {
-    Target target;
-    error = Refusal(path, target);
-    replaces = error.empty() && target.kind == Kind::kRegular;
-    if (!error.empty() || target.kind == Kind::kOther) return error.empty();
-    // Where the new file would be made.
-    if (access(FolderOf(target.path).c_str(), W_OK | X_OK) == 0) return true;
-    error = "cannot write " + path + ": " + SystemReason();
-    return false;
+bool WouldWrite(const std::string& path, std::string_view bytes, bool& replaces, WriteDone& done, std::string& error) {
+    const PolicyRequest<char> request = {bytes.data(), bytes.size(), true,   KeepsBackups(),
+                                         nullptr,      SparesThem,   nullptr};
+    Call call{path, "", done};
+    PolicyRequest<char> asked = request;
+    asked.context = &call;
+    PolicyNames<char, kNameSize> names;
+    note.clear();
+    const PolicyOutcome outcome = WriteByPolicy<DryRun<PosixSystem>>(path.c_str(), asked, names);
+    replaces = names.kind == TargetKind::kRegular && outcome == PolicyOutcome::kWritten;
+    return Said(outcome, path, names, call, error);
 }
 
 // Two names of files yet to be made are one where their folders are.
@@ -381,7 +568,12 @@ bool NameOneFile(const std::string& a, const std::string& b) {
 }
 
 bool WriteToFile(const std::string& path, std::string_view bytes, WriteDone& done, std::string& error) {
-    return OldWrite(path, bytes, error, done.note);
+    Call call{path, "", done};
+    const PolicyRequest<char> request = {bytes.data(), bytes.size(), true,       KeepsBackups(),
+                                         &call,        SparesThem,   SayLeftover};
+    PolicyNames<char, kNameSize> names;
+    note.clear();
+    return Said(WriteByPolicy<PosixSystem>(path.c_str(), request, names), path, names, call, error);
 }
 
 bool LockForUpdate(const std::string&, std::vector<std::string>&, std::string&) { return true; }

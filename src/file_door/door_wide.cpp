@@ -87,7 +87,7 @@ DoorWrite WriteInto(const wchar_t* path, const void* bytes, DWORD size) {
 // nothing has the name, so that a link planted there isn't written through.
 HANDLE CreateTemporary(const wchar_t* target, wchar_t* temp) {
     for (int tried = 0; tried < kTemporaryNames; ++tried) {
-        if (!TemporaryName(target, GetCurrentProcessId(), tried, temp, kLongPathSize)) {
+        if (!TemporaryName(target, GetCurrentProcessId(), tried, 255, temp, kLongPathSize)) {
             SetLastError(ERROR_FILENAME_EXCED_RANGE);
             return INVALID_HANDLE_VALUE;
         }

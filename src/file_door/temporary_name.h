@@ -1,6 +1,7 @@
 // The names a write makes beside its target, on both systems: its new
-// file's, TARGET.PID.tmp, then TARGET.PID-1.tmp and on while a name is
-// taken; and the old file's backups, TARGET.~1~, TARGET.~2~ and on, numbered
+// file's and a backup's before it is numbered, TARGET.PID.tmp, then
+// TARGET.PID-1.tmp and on while a name is taken (TARGET cut where the name
+// would be longer than the folder takes); and the old file's backups, TARGET.~1~, TARGET.~2~ and on, numbered
 // as GNU's numbered backups are, so the tools that know those know these.
 #pragma once
 
@@ -51,14 +52,88 @@ struct Put {
 
 }  // namespace door_names
 
-// The name of try `tried` (0 first) into `name` of `size` characters; false
-// when it doesn't fit.
+// Where the last part of `path` starts: after its last slash (or, on
+// Windows, backslash).
 template <typename Char>
-bool TemporaryName(const Char* target, unsigned long pid, int tried, Char* name, std::size_t size) {
+const Char* LastPart(const Char* path) {
+    const Char* part = path;
+    for (const Char* c = path; *c; ++c)
+        if (*c == '/' || (sizeof(Char) > 1 && *c == '\\')) part = c + 1;
+    return part;
+}
+
+template <typename Char>
+std::size_t LengthOf(const Char* text) {
+    std::size_t length = 0;
+    while (text[length]) ++length;
+    return length;
+}
+
+// The digits of `number`, counted.
+inline std::size_t DigitsOf(unsigned long number) {
+    std::size_t digits = 1;
+    while ((number /= 10) != 0) ++digits;
+    return digits;
+}
+
+// How many characters of a last part `base` of `length` a name keeps before
+// a suffix of `suffix` characters, so that the whole is at most `most_part`:
+// all of it where that fits, else as many as fit, never ending in the first
+// half of a UTF-16 pair.
+template <typename Char>
+std::size_t KeptOfPart(const Char* base, std::size_t length, std::size_t suffix, std::size_t most_part) {
+    if (length + suffix <= most_part) return length;
+    std::size_t kept = most_part > suffix ? most_part - suffix : 0;
+    if (sizeof(Char) == 2 && kept > 0 && (base[kept - 1] & 0xFC00) == 0xD800) --kept;
+    return kept;
+}
+
+// The name of try `tried` (0 first) of a new file beside `target` into
+// `name` of `size` characters: its last part cut where needed so that it is
+// at most `most_part` characters, as a target's name may be. False when it
+// doesn't fit `size`.
+template <typename Char>
+bool TemporaryName(const Char* target, unsigned long pid, int tried, std::size_t most_part, Char* name,
+                   std::size_t size) {
+    const Char* base = LastPart(target);
+    const std::size_t length = LengthOf(base);
+    std::size_t suffix = 1 + DigitsOf(pid) + 4;
+    if (tried > 0) suffix += 1 + DigitsOf(static_cast<unsigned long>(tried));
+    const std::size_t kept = KeptOfPart(base, length, suffix, most_part);
     door_names::Put<Char> put{name, size};
-    if (!put.Text(target) || !put.One('.') || !put.Number(pid)) return false;
+    for (const Char* c = target; c < base + kept; ++c)
+        if (!put.One(*c)) return false;
+    if (!put.One('.') || !put.Number(pid)) return false;
     if (tried > 0 && (!put.One('-') || !put.Number(static_cast<unsigned long>(tried)))) return false;
     return put.Text(".tmp");
+}
+
+// The process id in `entry`, a name in the target's folder, when it is one
+// TemporaryName makes for a target whose last part is `base` (at most
+// `most_part` characters in a name); 0 for any other name.
+template <typename Char>
+unsigned long LeftoverPid(const Char* entry, const Char* base, std::size_t most_part) {
+    const std::size_t entry_length = LengthOf(entry), base_length = LengthOf(base);
+    // ".tmp" ends it; before that ".PID" or ".PID-TRY".
+    if (entry_length < 7) return 0;
+    const Char* end = entry + entry_length - 4;
+    if (end[0] != '.' || end[1] != 't' || end[2] != 'm' || end[3] != 'p') return 0;
+    const Char* c = end;
+    while (c > entry && c[-1] >= '0' && c[-1] <= '9') --c;
+    if (c < end && c > entry && c[-1] == '-') {
+        end = c - 1;
+        c = end;
+        while (c > entry && c[-1] >= '0' && c[-1] <= '9') --c;
+    }
+    if (c == end || c == entry || c[-1] != '.' || end - c > kBackupDigits + 1) return 0;
+    const std::size_t kept = static_cast<std::size_t>(c - 1 - entry);
+    // The whole base, or a base cut because the name was full.
+    if (kept > base_length || (kept < base_length && entry_length + 1 < most_part)) return 0;
+    for (std::size_t i = 0; i < kept; ++i)
+        if (entry[i] != base[i]) return 0;
+    unsigned long pid = 0;
+    for (; c < end; ++c) pid = pid * 10 + static_cast<unsigned long>(*c - '0');
+    return pid;
 }
 
 // TARGET.~NUMBER~ into `name` of `size` characters; false when it doesn't

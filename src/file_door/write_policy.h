@@ -1,0 +1,180 @@
+// The one write policy of both programs and both systems: how a file is
+// replaced, written once over a small set of primitives that each system
+// provides (door_posix.cpp over PosixCalls, door_wide.cpp over the Win32
+// calls), and walked again with primitives that make nothing for a dry run.
+// No C++ library here: the editor links it.
+//
+// The steps, in order:
+//  1. resolve the target (through a link, the file it leads to);
+//  2. refuse a link that leads nowhere or in a loop, a folder, a read-only
+//     file, and a file the caller says is not to be written (an input);
+//  3. a device or a pipe is written into, as a shell's redirection does;
+//  4. when asked to compare, a regular file that holds the bytes already is
+//     left alone: unchanged;
+//  5. files that stopped runs left beside the target are removed where
+//     their run is gone, and named;
+//  6. a new file is created beside the target under a temporary name that
+//     fits wherever the target's name fits, exclusively and open to its
+//     owner alone;
+//  7. the bytes are written, the target's mode and owner (on Windows its
+//     attributes and times) given, and the file flushed and closed;
+//  8. with a backup, the old file is linked (or copied and flushed) under a
+//     second temporary name;
+//  9. the new file takes the target's name in one rename;
+// 10. the backup takes its number, TARGET.~N~, only now, so that no stop
+//     leaves a numbered backup of a write that didn't happen;
+// 11. the folder is synced, so that the new name survives a power cut.
+// A failure at any step removes what the write made and leaves the target
+// as it was; every temporary name is held for a stop's handler to remove
+// while it exists.
+#pragma once
+
+#include <cstddef>
+
+#include "stop_list.h"
+
+enum class PolicyOutcome {
+    kWritten,    // the target has the new bytes, and its name is synced
+    kUnchanged,  // the target held these bytes already; nothing was made
+    // Refused before anything was made.
+    kLinkInALoop,
+    kLinkToNowhere,
+    kFolder,
+    kReadOnly,
+    kInput,  // the caller's own refusal
+    // A call failed, the system's error says why; the target as it was and
+    // nothing the write made left.
+    kFailed,
+    kBackupFailed,  // as kFailed, at the backup
+    // The target has the new bytes, but the backup couldn't take its number:
+    // the old contents are under `backup`, a temporary name.
+    kBackupUnnumbered,
+    // The target has the new bytes, but the folder couldn't be synced: a
+    // power cut may yet bring the old file back.
+    kNotSynced,
+};
+
+enum class TargetKind {
+    kMissing,
+    kRegular,
+    kFolder,
+    kOther,  // a device or a pipe: written into, never replaced
+};
+
+// What the caller asks besides the bytes. The callbacks may be null.
+template <typename Char>
+struct PolicyRequest {
+    const void* bytes;
+    std::size_t size;
+    bool compare;  // leave a regular file that holds the bytes alone
+    bool backup;   // keep the old regular file as TARGET.~N~
+    void* context;
+    // Whether the resolved target may be written; false refuses it (kInput).
+    bool (*may_write)(void* context, const Char* target);
+    // A file a stopped run left: `removed`, or left where its run may still
+    // be going.
+    void (*leftover)(void* context, const Char* name, bool removed);
+};
+
+// What the write made, named for the caller's messages.
+template <typename Char, std::size_t kNameSize>
+struct PolicyNames {
+    TargetKind kind;         // what was at the target, once resolved
+    Char target[kNameSize];  // the file replaced, links resolved
+    Char backup[kNameSize];  // the backup kept, or empty
+};
+
+// The policy, over system `Sys`, whose primitives say what they do in
+// door_posix.cpp and door_wide.cpp. Returns the outcome; the system's
+// error stays that of the call that failed.
+template <typename Sys>
+PolicyOutcome WriteByPolicy(const typename Sys::Char* path, const PolicyRequest<typename Sys::Char>& request,
+                            PolicyNames<typename Sys::Char, Sys::kNameSize>& names) {
+    using Char = typename Sys::Char;
+    typename Sys::Target target;
+    names.backup[0] = 0;
+    names.kind = TargetKind::kMissing;
+    if (!Sys::Resolve(path, target, names.target)) return Sys::ResolveRefusal();
+    names.kind = target.kind;
+    if (target.kind == TargetKind::kFolder) return PolicyOutcome::kFolder;
+    if (target.read_only) return PolicyOutcome::kReadOnly;
+    if (request.may_write && !request.may_write(request.context, names.target)) return PolicyOutcome::kInput;
+    if (target.kind == TargetKind::kOther)
+        return Sys::WriteInto(names.target, request.bytes, request.size) ? PolicyOutcome::kWritten
+                                                                         : PolicyOutcome::kFailed;
+    const bool replaces = target.kind == TargetKind::kRegular;
+    if (replaces && request.compare && Sys::HoldsBytes(names.target, target, request.bytes, request.size))
+        return PolicyOutcome::kUnchanged;
+    Sys::Sweep(names.target, request.context, request.leftover);
+
+    Char temp[Sys::kNameSize];
+    typename Sys::File file;
+    if (!Sys::CreateTemporary(names.target, 0, temp, file)) return PolicyOutcome::kFailed;
+    HoldForStop<Char>(temp);
+    const bool written =
+        Sys::Write(file, request.bytes, request.size) && Sys::TakeAttributes(file, temp, target) && Sys::Flush(file);
+    if (!Sys::Close(file, written)) {
+        Sys::Remove(temp);
+        LetGo<Char>(temp);
+        return PolicyOutcome::kFailed;
+    }
+
+    const bool backs_up = replaces && request.backup;
+    Char aside[Sys::kNameSize];
+    unsigned long number = 0;
+    if (backs_up && !Sys::KeepAside(names.target, target, temp, aside, names.backup, number)) {
+        Sys::Remove(temp);
+        LetGo<Char>(temp);
+        return PolicyOutcome::kBackupFailed;
+    }
+    if (backs_up) HoldForStop<Char>(aside);
+    if (!Sys::Replace(temp, names.target, target)) {
+        if (backs_up) Sys::Remove(aside);
+        Sys::Remove(temp);
+        if (backs_up) LetGo<Char>(aside);
+        LetGo<Char>(temp);
+        names.backup[0] = 0;
+        return PolicyOutcome::kFailed;
+    }
+    LetGo<Char>(temp);
+    PolicyOutcome outcome = PolicyOutcome::kWritten;
+    if (backs_up) {
+        // Held no longer: the old contents are only there should the number
+        // fail, and a stop must not take them.
+        LetGo<Char>(aside);
+        if (!Sys::Number(aside, names.target, names.backup, number)) {
+            Sys::CopyName(aside, names.backup);
+            outcome = PolicyOutcome::kBackupUnnumbered;
+        }
+    }
+    if (!Sys::SyncFolder(names.target) && outcome == PolicyOutcome::kWritten) return PolicyOutcome::kNotSynced;
+    return outcome;
+}
+
+// The same steps for a dry run: whatever would make, write or remove a file
+// only checks that it could, so that the dry run refuses what the write
+// would, with the same error.
+template <typename Sys>
+struct DryRun : Sys {
+    using File = typename Sys::File;
+    using Char = typename Sys::Char;
+    static void Sweep(const Char*, void*, void (*)(void*, const Char*, bool)) {}
+    static bool CreateTemporary(const Char* target, int, Char* temp, File& file) {
+        return Sys::CouldCreate(target, temp, file);
+    }
+    static bool Write(File, const void*, std::size_t) { return true; }
+    static bool TakeAttributes(File, const Char*, const typename Sys::Target&) { return true; }
+    static bool Flush(File) { return true; }
+    static bool Close(File, bool written) { return written; }
+    static void Remove(const Char*) {}
+    static bool WriteInto(const Char*, const void*, std::size_t) { return true; }
+    static bool KeepAside(const Char* target, const typename Sys::Target& facts, const Char* temp, Char* aside,
+                          Char* backup, unsigned long& number) {
+        return Sys::CouldKeepAside(target, facts, temp, aside, backup, number);
+    }
+    static bool Replace(const Char* temp, const Char* target, const typename Sys::Target& facts) {
+        return Sys::CouldReplace(temp, target, facts);
+    }
+    static bool Number(const Char*, const Char*, Char*, unsigned long) { return true; }
+    static bool SyncFolder(const Char*) { return true; }
+};
