@@ -17,6 +17,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// `state` with `pid` in its names as PID.
+FolderState Alike(const FolderState& state, pid_t pid) {
+    const std::string number = std::to_string(pid);
+    FolderState alike;
+    for (const auto& [name, file] : state) {
+        std::string shown = name;
+        for (std::size_t at; (at = shown.find(number)) != std::string::npos;) shown.replace(at, number.size(), "PID");
+        alike[shown] = file;
+    }
+    return alike;
+}
+
 class CrashPoints : public ::testing::TestWithParam<Scenario> {
 protected:
     void SetUp() override {
@@ -163,6 +175,7 @@ TEST_P(CrashPoints, EveryStopLeavesOldOrNewAndTheNextRunClearsIt) {
 
     const fs::path dir = root / "run";
     int states = 0, broken = 0;
+    std::map<FolderState, std::vector<std::string>> reruns;
     for (int k = 1;; ++k) {
         ASSERT_LT(k, 2000) << "the run never ends";
         Fresh(dir, {});
@@ -179,20 +192,26 @@ TEST_P(CrashPoints, EveryStopLeavesOldOrNewAndTheNextRunClearsIt) {
         const FolderState left = StateOf(dir);
         std::set<std::string> leftovers;
         std::vector<std::string> problems = CheckStopped(left, stopped.pid, leftovers);
-        const ChildEnd next = RunForked(scenario.args, dir, root / "streams");
-        for (const std::string& problem : CheckRerun(left, StateOf(dir), leftovers, next)) problems.push_back(problem);
+        // What the next run does depends only on the folder it finds, so a
+        // folder alike but for the stopped run's PID is rerun once.
+        auto [rerun, first] = reruns.try_emplace(Alike(left, stopped.pid));
+        if (first) {
+            const ChildEnd next = RunForked(scenario.args, dir, root / "streams");
+            rerun->second = CheckRerun(left, StateOf(dir), leftovers, next);
+            if (!rerun->second.empty()) rerun->second.push_back("the next run's stderr:\n" + next.err);
+        }
+        problems.insert(problems.end(), rerun->second.begin(), rerun->second.end());
         if (problems.empty()) continue;
         ++broken;
         std::string said;
         for (const std::string& problem : problems) said += "\n  " + problem;
-        ADD_FAILURE() << scenario.name << ": stopped before call " << k << ", " << board->call << ":" << said
-                      << "\n  the next run's stderr:\n"
-                      << next.err;
+        ADD_FAILURE() << scenario.name << ": stopped before call " << k << ", " << board->call << ":" << said;
     }
     RecordProperty("crash_states", states);
     RecordProperty("crash_states_broken", broken);
+    RecordProperty("distinct_folders_rerun", static_cast<int>(reruns.size()));
     std::cout << "[ crashes  ] " << scenario.name << ": " << states << " crash states explored, " << broken
-              << " broke a rule\n";
+              << " broke a rule (" << reruns.size() << " distinct folders rerun)\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, CrashPoints, ::testing::ValuesIn(WritingScenarios()),

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 // How a forked run ended, and what it said.
@@ -36,6 +37,9 @@ struct FileState {
     unsigned owner = 0;
     bool operator==(const FileState& other) const {
         return bytes == other.bytes && mode == other.mode && owner == other.owner;
+    }
+    bool operator<(const FileState& other) const {
+        return std::tie(bytes, mode, owner) < std::tie(other.bytes, other.mode, other.owner);
     }
 };
 
