@@ -4,7 +4,9 @@
 // whole, and beyond that only the run's own temporaries and lock; and the
 // next run clears those, naming each, and does what it would have done.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -17,15 +19,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// `state` with `pid` in its names as PID.
+std::string Octal(unsigned mode) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04o", mode & 07777);
+    return text;
+}
+
+// Where a stopped run's PID stands in what is said of a folder alike.
+const std::string kPid = "\x01PID\x01";
+
+std::string WithPid(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// `state` with `pid` in its names as kPid.
 FolderState Alike(const FolderState& state, pid_t pid) {
-    const std::string number = std::to_string(pid);
     FolderState alike;
-    for (const auto& [name, file] : state) {
-        std::string shown = name;
-        for (std::size_t at; (at = shown.find(number)) != std::string::npos;) shown.replace(at, number.size(), "PID");
-        alike[shown] = file;
-    }
+    for (const auto& [name, file] : state) alike[WithPid(name, std::to_string(pid), kPid)] = file;
     return alike;
 }
 
@@ -81,6 +93,9 @@ protected:
             if (start.count(name)) {
                 if (old.count(name) && state.bytes != old.at(name) && state.bytes != done.targets.at(name))
                     broken.push_back("the target " + name + " holds neither its old bytes nor its new");
+                else if (old.count(name) && state.mode != start.at(name).mode)
+                    broken.push_back("the target " + name + " has mode " + Octal(state.mode) + ", not its own " +
+                                     Octal(start.at(name).mode));
                 else if (!old.count(name) && !(state == start.at(name)))
                     broken.push_back(name + ", which the run doesn't write, changed");
                 continue;
@@ -90,6 +105,11 @@ protected:
                 if (IsTemporaryOf(name, target, pid) || IsLockOf(name, target)) {
                     leftovers.insert(name);
                     known = true;
+                    // Others may read the new file only once it is whole.
+                    if (!IsLockOf(name, target) && (state.mode & 077) != 0 && state.bytes != old.at(target) &&
+                        state.bytes != done.targets.at(target))
+                        broken.push_back("the temporary " + name + " has mode " + Octal(state.mode) + " with " +
+                                         std::to_string(state.bytes.size()) + " bytes of the new file in it");
                 } else if (BackupNumberOf(name, target) != 0) {
                     known = true;
                     ++backups[target];
@@ -181,7 +201,12 @@ TEST_P(CrashPoints, EveryStopLeavesOldOrNewAndTheNextRunClearsIt) {
         Fresh(dir, {});
         *board = {};
         board->stop_at = k;
-        const ChildEnd stopped = RunForked(scenario.args, dir, root / "streams", [this] { StopAtCall(board); });
+        // The umask most users have, under which a new file made as 0666
+        // would be readable by all.
+        const ChildEnd stopped = RunForked(scenario.args, dir, root / "streams", [this] {
+            umask(022);
+            StopAtCall(board);
+        });
         if (!board->stopped) {
             // Past its last call: the run as it is without stops.
             EXPECT_EQ(done.status, stopped.Status()) << stopped.How() << "\n" << stopped.err;
@@ -199,8 +224,10 @@ TEST_P(CrashPoints, EveryStopLeavesOldOrNewAndTheNextRunClearsIt) {
             const ChildEnd next = RunForked(scenario.args, dir, root / "streams");
             rerun->second = CheckRerun(left, StateOf(dir), leftovers, next);
             if (!rerun->second.empty()) rerun->second.push_back("the next run's stderr:\n" + next.err);
+            for (std::string& problem : rerun->second) problem = WithPid(problem, std::to_string(stopped.pid), kPid);
         }
-        problems.insert(problems.end(), rerun->second.begin(), rerun->second.end());
+        for (const std::string& problem : rerun->second)
+            problems.push_back(WithPid(problem, kPid, std::to_string(stopped.pid)));
         if (problems.empty()) continue;
         ++broken;
         std::string said;
