@@ -173,17 +173,14 @@ void BecomeNobody() {
     if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(124);
 }
 
-void PrintTo(const DryCase& c, std::ostream* os) { *os << c.name; }
-
-class DryRun : public ::testing::TestWithParam<DryCase> {};
-
-TEST_P(DryRun, RefusesWhatTheWriteRefusesAndChangesNothing) {
-    const DryCase& c = GetParam();
-    if (c.as_nobody && geteuid() != 0) GTEST_SKIP() << "runs as another user, which only root may become";
+// Each case run with --dry-run, then without, in a folder of its own.
+void ExpectAlike(const std::vector<DryCase>& cases) {
     const fs::path root = TestScratch();
     chmod(root.c_str(), 0755);
-    {
+    for (const DryCase& c : cases) {
+        SCOPED_TRACE(c.name);
         const fs::path dir = root / "w";
+        fs::remove_all(dir);
         Scenario fixture;
         MakeFixture(dir, fixture);
         chmod(dir.c_str(), 0755);
@@ -210,8 +207,7 @@ TEST_P(DryRun, RefusesWhatTheWriteRefusesAndChangesNothing) {
             EXPECT_EQ(2, dry.Status()) << dry.err;
         }
         // What the real run made: the target, and with --backup its backup.
-        const FolderState after = StateOf(dir);
-        for (const auto& [name, state] : after) {
+        for (const auto& [name, state] : StateOf(dir)) {
             bool made = false;
             for (const std::string& target : c.targets) {
                 if (name == target) {
@@ -227,10 +223,18 @@ TEST_P(DryRun, RefusesWhatTheWriteRefusesAndChangesNothing) {
     fs::remove_all(root);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DryRun, ::testing::ValuesIn(Cases()), [](const auto& info) {
-    Scenario named;
-    named.name = info.param.name;
-    return TestName(named);
-});
+std::vector<DryCase> CasesAs(bool nobody) {
+    std::vector<DryCase> chosen;
+    for (const DryCase& c : Cases())
+        if (c.as_nobody == nobody) chosen.push_back(c);
+    return chosen;
+}
+
+TEST(DryRun, RefusesWhatTheWriteRefusesAndChangesNothing) { ExpectAlike(CasesAs(false)); }
+
+TEST(DryRun, RefusesWhatAnotherUsersWriteRefusesAndChangesNothing) {
+    if (geteuid() != 0) GTEST_SKIP() << "these run as another user, which only root may become";
+    ExpectAlike(CasesAs(true));
+}
 
 }  // namespace

@@ -139,10 +139,8 @@ std::string Shown(const std::optional<std::string>& bytes, const std::optional<s
     return bytes->empty() ? "an empty file" : std::to_string(bytes->size()) + " other bytes";
 }
 
-class PowerCuts : public ::testing::TestWithParam<Scenario> {};
-
-TEST_P(PowerCuts, AfterEveryCallTheDiskHoldsOldOrNewAndAtTheEndNew) {
-    const Scenario& scenario = GetParam();
+void ExpectSafeFromPowerCuts(const Scenario& scenario) {
+    SCOPED_TRACE(scenario.name);
     const fs::path root = TestScratch(), dir = fs::canonical(root) / "run";
     MakeFixture(dir, scenario);
     const FolderState start = StateOf(dir);
@@ -187,9 +185,11 @@ TEST_P(PowerCuts, AfterEveryCallTheDiskHoldsOldOrNewAndAtTheEndNew) {
     for (const auto& [name, state] : after) real[name] = state.bytes;
     EXPECT_TRUE(real == model.Live(dir)) << scenario.name
                                          << ": the folder isn't what the table's calls made of it; the calls:" << calls;
+    fs::remove_all(root);
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, PowerCuts, ::testing::ValuesIn(PowerScenarios()),
-                         [](const auto& info) { return TestName(info.param); });
+TEST(PowerCuts, AfterEveryCallTheDiskHoldsOldOrNewAndAtTheEndNew) {
+    for (const Scenario& scenario : PowerScenarios()) ExpectSafeFromPowerCuts(scenario);
+}
 
 }  // namespace
