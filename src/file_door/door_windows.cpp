@@ -215,8 +215,4 @@ bool WriteToFile(const std::string& path, std::string_view bytes, WriteDone& don
     return OldWrite(path, bytes, error, done.note);
 }
 
-bool LockForUpdate(const std::string&, std::vector<std::string>&, std::string&) { return true; }
-
-void ReleaseLocks() {}
-
 void CleanUpOnStop() {}
