@@ -214,5 +214,3 @@ bool NameOneFile(const std::string& a, const std::string& b) {
 bool WriteToFile(const std::string& path, std::string_view bytes, WriteDone& done, std::string& error) {
     return OldWrite(path, bytes, error, done.note);
 }
-
-void CleanUpOnStop() {}
