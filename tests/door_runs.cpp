@@ -1,5 +1,6 @@
 #include "door_runs.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,10 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// Longer than any step of a test takes, so that a run that hangs fails the
+// test rather than stopping it.
+constexpr int kBoundMilliseconds = 10000;
 
 int ready_fd = -1;
 
@@ -27,6 +32,9 @@ OtherRun StartRun(bool (*body)(const std::filesystem::path& target), const std::
     if (run.pid == 0) {
         close(pipe_fds[0]);
         ready_fd = pipe_fds[1];
+        // As a shell starts a run in the foreground, whatever the test's own
+        // start ignored (a background job's SIGINT).
+        for (const int stop : {SIGINT, SIGTERM, SIGHUP}) signal(stop, SIG_DFL);
         _exit(body(target) ? 0 : 1);
     }
     close(pipe_fds[1]);
@@ -41,6 +49,14 @@ void Ready() {
 }
 
 bool WaitReady(OtherRun& run) {
+    struct pollfd ready = {run.ready, POLLIN, 0};
+    int polled;
+    while ((polled = poll(&ready, 1, kBoundMilliseconds)) < 0 && errno == EINTR) {
+    }
+    if (polled == 0) {
+        ADD_FAILURE() << "the other run wasn't ready in " << kBoundMilliseconds << " ms";
+        return false;
+    }
     char byte = 0;
     ssize_t got;
     while ((got = read(run.ready, &byte, 1)) < 0 && errno == EINTR) {
@@ -50,7 +66,14 @@ bool WaitReady(OtherRun& run) {
 
 int WaitEnd(OtherRun& run) {
     int status = 0;
-    while (waitpid(run.pid, &status, 0) < 0 && errno == EINTR) {
+    for (int waited = 0; waitpid(run.pid, &status, WNOHANG) == 0; waited += 10) {
+        if (waited >= kBoundMilliseconds) {
+            ADD_FAILURE() << "the other run didn't end in " << kBoundMilliseconds << " ms";
+            kill(run.pid, SIGKILL);
+            waitpid(run.pid, &status, 0);
+            break;
+        }
+        usleep(10000);
     }
     close(run.ready);
     run.pid = -1;

@@ -13,18 +13,21 @@ struct OtherRun {
     int ready = -1;  // the child's end of the pipe is closed
 };
 
-// Forks a child that runs `body`, which calls Ready() once it holds what it
-// should and returns whether all went right; the child then ends with
-// status 0, or 1 where it didn't, without the test's exit handlers.
+// Forks a child that runs `body`, with SIGINT, SIGTERM and SIGHUP at their
+// default actions; `body` calls Ready() once it holds what it should and
+// returns whether all went right. The child then ends with status 0, or 1
+// where it didn't, without the test's exit handlers.
 OtherRun StartRun(bool (*body)(const std::filesystem::path& target), const std::filesystem::path& target);
 
 // In the child: tells the test it holds its files.
 void Ready();
 
-// Whether the child said it was ready before it ended.
+// Whether the child said it was ready before it ended; a failure after
+// a bound of seconds.
 bool WaitReady(OtherRun& run);
 
-// The child's wait status, once it has ended.
+// The child's wait status, once it has ended; after a bound of seconds a
+// failure, and the child killed.
 int WaitEnd(OtherRun& run);
 
 // Kills the child where it is still running, and waits for it: for a
@@ -38,5 +41,5 @@ void WaitForTheEnd();
 std::string FileText(const std::filesystem::path& path);
 void WriteFileText(const std::filesystem::path& path, const std::string& text);
 
-// This process's PID as a lock file holds it.
+// A PID as a lock file holds it.
 std::string PidLine(pid_t pid);
