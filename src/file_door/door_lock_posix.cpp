@@ -107,8 +107,8 @@ bool ReadHolder(int fd, bool& stopped) {
     return true;
 }
 
-// This run's PID into the lock file open as `fd`, in place of what was
-// there.
+// Puts this run's PID in the lock file open as `fd`, in place of what was
+// there; false, with errno set, when it can't.
 bool WritePid(int fd) {
     const std::string pid = LockContents(static_cast<unsigned long>(getpid()));
     if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0) return false;

@@ -67,7 +67,8 @@ bool RunGone(unsigned long pid) {
     return ended;
 }
 
-// This run's PID into its new lock file, open as `file`.
+// Puts this run's PID in its new lock file, open as `file`; false, with
+// GetLastError() set, when it can't.
 bool WritePid(HANDLE file) {
     const std::string pid = LockContents(GetCurrentProcessId());
     DWORD written = 0;
@@ -119,6 +120,7 @@ bool HeldAlready(const wchar_t* lock) {
     return false;
 }
 
+// A free place in `held`, or null.
 HeldLock* FreeSlot() {
     for (HeldLock& slot : held)
         if (slot.file == INVALID_HANDLE_VALUE) return &slot;
