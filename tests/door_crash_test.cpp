@@ -12,7 +12,7 @@
 #include <map>
 #include <set>
 
-#include "door_runs.h"
+#include "forked_runs.h"
 #include "door_scenarios.h"
 
 namespace fs = std::filesystem;

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "door_runs.h"
+#include "forked_runs.h"
 #include "door_scenarios.h"
 #include "weapons_file.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "door_runs.h"
+#include "forked_runs.h"
 
 struct Scenario {
     std::string name;

@@ -11,7 +11,7 @@
 #include <fstream>
 
 #include "door.h"
-#include "door_runs.h"
+#include "forked_runs.h"
 #include "door_scenarios.h"
 
 namespace fs = std::filesystem;
