@@ -1,6 +1,7 @@
 // SIGINT, SIGTERM and SIGHUP at each step of a write that matters: the run
 // removes what it was making and its lock, and dies by the signal, as a
-// shell and a parent expect; the target is old or new.
+// shell and a parent expect; the target is old or new, and once it is new
+// the backup asked for holds the old one.
 #include <fcntl.h>
 #include <sys/wait.h>
 
@@ -104,17 +105,23 @@ TEST_P(StopSignals, TheRunRemovesWhatItMadeAndDiesByTheSignal) {
                 RaiseAtCall(static_cast<int>(at) + 1, point.after, signal);
             });
             EXPECT_TRUE(WIFSIGNALED(end.wait_status) && WTERMSIG(end.wait_status) == signal) << end.How();
-            for (const auto& [name, state] : StateOf(dir)) {
+            const FolderState after = StateOf(dir);
+            bool backed_up = false;
+            for (const auto& [name, state] : after) {
                 if (name == target) {
                     EXPECT_TRUE(state.bytes == old || state.bytes == now) << target << " is neither old nor new";
                 } else if (start.count(name)) {
                     EXPECT_TRUE(state == start.at(name)) << name << " changed";
                 } else if (BackupNumberOf(name, target) != 0) {
                     EXPECT_TRUE(scenario.backup && state.bytes == old) << "the backup " << name;
+                    backed_up = true;
                 } else {
                     ADD_FAILURE() << "left behind: " << name;
                 }
             }
+            // Asked for, the backup of a file replaced isn't lost to the stop.
+            if (scenario.backup && after.count(target) && after.at(target).bytes == now)
+                EXPECT_TRUE(backed_up) << target << " is replaced and no backup holds the old one";
         }
     }
 }
