@@ -34,10 +34,16 @@ std::string WithPid(std::string text, const std::string& from, const std::string
     return text;
 }
 
-// `state` with `pid` in its names as kPid.
+// `state` with `pid` as kPid in its names and in its lock files, which hold
+// their run's PID.
 FolderState Alike(const FolderState& state, pid_t pid) {
     FolderState alike;
-    for (const auto& [name, file] : state) alike[WithPid(name, std::to_string(pid), kPid)] = file;
+    for (const auto& [name, file] : state) {
+        FileState kept = file;
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, ".lock") == 0)
+            kept.bytes = WithPid(kept.bytes, std::to_string(pid), kPid);
+        alike[WithPid(name, std::to_string(pid), kPid)] = kept;
+    }
     return alike;
 }
 
