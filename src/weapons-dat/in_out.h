@@ -43,8 +43,14 @@ bool ReadWeaponsHead(const std::string& path, std::string& head);
 int WriteTable(const Table& table, const std::string& path, NameCoding coding, TableForm form = TableForm::kByName);
 
 // `text` to `path`, or to standard output when it is empty or "-" (not a
-// terminal when it is `binary`); the exit status.
-int WriteText(const std::string& text, const std::string& path, const Binary* binary = nullptr);
+// terminal when it is `binary`); the exit status, the door's notes said.
+// Files are remembered as written, named by `label` and their name ("the
+// report r.csv") or by their name, for the lines that end the run. A failed
+// write to standard output is said, and so are the files written before
+// it; where its reader is gone the run ends there, as RunEnded ends it,
+// with kReaderGoneStatus.
+int WriteText(const std::string& text, const std::string& path, const Binary* binary = nullptr,
+              const std::string& label = "");
 
 struct Args;
 
@@ -57,11 +63,28 @@ struct Args;
 // output, or to standard error where --json or --report - has it.
 int WriteResult(const Args& args, const Table& before, const Table& result, TableForm form = TableForm::kByName);
 
-// `text` to `path` as WriteText writes it; with --dry-run a file is
-// checked as its write would check it, not written, and standard output
-// still gets it.
-int WriteOutput(const Args& args, const std::string& text, const std::string& path);
+// `text` to `path` as WriteText writes it, named by `label`; with
+// --dry-run a file is checked as its write would check it, not written,
+// and standard output still gets it.
+int WriteOutput(const Args& args, const std::string& text, const std::string& path, const std::string& label = "");
 
 // A finding on standard output: kExitNegative when `found` (a difference, a
 // problem) once it is written, as diff and check exit.
 int WriteFinding(const std::string& text, bool found);
+
+// The end of the line of a run that stops short of writing `output`, its
+// -o (a conflict): "nothing written", or "m.dat not written" where standard
+// output got something, and the files it wrote: "m.dat not written; the
+// report r.csv was". Those files are then said.
+std::string NotWritten(const std::string& output);
+
+// For a run whose own lines say what it wrote (merge-driver's conflicts,
+// left in OURS): the files written so far are not named again.
+void WrittenSaid();
+
+// The exit status of a run that returned `status`, once it is settled:
+// standard output flushed (a failure there said, unless the run failed
+// already; its reader gone, kReaderGoneStatus), then for any status but 0
+// one line naming each file it wrote that no line has named, and its
+// locks released. Every run ends here.
+int RunEnded(int status);

@@ -121,21 +121,27 @@ int MergeMods(const Args& args) {
         if (!ReadTable(args.operands[i], mods.back().table, coding)) return kExitTrouble;
     }
     const Combined merged = Merge(base, mods, prefer, choices);
-    // Written also when a conflict stops the merge: that is when it is read.
-    if (report && WriteOutput(args,
-                              json ? MergeReportJson(base, mods, merged, choices)
-                                   : MergeReportCsv(base, mods, merged, choices, coding),
-                              report_path) != kExitOk)
+    const std::string report_text = !report ? ""
+                                    : json  ? MergeReportJson(base, mods, merged, choices)
+                                            : MergeReportCsv(base, mods, merged, choices, coding);
+    // Files first, then standard output, then what became of them. The
+    // report is written also when a conflict stops the merge: that is when
+    // it is read.
+    if (report && report_path != "-" && WriteOutput(args, report_text, report_path, "the report") != kExitOk)
         return kExitTrouble;
-    // A conflict that no --take or --prefer decided stops it.
+    // A conflict that no --take or --prefer decided stops it; decided ones
+    // are listed before the write they shape.
     const bool open = OpenConflicts(merged) > 0;
     const std::string source = InputName(args.operands[0]);
-    SayConflicts(merged, base, source, false, open ? ", nothing written" : nullptr);
     int status = kExitNegative;
     if (!open) {
+        SayConflicts(merged, base, source, false, nullptr);
         MayWriteOver(args.operands[0]);  // merge BASE ... -o BASE changes BASE in place; the report never
         status = WriteResult(args, base, merged.table);
     }
+    if (status != kExitTrouble && report_path == "-" && WriteOutput(args, report_text, "-") != kExitOk)
+        return kExitTrouble;
+    if (open) SayConflicts(merged, base, source, false, (", " + NotWritten(args.output)).c_str());
     // A write that failed is said on standard error, as any failure is.
     if (!json || status == kExitTrouble) return status;
     const int changed = static_cast<int>(Changes(base, merged.table).size());
