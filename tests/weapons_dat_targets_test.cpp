@@ -706,4 +706,57 @@ TEST_F(WeaponsDatTargets, FilesWrittenBeforeStandardOutputFailedAreSaid) {
     if (!full) GTEST_SKIP() << "no device nodes can be made here, so no full disk";
 }
 
+// A write of the bytes its target holds leaves it alone, its inode and times
+// too, keeps no backup, and says "NAME unchanged"; a dry run says so too.
+// This waits for the door to report an unchanged target (WriteDone::unchanged).
+TEST_F(WeaponsDatTargets, AWriteOfTheBytesThereLeavesTheTargetAlone) {
+    MakeWriteFixture();
+    ASSERT_EQ(0, Run({"apply", "Weapons.dat", "changes.csv", "-o", "applied.dat"}).status);
+    // Inode and times: what a replace or a rewrite would change.
+    auto identity = [this](const std::string& name) {
+        struct stat st;
+        if (stat((dir / name).c_str(), &st) != 0) return std::string("missing");
+        return std::to_string(st.st_ino) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+               std::to_string(st.st_mtim.tv_nsec) + " " + std::to_string(st.st_ctim.tv_sec) + "." +
+               std::to_string(st.st_ctim.tv_nsec);
+    };
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> targets;
+        std::string err;  // of the second run
+    } cases[] = {
+        {{"edit", "Weapons.dat", "damage=damage", "-o", "Weapons.dat", "--backup"},
+         {"Weapons.dat"},
+         "weapons-dat: Weapons.dat unchanged\nweapons-dat: 26 weapons match, 0 fields change\n"},
+        // Applying twice changes nothing.
+        {{"apply", "applied.dat", "changes.csv", "-o", "applied.dat", "--backup"},
+         {"applied.dat"},
+         "weapons-dat: applied.dat unchanged\n"},
+        {{"merge", "Weapons.dat", "mod.dat", "-o", "m.dat", "--report", "r.csv", "--backup"},
+         {"r.csv", "m.dat"},
+         "weapons-dat: the report r.csv unchanged\nweapons-dat: m.dat unchanged\n"},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (const std::string& arg : c.args) line += arg + " ";
+        SCOPED_TRACE(line);
+        ASSERT_EQ(0, Run(c.args).status);
+        const auto files = Files();
+        std::vector<std::string> before;
+        for (const std::string& target : c.targets) before.push_back(identity(target));
+        const Result again = Run(c.args);
+        EXPECT_EQ(0, again.status);
+        EXPECT_EQ(c.err, again.err);
+        EXPECT_EQ(files, Files());
+        for (std::size_t i = 0; i < c.targets.size(); ++i) EXPECT_EQ(before[i], identity(c.targets[i])) << c.targets[i];
+        std::vector<std::string> dry_args = c.args;
+        dry_args.push_back("--dry-run");
+        const Result dry = Run(dry_args);
+        EXPECT_EQ(0, dry.status);
+        for (const std::string& said : Lines(c.err))
+            if (said.find(" unchanged") != std::string::npos)
+                EXPECT_NE(std::string::npos, dry.err.find(said)) << dry.err;
+    }
+}
+
 }  // namespace

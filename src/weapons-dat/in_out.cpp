@@ -151,12 +151,15 @@ int StandardOutputFailed(const std::string& error, bool gone, bool say) {
     return kExitTrouble;
 }
 
-// What the door says of a write to `path`, made or only checked.
-void SayDone(const WriteDone& done, const std::string& path) {
+// What the door says of a write to `path`, made or only checked, named as
+// `shown` where it held the bytes already.
+void SayDone(const WriteDone& done, const std::string& path, const std::string& shown) {
     for (const std::string& leftover : done.leftovers) Say(leftover);
     if (!done.note.empty()) Say(path + ": " + done.note);
+    if (done.unchanged) Say(shown + " unchanged");
 }
 
+// A file as lines name it: "the report r.csv", or its name alone.
 std::string Shown(const std::string& path, const std::string& label) {
     return label.empty() ? path : label + " " + path;
 }
@@ -205,7 +208,7 @@ int WriteText(const std::string& text, const std::string& path, const Binary* bi
     }
     WriteDone done;
     const bool made = WriteToFile(path, text, done, error);
-    SayDone(done, path);
+    SayDone(done, path, Shown(path, label));
     if (!made) {
         Say(error);
         return kExitTrouble;
@@ -249,7 +252,7 @@ int WriteResult(const Args& args, const Table& before, const Table& result, Tabl
     const bool would = standard_output
                            ? StandardOutputTakes(TableBinary(path, form), error)
                            : WouldWrite(path, EncodedResult(result, path, coding, form), replaces, done, error);
-    SayDone(done, path);
+    SayDone(done, path, path);
     if (!would) {
         Say(error);
         return kExitTrouble;
@@ -273,7 +276,7 @@ int WriteOutput(const Args& args, const std::string& text, const std::string& pa
     bool replaces = false;
     WriteDone done;
     const bool would = WouldWrite(path, text, replaces, done, error);
-    SayDone(done, path);
+    SayDone(done, path, Shown(path, label));
     if (would) return kExitOk;
     Say(error);
     return kExitTrouble;

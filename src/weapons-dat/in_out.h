@@ -43,12 +43,13 @@ bool ReadWeaponsHead(const std::string& path, std::string& head);
 int WriteTable(const Table& table, const std::string& path, NameCoding coding, TableForm form = TableForm::kByName);
 
 // `text` to `path`, or to standard output when it is empty or "-" (not a
-// terminal when it is `binary`); the exit status, the door's notes said.
-// Files are remembered as written, named by `label` and their name ("the
-// report r.csv") or by their name, for the lines that end the run. A failed
-// write to standard output is said, and so are the files written before
-// it; where its reader is gone the run ends there, as RunEnded ends it,
-// with kReaderGoneStatus.
+// terminal when it is `binary`); the exit status. Its lines name the file
+// by `label` and its name ("the report r.csv"), or by its name: "NAME
+// unchanged" where it held `text` already (nothing made, no backup), and
+// the door's notes. Files written are remembered for the lines that end
+// the run. A failed write to standard output is said, and so are the files
+// written before it; where its reader is gone the run ends there, as
+// RunEnded ends it, with kReaderGoneStatus.
 int WriteText(const std::string& text, const std::string& path, const Binary* binary = nullptr,
               const std::string& label = "");
 
@@ -59,13 +60,15 @@ struct Args;
 // nothing is written: -o is checked as the write checks it, and what would
 // change is printed as diff prints it, from the table -o holds now, or from
 // `before` where -o holds none (it doesn't exist yet, it is standard output,
-// a FIFO or a device, or no table in `form`). The changes go to standard
+// a FIFO or a device, or no table in `form`), and an -o that would be left
+// unchanged is said as the write says it. The changes go to standard
 // output, or to standard error where --json or --report - has it.
 int WriteResult(const Args& args, const Table& before, const Table& result, TableForm form = TableForm::kByName);
 
 // `text` to `path` as WriteText writes it, named by `label`; with
-// --dry-run a file is checked as its write would check it, not written,
-// and standard output still gets it.
+// --dry-run a file is checked as its write would check it, not written
+// (but said to be unchanged where it would be), and standard output still
+// gets it.
 int WriteOutput(const Args& args, const std::string& text, const std::string& path, const std::string& label = "");
 
 // A finding on standard output: kExitNegative when `found` (a difference, a
