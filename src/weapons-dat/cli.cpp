@@ -9,6 +9,7 @@
 #include "csv_problems.h"
 #include "door.h"
 #include "files.h"
+#include "messages.h"
 #include "table_csv.h"
 #include "weapons_dat.h"
 
@@ -283,6 +284,31 @@ std::string Expected(const Command& command) {
     return std::to_string(command.min_operands) + " to " + Plural(command.max_operands, "file name");
 }
 
+// The file a run writes over, or "": -o where it names the operand the
+// command updates, by any name, or that operand itself for a command
+// without -o. None for a dry run, which writes nothing.
+std::string UpdatedFile(const Command& command, const Args& args) {
+    if (command.updates == kNoOperand || HasOption(args, kDryRunOption.name)) return "";
+    const std::string& operand = args.operands[static_cast<std::size_t>(command.updates)];
+    if (command.output == OutputRule::kNone) return operand == "-" ? "" : operand;
+    const bool named = !args.output.empty() && args.output != "-" && operand != "-";
+    return named && NameOneFile(args.output, operand) ? args.output : "";
+}
+
+// Holds the file the run writes over from before it reads its inputs, so
+// that another run's update of it waits rather than being lost; false once
+// the reason is said.
+bool LockUpdatedFile(const Command& command, const Args& args) {
+    const std::string path = UpdatedFile(command, args);
+    if (path.empty()) return true;
+    std::vector<std::string> leftovers;
+    std::string error;
+    const bool locked = LockForUpdate(path, leftovers, error);
+    for (const std::string& leftover : leftovers) Say(leftover);
+    if (!locked) Say(error);
+    return locked;
+}
+
 int Run(const Command& command, const std::vector<std::string>& words) {
     Args args;
     bool has_output = false;
@@ -346,6 +372,7 @@ int Run(const Command& command, const std::vector<std::string>& words) {
     if (command.output == OutputRule::kRequired && !has_output) return Usage("-o FILE is required", &command);
     int status = kExitTrouble;
     if (command.output != OutputRule::kNone && !ChooseBackups(command, args, status)) return status;
+    if (!LockUpdatedFile(command, args)) return kExitTrouble;
     return command.run(args);
 }
 

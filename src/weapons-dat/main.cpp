@@ -15,6 +15,7 @@
 #endif
 
 #include "cli.h"
+#include "door.h"
 #include "in_out.h"
 
 #ifdef _WIN32
@@ -37,6 +38,7 @@ ConsoleFacts ObservedConsole(int argc) {
 // The arguments as typed, whatever their script (the ANSI ones would have
 // '?' for what the code page lacks), held as UTF-8.
 int wmain(int argc, wchar_t** argv) {
+    CleanUpOnStop();
     // The same bytes as on Linux: no LF to CRLF on the way out, and a
     // Weapons.dat on standard input read as it is.
     _setmode(_fileno(stdout), _O_BINARY);
@@ -50,6 +52,7 @@ int wmain(int argc, wchar_t** argv) {
 }
 #else
 int main(int argc, char** argv) {
+    CleanUpOnStop();
     // A pipe's reader gone is a failed write the run reports, as on
     // Windows: SIGPIPE would end it unsaid after it replaced a file, and
     // with its lock still there.

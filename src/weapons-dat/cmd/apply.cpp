@@ -96,4 +96,5 @@ const Command kApplyCommand = {
     OutputRule::kRequired,
     {kForceOption, kRawNamesOption, kJsonOption, kDryRunOption},
     ApplyChangeSets,
+    0,
 };

@@ -219,4 +219,5 @@ const Command kMergeCommand = {
     OutputRule::kRequired,
     {{"--prefer", true}, kTakeOption, kDropOption, {"--report", true}, kRawNamesOption, kJsonOption, kDryRunOption},
     MergeMods,
+    0,
 };

@@ -54,4 +54,5 @@ const Command kMergeDriverCommand = {
     OutputRule::kNone,
     {},
     MergeDriver,
+    1,
 };
