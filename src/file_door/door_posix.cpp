@@ -346,7 +346,12 @@ struct PosixSystem {
     static bool Number(const char* aside, const char* target, char* backup, unsigned long number) {
         for (int tried = 0; tried < kBackupNames; ++tried, ++number) {
             if (!NumberedName(target, number, backup)) return false;
-            if (calls.link(aside, backup) == 0) return calls.unlink(aside) == 0 || true;
+            // The old contents have their number; a temporary name left
+            // behind is swept by a later write.
+            if (calls.link(aside, backup) == 0) {
+                calls.unlink(aside);
+                return true;
+            }
             if (errno == EEXIST) continue;
             if (!LinkNotMade(errno)) return false;
             struct stat st;
