@@ -15,7 +15,6 @@ WindowsCalls RealWindowsCalls() {
 namespace {
 
 WindowsCalls& calls = door_windows_calls;
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr wchar_t kLongPrefix[] = L"\\\\?\\";
 constexpr wchar_t kLongUncPrefix[] = L"\\\\?\\UNC\\";
 constexpr std::size_t kLongPrefixLength = sizeof kLongPrefix / sizeof kLongPrefix[0] - 1;

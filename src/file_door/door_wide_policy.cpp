@@ -11,7 +11,6 @@ namespace {
 
 WindowsCalls& calls = door_windows_calls;
 
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // The longest last part of a name, as NTFS, FAT and Wine take it.
 constexpr std::size_t kMostPart = 255;
 // What a compare reads at a time.

@@ -33,6 +33,10 @@ struct WindowsCalls {
 #undef DOOR_WINDOWS_CALL_SLOT
 };
 
+// How the wide half shares a file it opens but doesn't make: with any other
+// program, for any use.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
 // The table every call of the wide half goes through.
 extern WindowsCalls door_windows_calls;
 
