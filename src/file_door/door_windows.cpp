@@ -176,9 +176,3 @@ bool WriteToFile(const std::string& path, std::string_view bytes, WriteDone& don
     TargetKind kind;
     return WriteAs<WindowsSystem>(path, bytes, true, done, kind, error);
 }
-
-bool LockForUpdate(const std::string&, std::vector<std::string>&, std::string&) { return true; }
-
-void ReleaseLocks() {}
-
-void CleanUpOnStop() {}
