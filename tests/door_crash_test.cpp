@@ -12,8 +12,8 @@
 #include <map>
 #include <set>
 
-#include "forked_runs.h"
 #include "door_scenarios.h"
+#include "forked_runs.h"
 
 namespace fs = std::filesystem;
 

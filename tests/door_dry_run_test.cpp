@@ -10,8 +10,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "forked_runs.h"
 #include "door_scenarios.h"
+#include "forked_runs.h"
 #include "weapons_file.h"
 
 namespace fs = std::filesystem;

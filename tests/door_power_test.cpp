@@ -11,8 +11,8 @@
 #include <map>
 #include <optional>
 
-#include "forked_runs.h"
 #include "door_scenarios.h"
+#include "forked_runs.h"
 
 namespace fs = std::filesystem;
 
