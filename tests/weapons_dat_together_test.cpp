@@ -30,15 +30,17 @@ int AmmoOfRowZero(const std::string& image) {
 }
 
 // The built program started with `args` in `dir`, standard input empty, its
-// output and errors into `streams`.out and .err, once the test closes the
-// gate's writing end; its pid.
-pid_t Start(const std::vector<std::string>& args, const fs::path& dir, const fs::path& streams, const int gate[2]) {
+// output and errors into `streams`.out and .err, `delay` after the test
+// closes the gate's writing end; its pid.
+pid_t Start(const std::vector<std::string>& args, const fs::path& dir, const fs::path& streams, const int gate[2],
+            std::chrono::milliseconds delay = {}) {
     const pid_t pid = fork();
     if (pid != 0) return pid;
     close(gate[1]);
     char go;
     while (read(gate[0], &go, 1) < 0 && errno == EINTR) {
     }
+    std::this_thread::sleep_for(delay);
     unsetenv("WEAPONS_DAT_BACKUP");
     const int in = open((streams.string() + ".in").c_str(), O_RDONLY | O_CREAT, 0600);
     const int out = open((streams.string() + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -55,7 +57,7 @@ pid_t Start(const std::vector<std::string>& args, const fs::path& dir, const fs:
 
 class RunsTogether : public SampleFolder {};
 
-// 20 runs of one edit in place started at once: the ammo rises by exactly
+// 20 runs of one edit in place started together: the ammo rises by exactly
 // the number that exited 0, and every other one exited 2 saying another run
 // is writing. With --backup, each run that wrote kept the file it replaced:
 // the backups hold each count from the first to the last but one, once.
@@ -74,7 +76,9 @@ TEST_F(RunsTogether, NoRunThatSucceedsLosesAnotherOnesWrite) {
         int gate[2];
         ASSERT_EQ(0, pipe(gate));
         std::vector<pid_t> runs;
-        for (int i = 0; i < kRuns; ++i) runs.push_back(Start(args, dir, streams / std::to_string(i), gate));
+        // Spread over the others' replaces, so that some start as one lands.
+        for (int i = 0; i < kRuns; ++i)
+            runs.push_back(Start(args, dir, streams / std::to_string(i), gate, std::chrono::milliseconds(10 * i)));
         close(gate[0]);
         close(gate[1]);  // all go
         int written = 0;
