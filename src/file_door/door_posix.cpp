@@ -165,17 +165,6 @@ bool CopyBytes(int from, int to) {
     }
 }
 
-// The `size` bytes of the file at `path`; false when it can't be read or
-// holds another number of them.
-bool ReadWhole(const char* path, std::size_t size, std::string& bytes) {
-    const int fd = calls.open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC, 0);
-    if (fd < 0) return false;
-    bool more = false;
-    const bool read = ReadUpTo(fd, size, bytes, more).empty();
-    calls.close(fd);
-    return read && !more && bytes.size() == size;
-}
-
 // The highest N of the NAME.~N~ beside `target`, or 0 when there are none
 // (or the folder can't be listed: the exclusive link still keeps every
 // earlier one).
@@ -286,15 +275,14 @@ struct PosixSystem {
 
     static bool RunGone(unsigned long pid) { return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
 
-    // Whether `a` and `b` are one file, or regular files of the same bytes.
+    // Whether `a` and `b` are one file, or a copy of it: the same size and
+    // modification time (a copy keeps its times, a replace makes a new file).
     static bool SameFile(const char* a, const char* b) {
         struct stat sa, sb;
         if (stat(a, &sa) != 0 || stat(b, &sb) != 0) return false;
         if (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino) return true;
-        if (!S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode) || sa.st_size != sb.st_size) return false;
-        std::string bytes_a, bytes_b;
-        return ReadWhole(a, static_cast<std::size_t>(sa.st_size), bytes_a) &&
-               ReadWhole(b, static_cast<std::size_t>(sb.st_size), bytes_b) && bytes_a == bytes_b;
+        return sa.st_size == sb.st_size && sa.st_mtim.tv_sec == sb.st_mtim.tv_sec &&
+               sa.st_mtim.tv_nsec == sb.st_mtim.tv_nsec;
     }
 
     // Whether `aside` is the highest backup of `target` already, under

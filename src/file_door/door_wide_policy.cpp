@@ -146,23 +146,27 @@ void WindowsSystem::ForEachLeftover(const wchar_t* name, void* context,
 
 bool WindowsSystem::RunGone(unsigned long pid) { return ProcessGone(pid); }
 
-// Whether `a` and `b` are one file, or files of the same bytes.
+// What a file is, for telling an old file kept aside from its target: its
+// identity, size and last write; false when it can't be told.
+bool FactsOf(const wchar_t* path, BY_HANDLE_FILE_INFORMATION& info) {
+    HANDLE file = calls.CreateFileW(path, 0, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const bool known = calls.GetFileInformationByHandle(file, &info) != 0;
+    calls.CloseHandle(file);
+    return known;
+}
+
+// Whether `a` and `b` are one file, or a copy of it: the same size and last
+// write (a copy keeps its times, and a replace makes a new file).
 bool WindowsSystem::SameFile(const wchar_t* a, const wchar_t* b) {
-    FileIdentity ia, ib;
-    if (!IdentityOf(a, ia) || !IdentityOf(b, ib)) return false;
-    if (ia == ib) return true;
-    HANDLE one = calls.CreateFileW(a, GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (one == INVALID_HANDLE_VALUE) return false;
-    HANDLE other = calls.CreateFileW(b, GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
-    bool same = other != INVALID_HANDLE_VALUE;
-    char chunk_a[kCompareChunk], chunk_b[kCompareChunk];
-    for (DWORD read_a = 1, read_b = 1; same && read_a > 0;)
-        same = calls.ReadFile(one, chunk_a, kCompareChunk, &read_a, nullptr) &&
-               calls.ReadFile(other, chunk_b, kCompareChunk, &read_b, nullptr) && read_a == read_b &&
-               std::memcmp(chunk_a, chunk_b, read_a) == 0;
-    if (other != INVALID_HANDLE_VALUE) calls.CloseHandle(other);
-    calls.CloseHandle(one);
-    return same;
+    BY_HANDLE_FILE_INFORMATION fa, fb;
+    if (!FactsOf(a, fa) || !FactsOf(b, fb)) return false;
+    if (fa.dwVolumeSerialNumber == fb.dwVolumeSerialNumber && fa.nFileIndexHigh == fb.nFileIndexHigh &&
+        fa.nFileIndexLow == fb.nFileIndexLow)
+        return true;
+    return fa.nFileSizeHigh == fb.nFileSizeHigh && fa.nFileSizeLow == fb.nFileSizeLow &&
+           fa.ftLastWriteTime.dwLowDateTime == fb.ftLastWriteTime.dwLowDateTime &&
+           fa.ftLastWriteTime.dwHighDateTime == fb.ftLastWriteTime.dwHighDateTime;
 }
 
 // Whether `aside` is the highest backup of `target` already, under another
