@@ -91,7 +91,21 @@ bool StoppedAt(int number, Writer writer, const fs::path& target) {
     return WEXITSTATUS(status) == kStopped;
 }
 
-bool IsTemporary(const std::string& name) { return name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0; }
+// A new file's name, or an old file's kept aside for its backup.
+bool IsTemporary(const std::string& name) {
+    return name.size() > 4 &&
+           (name.compare(name.size() - 4, 4, ".tmp") == 0 || name.compare(name.size() - 4, 4, ".old") == 0);
+}
+
+// Whether a backup of this run's, not the earlier one, holds the old file.
+bool OldFileBackedUp(const fs::path& dir) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("Weapons.dat.~", 0) == 0 && name != kEarlierBackup && ReadBytes(entry.path()) == kOld)
+            return true;
+    }
+    return false;
+}
 
 // What is wrong with the folder after a stop, or after the next write
 // (`swept`), whose target is to hold one of `allowed`; "" when nothing is.
@@ -141,11 +155,15 @@ Explored StopAtEachCall(Writer writer, const fs::path& dir) {
             backed_up |= name.rfind("Weapons.dat.~", 0) == 0 && name != kEarlierBackup;
             aside |= IsTemporary(name) && ReadBytes(entry.path()) == kOld;
         }
-        explored.old_only_aside += aside && !backed_up && ReadBytes(target) == kNew;
+        // The write happened and its backup has no number yet: the next write
+        // gives it one.
+        const bool only_aside = aside && !backed_up && ReadBytes(target) == kNew;
+        explored.old_only_aside += only_aside;
         std::string wrong = WhatIsWrong(dir, {kOld, kNew}, false);
         headless::Reset();
         Write(writer, target, kNewer);
-        const std::string after = WhatIsWrong(dir, {kNewer}, true);
+        std::string after = WhatIsWrong(dir, {kNewer}, true);
+        if (only_aside && !OldFileBackedUp(dir)) after += "; the backup of the stopped write was lost";
         if (!after.empty()) wrong += " and after the next write" + after;
         if (!wrong.empty()) {
             ++explored.violations;

@@ -295,10 +295,11 @@ TEST_F(WideWrite, TheSweepRemovesWhatStoppedRunsLeftAndNamesWhatItLeaves) {
     struct Said {
         std::map<std::string, bool> leftovers;
     } said;
-    const auto note = [](void* context, const wchar_t* name, bool removed) {
+    const auto note = [](void* context, const wchar_t* name, LeftoverFate fate, const wchar_t*) {
         const std::wstring shown = name;
         const std::string name_as_host = std::string(shown.begin(), shown.end());
-        static_cast<Said*>(context)->leftovers[fs::path(name_as_host).filename().string()] = removed;
+        static_cast<Said*>(context)->leftovers[fs::path(name_as_host).filename().string()] =
+            fate == LeftoverFate::kRemoved;
     };
     const PolicyRequest<wchar_t> request = {kNew.data(), kNew.size(), false, false, &said, nullptr, note};
     auto names = std::make_unique<PolicyNames<wchar_t, kLongPathSize>>();

@@ -56,7 +56,13 @@ struct WindowsSystem {
     }
     static PolicyOutcome ResolveRefusal();
     static bool HoldsBytes(const wchar_t* name, const DoorTarget& target, const void* bytes, std::size_t size);
-    static void Sweep(const wchar_t* name, void* context, void (*leftover)(void*, const wchar_t*, bool));
+    static void ForEachLeftover(const wchar_t* name, void* context,
+                                void (*each)(void*, const wchar_t*, unsigned long, bool));
+    static bool RunGone(unsigned long pid);
+    static bool SameFile(const wchar_t* a, const wchar_t* b);
+    static bool Numbered(const wchar_t* aside, const wchar_t* target, wchar_t* scratch);
+    static unsigned long HighestBackup(const wchar_t* target, wchar_t* scratch);
+    static bool RemoveName(const wchar_t* name);
     static bool CreateTemporary(const wchar_t* target, int first, wchar_t* temp, HANDLE& file);
     static bool Write(HANDLE file, const void* bytes, std::size_t size);
     static bool TakeAttributes(HANDLE file, const wchar_t* temp, const DoorTarget& target);

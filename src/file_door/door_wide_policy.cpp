@@ -119,12 +119,13 @@ bool WindowsSystem::HoldsBytes(const wchar_t* name, const DoorTarget& target, co
     return same && at == size;
 }
 
-// Each TARGET.PID.tmp beside `name` whose run is gone, removed; one whose
-// run may still be going, named as left.
-void WindowsSystem::Sweep(const wchar_t* name, void* context, void (*leftover)(void*, const wchar_t*, bool)) {
+// Each file beside `name` that a write to it makes, but this run's, to
+// `each` with its run's process id and whether it is an old file kept aside.
+void WindowsSystem::ForEachLeftover(const wchar_t* name, void* context,
+                                    void (*each)(void*, const wchar_t*, unsigned long, bool)) {
     const wchar_t* base = LastPart(name);
     const std::size_t folder = static_cast<std::size_t>(base - name);
-    static const wchar_t kPattern[] = L"*.tmp";
+    static const wchar_t kPattern[] = L"*.*";
     wchar_t path[kLongPathSize];
     if (folder + sizeof kPattern / sizeof kPattern[0] > kLongPathSize) return;
     std::wmemcpy(path, name, folder);
@@ -133,16 +134,55 @@ void WindowsSystem::Sweep(const wchar_t* name, void* context, void (*leftover)(v
     HANDLE search = calls.FindFirstFileW(path, &found);
     if (search == INVALID_HANDLE_VALUE) return;
     do {
-        const unsigned long pid = LeftoverPid(found.cFileName, base, kMostPart);
+        bool aside = false;
+        const unsigned long pid = LeftoverPid(found.cFileName, base, kMostPart, &aside);
         const std::size_t length = std::wcslen(found.cFileName);
         if (pid == 0 || pid == GetCurrentProcessId() || folder + length >= kLongPathSize) continue;
         std::wmemcpy(path + folder, found.cFileName, length + 1);
-        const bool gone = ProcessGone(pid);
-        const bool removed = gone && calls.DeleteFileW(path);
-        if (leftover && (removed || !gone)) leftover(context, path, removed);
+        each(context, path, pid, aside);
     } while (calls.FindNextFileW(search, &found));
     calls.FindClose(search);
 }
+
+bool WindowsSystem::RunGone(unsigned long pid) { return ProcessGone(pid); }
+
+// What a file is, for telling an old file kept aside from its target: its
+// identity, size and last write; false when it can't be told.
+bool FactsOf(const wchar_t* path, BY_HANDLE_FILE_INFORMATION& info) {
+    HANDLE file = calls.CreateFileW(path, 0, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const bool known = calls.GetFileInformationByHandle(file, &info) != 0;
+    calls.CloseHandle(file);
+    return known;
+}
+
+// Whether `a` and `b` are one file, or a copy of it: the same size and last
+// write (a copy keeps its times, and a replace makes a new file).
+bool WindowsSystem::SameFile(const wchar_t* a, const wchar_t* b) {
+    BY_HANDLE_FILE_INFORMATION fa, fb;
+    if (!FactsOf(a, fa) || !FactsOf(b, fb)) return false;
+    if (fa.dwVolumeSerialNumber == fb.dwVolumeSerialNumber && fa.nFileIndexHigh == fb.nFileIndexHigh &&
+        fa.nFileIndexLow == fb.nFileIndexLow)
+        return true;
+    return fa.nFileSizeHigh == fb.nFileSizeHigh && fa.nFileSizeLow == fb.nFileSizeLow &&
+           fa.ftLastWriteTime.dwLowDateTime == fb.ftLastWriteTime.dwLowDateTime &&
+           fa.ftLastWriteTime.dwHighDateTime == fb.ftLastWriteTime.dwHighDateTime;
+}
+
+// Whether `aside` is the highest backup of `target` already, under another
+// name; `scratch` takes that backup's name.
+bool WindowsSystem::Numbered(const wchar_t* aside, const wchar_t* target, wchar_t* scratch) {
+    const unsigned long highest = ::HighestBackup(target, scratch);
+    FileIdentity ia, ib;
+    return highest > 0 && NumberedName(target, highest, scratch) && IdentityOf(aside, ia) && IdentityOf(scratch, ib) &&
+           ia == ib;
+}
+
+unsigned long WindowsSystem::HighestBackup(const wchar_t* target, wchar_t* scratch) {
+    return ::HighestBackup(target, scratch);
+}
+
+bool WindowsSystem::RemoveName(const wchar_t* name) { return calls.DeleteFileW(name) != 0; }
 
 bool WindowsSystem::CreateTemporary(const wchar_t* target, int first, wchar_t* temp, HANDLE& file) {
     file = CreateBeside(target, first, GENERIC_WRITE, FILE_ATTRIBUTE_NORMAL, temp);
@@ -208,8 +248,8 @@ bool WindowsSystem::KeepAside(const wchar_t* target, const DoorTarget&, const wc
                               unsigned long& number) {
     number = HighestBackup(target, backup) + 1;
     if (!NumberedName(target, number, backup)) return false;
-    for (int tried = 1; tried < kTemporaryNames; ++tried) {
-        if (!TemporaryName(target, GetCurrentProcessId(), tried, kMostPart, aside, kLongPathSize))
+    for (int tried = 0; tried < kTemporaryNames; ++tried) {
+        if (!TemporaryName(target, GetCurrentProcessId(), tried, kMostPart, aside, kLongPathSize, true))
             return FailWith(ERROR_FILENAME_EXCED_RANGE);
         if (calls.CreateHardLinkW(aside, target, nullptr)) return true;
         if (Taken(GetLastError())) continue;

@@ -75,8 +75,9 @@ bool SparesThem(void* context, const wchar_t*) {
     return SparesInputs(call.path, call.refused);
 }
 
-void SayLeftover(void* context, const wchar_t* name, bool removed) {
-    static_cast<Call*>(context)->done.leftovers.push_back(LeftoverLine(Shown(name), removed));
+void SayLeftover(void* context, const wchar_t* name, LeftoverFate fate, const wchar_t* backup) {
+    static_cast<Call*>(context)->done.leftovers.push_back(
+        LeftoverLine(Shown(name), fate, fate == LeftoverFate::kNumbered ? Shown(backup) : ""));
 }
 
 // The outcome of the policy in the POSIX half's words: true for a write
