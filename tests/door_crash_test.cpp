@@ -158,6 +158,7 @@ protected:
             if (!NamedInALine(end.err, name)) broken.push_back("the next run didn't name " + name + " on stderr");
         }
         std::map<std::string, int> backups;
+        std::set<std::string> numbered_asides;
         for (const auto& [name, state] : after) {
             if (before.count(name) && !leftovers.count(name)) {
                 if (!old.count(name) && !(state == before.at(name)))
@@ -168,6 +169,14 @@ protected:
             for (const std::string& target : scenario.targets) {
                 if (BackupNumberOf(name, target) == 0) continue;
                 known = true;
+                // The old file a stopped run kept aside after its replace
+                // may take the number it was to have.
+                bool numbered = false;
+                for (const std::string& aside : leftovers)
+                    if (IsAsideOf(aside, target) && before.at(aside).bytes == state.bytes &&
+                        before.at(target).bytes != state.bytes && !numbered_asides.count(aside))
+                        numbered = numbered_asides.insert(aside).second;
+                if (numbered) continue;
                 ++backups[target];
                 if (state.bytes != before.at(target).bytes)
                     broken.push_back("the next run's backup " + name + " isn't what " + target + " held before it");

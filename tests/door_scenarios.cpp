@@ -103,8 +103,10 @@ fs::path TestScratch() {
     return dir;
 }
 
-bool IsTemporaryOf(const std::string& name, const std::string& target, pid_t pid) {
-    const std::string head = target + ".", tail = ".tmp";
+namespace {
+
+bool IsRunsName(const std::string& name, const std::string& target, pid_t pid, const std::string& tail) {
+    const std::string head = target + ".";
     if (name.size() <= head.size() + tail.size() || name.compare(0, head.size(), head) != 0 ||
         name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
         return false;
@@ -113,6 +115,16 @@ bool IsTemporaryOf(const std::string& name, const std::string& target, pid_t pid
     const std::string number = middle.substr(0, dash);
     if (!AllDigits(number) || (pid != 0 && number != std::to_string(pid))) return false;
     return dash == std::string::npos || AllDigits(middle.substr(dash + 1));
+}
+
+}  // namespace
+
+bool IsTemporaryOf(const std::string& name, const std::string& target, pid_t pid) {
+    return IsRunsName(name, target, pid, ".tmp") || IsAsideOf(name, target, pid);
+}
+
+bool IsAsideOf(const std::string& name, const std::string& target, pid_t pid) {
+    return IsRunsName(name, target, pid, ".old");
 }
 
 bool IsLockOf(const std::string& name, const std::string& target) { return name == target + ".lock"; }

@@ -44,9 +44,12 @@ struct Outcome {
 // An empty scratch folder of the running test's own.
 std::filesystem::path TestScratch();
 
-// Names beside target `target`: NAME.PID.tmp and NAME.PID-N.tmp (of `pid`,
-// or any PID for 0), NAME.lock, and NAME.~N~'s number (0 when not one).
+// Names beside target `target`: a run's new file NAME.PID.tmp or
+// NAME.PID-N.tmp, and the old file it keeps aside for a backup, the same
+// with .old (of `pid`, or any PID for 0); NAME.lock; and NAME.~N~'s number
+// (0 when not one).
 bool IsTemporaryOf(const std::string& name, const std::string& target, pid_t pid = 0);
+bool IsAsideOf(const std::string& name, const std::string& target, pid_t pid = 0);
 bool IsLockOf(const std::string& name, const std::string& target);
 unsigned long BackupNumberOf(const std::string& name, const std::string& target);
 

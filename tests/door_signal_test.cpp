@@ -39,7 +39,8 @@ struct Point {
 long Made(const std::vector<Call>& trace, const std::string& target) {
     for (std::size_t i = 0; i < trace.size(); ++i)
         if (trace[i].op == "open" && (trace[i].flags & O_CREAT) && (trace[i].flags & O_EXCL) && trace[i].result >= 0 &&
-            IsTemporaryOf(fs::path(trace[i].path).filename().string(), fs::path(target).filename().string()))
+            IsTemporaryOf(fs::path(trace[i].path).filename().string(), fs::path(target).filename().string()) &&
+            !IsAsideOf(fs::path(trace[i].path).filename().string(), fs::path(target).filename().string()))
             return static_cast<long>(i);
     return -1;
 }
