@@ -50,15 +50,13 @@ FolderState Alike(const FolderState& state, pid_t pid) {
 class CrashPoints : public ::testing::TestWithParam<Scenario> {
 protected:
     void SetUp() override {
-        root = TestScratch();
+        root = scratch.path;
         fixture = root / "fixture";
         MakeFixture(fixture, GetParam());
         start = StateOf(fixture);
         for (const std::string& target : GetParam().targets) old[target] = start.at(target).bytes;
         board = NewStopBoard();
     }
-    void TearDown() override { fs::remove_all(root); }
-
     // A fresh copy of the fixture at `dir`, each target holding `targets`.
     void Fresh(const fs::path& dir, const std::map<std::string, std::string>& targets) {
         fs::remove_all(dir);
@@ -195,6 +193,7 @@ protected:
         return broken;
     }
 
+    ScratchFolder scratch;
     fs::path root, fixture;
     FolderState start;
     std::map<std::string, std::string> old;

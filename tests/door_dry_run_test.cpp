@@ -175,7 +175,8 @@ void BecomeNobody() {
 
 // Each case run with --dry-run, then without, in a folder of its own.
 void ExpectAlike(const std::vector<DryCase>& cases) {
-    const fs::path root = TestScratch();
+    const ScratchFolder scratch;
+    const fs::path root = scratch.path;
     chmod(root.c_str(), 0755);
     for (const DryCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -220,7 +221,6 @@ void ExpectAlike(const std::vector<DryCase>& cases) {
             if (!made && !(start.count(name) && state == start.at(name))) ADD_FAILURE() << "the real run left " << name;
         }
     }
-    fs::remove_all(root);
 }
 
 std::vector<DryCase> CasesAs(bool nobody) {

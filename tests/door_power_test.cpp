@@ -139,9 +139,9 @@ std::string Shown(const std::optional<std::string>& bytes, const std::optional<s
     return bytes->empty() ? "an empty file" : std::to_string(bytes->size()) + " other bytes";
 }
 
-void ExpectSafeFromPowerCuts(const Scenario& scenario) {
+void ExpectSafeFromPowerCuts(const Scenario& scenario, const fs::path& scratch) {
     SCOPED_TRACE(scenario.name);
-    const fs::path root = TestScratch(), dir = fs::canonical(root) / "run";
+    const fs::path root = fs::canonical(scratch) / TestName(scenario), dir = root / "run";
     MakeFixture(dir, scenario);
     const FolderState start = StateOf(dir);
     PowerModel model(dir);
@@ -185,11 +185,11 @@ void ExpectSafeFromPowerCuts(const Scenario& scenario) {
     for (const auto& [name, state] : after) real[name] = state.bytes;
     EXPECT_TRUE(real == model.Live(dir)) << scenario.name
                                          << ": the folder isn't what the table's calls made of it; the calls:" << calls;
-    fs::remove_all(root);
 }
 
 TEST(PowerCuts, AfterEveryCallTheDiskHoldsOldOrNewAndAtTheEndNew) {
-    for (const Scenario& scenario : PowerScenarios()) ExpectSafeFromPowerCuts(scenario);
+    const ScratchFolder scratch;
+    for (const Scenario& scenario : PowerScenarios()) ExpectSafeFromPowerCuts(scenario, scratch.path);
 }
 
 }  // namespace

@@ -44,6 +44,12 @@ struct Outcome {
 // An empty scratch folder of the running test's own.
 std::filesystem::path TestScratch();
 
+// TestScratch(), removed when it goes out of scope, however the test ends.
+struct ScratchFolder {
+    std::filesystem::path path = TestScratch();
+    ~ScratchFolder() { std::filesystem::remove_all(path); }
+};
+
 // Names beside target `target`: a run's new file NAME.PID.tmp or
 // NAME.PID-N.tmp, and the old file it keeps aside for a backup, the same
 // with .old (of `pid`, or any PID for 0); NAME.lock; and NAME.~N~'s number

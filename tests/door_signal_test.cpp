@@ -78,7 +78,8 @@ class StopSignals : public ::testing::TestWithParam<Scenario> {};
 
 TEST_P(StopSignals, TheRunRemovesWhatItMadeAndDiesByTheSignal) {
     const Scenario& scenario = GetParam();
-    const fs::path root = TestScratch(), fixture = fs::canonical(root) / "fixture", dir = fs::canonical(root) / "run";
+    const ScratchFolder scratch;
+    const fs::path root = scratch.path, fixture = fs::canonical(root) / "fixture", dir = fs::canonical(root) / "run";
     MakeFixture(fixture, scenario);
     const FolderState start = StateOf(fixture);
     const std::string target = scenario.targets[0], old = start.at(target).bytes;
