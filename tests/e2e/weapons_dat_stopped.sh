@@ -39,10 +39,19 @@ wrong() {  # TARGET_BYTES... [swept]
       Weapons.dat.~1~) cmp -s "$file" earliest.dat || echo "the earlier backup changed" ;;
       Weapons.dat.~*~)
         cmp -s "$file" old.dat || { [ $swept = yes ] && cmp -s "$file" new.dat; } || echo "$name isn't an old file whole" ;;
-      *.tmp) [ $swept = no ] || echo "$name is left" ;;
+      *.tmp | *.old) [ $swept = no ] || echo "$name is left" ;;
       *) echo "$name is left" ;;
     esac
   done
+}
+
+# Whether a backup of this run's, not the earlier one, holds the old file.
+old_backed_up() {
+  local file
+  for file in run/Weapons.dat.~*~; do
+    [ "$file" != "run/Weapons.dat.~1~" ] && cmp -s "$file" old.dat && return 0
+  done
+  return 1
 }
 
 states=0 violations=0
@@ -54,9 +63,14 @@ for ((k = 1; ; k++)); do
   [ $status = 77 ] || { fail "stopped before call $k: exit $status"; break; }
   states=$((states + 1))
   stopped=$(wrong old.dat new.dat)
+  # A stop after the replace, before the backup took its number: the next
+  # write gives it one.
+  lost_backup=no
+  if cmp -s run/Weapons.dat new.dat && ! old_backed_up; then lost_backup=yes; fi
   (cd run && "${runner[@]}" "$exe" load ../newer.csv -o Weapons.dat --backup 2>/dev/null) ||
     stopped+=" the next write exited $?"
   swept=$(wrong newer.dat swept)
+  if [ $lost_backup = yes ] && ! old_backed_up; then swept+="the stopped write's backup was lost"; fi
   if [ -n "$stopped$swept" ]; then
     violations=$((violations + 1))
     fail "stopped before call $k: ${stopped//$'\n'/; }${swept:+; after the next write: ${swept//$'\n'/; }}"
