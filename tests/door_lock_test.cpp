@@ -120,9 +120,9 @@ TEST_F(DoorLock, AKilledRunsLockIsTakenAtOnceAndNamed) {
     EXPECT_EQ(PidLine(getpid()), FileText(lock));
 }
 
-// A lock file no run holds is taken over, and named where its PID says its
-// run is surely gone; where it can't be told, not. Someone's file with a
-// lock's name is neither taken nor written.
+// A lock file no run holds is a stopped run's, whatever PID it holds, as a
+// live run holds its lock before the lock has its name: taken over and
+// named. Someone's file with a lock's name is neither taken nor written.
 TEST_F(DoorLock, ALockFileLeftIsNamedOnlyWhereItsRunIsSurelyGone) {
     OtherRun ended = StartRun([](const fs::path&) { return true; }, target);
     const pid_t gone = ended.pid;
@@ -138,9 +138,9 @@ TEST_F(DoorLock, ALockFileLeftIsNamedOnlyWhereItsRunIsSurelyGone) {
     } cases[] = {
         {"a run that is gone", PidLine(gone), {named}, ""},
         {"a run stopped before its newline", std::to_string(gone), {named}, ""},
-        {"a run stopped before its PID", "", {}, ""},
-        {"a live run's PID, as after a reboot", PidLine(getppid()), {}, ""},
-        {"another user's run, maybe", PidLine(1), {}, ""},
+        {"an empty one", "", {named}, ""},
+        {"a live run's PID, as after a reboot", PidLine(getppid()), {named}, ""},
+        {"another user's run's PID", PidLine(1), {named}, ""},
         {"someone's notes", "buy milk\n", {}, refused},
         {"a PID of 0", "0\n", {}, refused},
         {"a number no PID is", "123456789012\n", {}, refused},
@@ -229,34 +229,52 @@ TEST_F(DoorLock, AFailedCallGivesTheSystemsReason) {
         const char* name;
         void (*arm)(PosixCalls&);
         const char* reason;
-        bool lock_left;
+        bool stale_there;   // a stopped run's lock there before
+        bool as_the_write;  // said as a write into a folder that refuses new files is
     } cases[] = {
         {"open", [](PosixCalls& c) { c.open = [](const char*, int, mode_t) { return errno = EACCES, -1; }; },
-         "Permission denied", false},
+         "Permission denied", false, true},
         {"flock", [](PosixCalls& c) { c.flock = [](int, int) { return errno = EIO, -1; }; }, "Input/output error",
-         true},
+         false, false},
         {"read", [](PosixCalls& c) { c.read = [](int, void*, size_t) -> ssize_t { return errno = EIO, -1; }; },
-         "Input/output error", true},
+         "Input/output error", true, false},
         {"write",
          [](PosixCalls& c) { c.write = [](int, const void*, size_t) -> ssize_t { return errno = ENOSPC, -1; }; },
-         "No space left on device", false},
+         "No space left on device", false, false},
         {"a write that stops short",
          [](PosixCalls& c) { c.write = [](int, const void*, size_t) -> ssize_t { return 1; }; },
-         "No space left on device", false},
+         "No space left on device", false, false},
+        {"link", [](PosixCalls& c) { c.link = [](const char*, const char*) { return errno = EMLINK, -1; }; },
+         "Too many links", false, false},
+        {"the rename over a stopped run's",
+         [](PosixCalls& c) { c.rename = [](const char*, const char*) { return errno = EIO, -1; }; },
+         "Input/output error", true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.stale_there) WriteFileText(lock, "");
         c.arm(DoorPosixCalls());
         std::vector<std::string> leftovers;
         std::string error;
         EXPECT_FALSE(LockForUpdate(target.string(), leftovers, error));
         DoorPosixCalls() = RealPosixCalls();
-        EXPECT_EQ(
-            "cannot write " + target.string() + ": the lock " + lock.string() + " can't be made (" + c.reason + ")",
-            error);
-        EXPECT_EQ(c.lock_left, fs::exists(lock));
-        // Whatever was left, the next run takes it, with no false claim.
-        EXPECT_TRUE(Lock(target));
+        EXPECT_EQ(c.as_the_write ? "cannot write " + target.string() + ": " + c.reason
+                                 : "cannot write " + target.string() + ": the lock " + lock.string() +
+                                       " can't be made (" + c.reason + ")",
+                  error);
+        EXPECT_EQ(c.stale_there, fs::exists(lock));
+        // Nothing of this run's beside it.
+        for (const fs::directory_entry& entry : fs::directory_iterator(dir))
+            EXPECT_EQ(std::string::npos, entry.path().filename().string().find(".tmp")) << entry.path();
+        // Whatever was left, the next run takes it, naming only a stopped
+        // run's lock.
+        if (c.stale_there) {
+            std::vector<std::string> named;
+            EXPECT_TRUE(LockForUpdate(target.string(), named, error)) << error;
+            EXPECT_EQ(1u, named.size());
+        } else {
+            EXPECT_TRUE(Lock(target));
+        }
         ReleaseLocks();
     }
 }

@@ -35,12 +35,21 @@ struct Point {
     long (*find)(const std::vector<Call>& trace, const std::string& target);
 };
 
+// Whether the file opened at call `made` is taken by flock later: a lock
+// made whole under a temporary name, not the new file.
+bool IsALock(const std::vector<Call>& trace, std::size_t made) {
+    for (std::size_t i = made + 1; i < trace.size(); ++i)
+        if (trace[i].op == "flock" && trace[i].fd == trace[made].result) return true;
+    return false;
+}
+
 // The call that made the new file beside `target`, as an index.
 long Made(const std::vector<Call>& trace, const std::string& target) {
     for (std::size_t i = 0; i < trace.size(); ++i)
         if (trace[i].op == "open" && (trace[i].flags & O_CREAT) && (trace[i].flags & O_EXCL) && trace[i].result >= 0 &&
             IsTemporaryOf(fs::path(trace[i].path).filename().string(), fs::path(target).filename().string()) &&
-            !IsAsideOf(fs::path(trace[i].path).filename().string(), fs::path(target).filename().string()))
+            !IsAsideOf(fs::path(trace[i].path).filename().string(), fs::path(target).filename().string()) &&
+            !IsALock(trace, i))
             return static_cast<long>(i);
     return -1;
 }

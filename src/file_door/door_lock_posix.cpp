@@ -85,57 +85,111 @@ Try TakeOnce(const std::string& lock, int fd, struct stat& st) {
     if (fstat(fd, &st) != 0) return Try::kFailed;
     if (lstat(lock.c_str(), &named) != 0) return errno == ENOENT ? Try::kGone : Try::kFailed;
     if (named.st_dev != st.st_dev || named.st_ino != st.st_ino) return Try::kGone;
-    // Written over below: a planted link is refused at the open, and so is
-    // any other file than one of its own.
-    if (!S_ISREG(st.st_mode) || st.st_nlink != 1) return errno = EEXIST, Try::kFailed;
+    // Only ever renamed over, never written: a planted link is refused at
+    // the open, and anything but a plain file here.
+    if (!S_ISREG(st.st_mode)) return errno = EEXIST, Try::kFailed;
     return Try::kTaken;
 }
 
-// Whether the file open as `fd` is a lock, with `stopped` whether it names
-// a run that is surely gone: one that is empty, or whose run may be another
-// user's (EPERM), can't be told. False with errno set for a read that
-// failed or a file that isn't a lock.
-bool ReadHolder(int fd, bool& stopped) {
+// Whether the file open as `fd` is a lock: its run's PID, or nothing. Any
+// other file with a lock's name is someone's, never to be written over.
+// False with errno set.
+bool IsALock(int fd) {
     char bytes[32];
     const ssize_t got = DoorPosixCalls().read(fd, bytes, sizeof bytes);
     if (got < 0) return false;
     unsigned long number = 0;
     if (!ReadLock(bytes, static_cast<std::size_t>(got), number)) return errno = EEXIST, false;
-    const pid_t pid = static_cast<pid_t>(number);
-    // Never 0 or less, which kill takes for a group of processes.
-    stopped = pid > 0 && static_cast<unsigned long>(pid) == number && kill(pid, 0) != 0 && errno == ESRCH;
     return true;
 }
 
-// Puts this run's PID in the lock file open as `fd`, in place of what was
-// there; false, with errno set, when it can't.
-bool WritePid(int fd) {
-    const std::string pid = LockContents(static_cast<unsigned long>(getpid()));
-    if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0) return false;
-    const ssize_t written = DoorPosixCalls().write(fd, pid.data(), pid.size());
-    if (written == static_cast<ssize_t>(pid.size())) return true;
-    if (written >= 0) errno = ENOSPC;
-    return false;
+// This run's lock, made whole before it takes the lock's name: created
+// under a temporary name beside `target`, taken by flock, its PID written.
+// Its fd, or -1 with errno set.
+// Whether the last lock was refused as the folder takes no new file.
+bool refused_by_folder = false;
+
+int MakeOwnLock(const std::string& target, std::string& temp) {
+    refused_by_folder = false;
+    std::vector<char> name(target.size() + 64, '\0');
+    for (int tried = 0; tried < kTemporaryNames; ++tried) {
+        if (!TemporaryName(target.c_str(), static_cast<unsigned long>(getpid()), tried, NAME_MAX, name.data(),
+                           name.size()))
+            return errno = ENAMETOOLONG, -1;
+        temp = name.data();
+        const int fd = DoorPosixCalls().open(temp.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOCTTY | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST) continue;
+        refused_by_folder = fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS);
+        if (fd < 0) return -1;
+        HoldForStop<char>(temp.c_str());
+        const std::string pid = LockContents(static_cast<unsigned long>(getpid()));
+        if (DoorPosixCalls().flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            const ssize_t written = DoorPosixCalls().write(fd, pid.data(), pid.size());
+            if (written == static_cast<ssize_t>(pid.size())) return fd;
+            if (written >= 0) errno = ENOSPC;  // a short write says nothing
+        }
+        const int error = errno;
+        LetGo<char>(temp.c_str());
+        DoorPosixCalls().unlink(temp.c_str());
+        DoorPosixCalls().close(fd);
+        errno = error;
+        return -1;
+    }
+    return errno = EEXIST, -1;
 }
 
-enum class Taken { kNew, kAlready, kBusy, kFailed };
+enum class Taken { kNew, kStale, kAlready, kBusy, kFailed };
 
-// The lock file `lock` opened into `fd` and taken, its file in `st`: kNew,
-// or kAlready where this run holds it (`fd` is then a second handle to
-// close); kBusy after the wait and kFailed, with errno set, with `fd` closed.
-Taken TakeLock(const std::string& lock, int& fd, struct stat& st) {
+// The lock `lock` of `target` taken as `fd` (`st` its file): kNew where no
+// run held it, kStale where a stopped run's was there (its flock free, as a
+// live run holds its lock before the name is there), kAlready where this
+// run holds it (`fd` is then a second handle to close); kBusy after the wait
+// and kFailed, with errno set. The name only ever holds a whole lock: this
+// run's is linked to it, or renamed over a stopped run's.
+Taken TakeLock(const std::string& target, const std::string& lock, int& fd, struct stat& st) {
+    std::string temp;
+    fd = MakeOwnLock(target, temp);
+    if (fd < 0) return Taken::kFailed;
+    // Let go once it has the lock's name, or is gone.
+    auto settle = [&](Taken taken) {
+        LetGo<char>(temp.c_str());
+        if (taken != Taken::kNew && taken != Taken::kStale) {
+            const int error = errno;
+            DoorPosixCalls().unlink(temp.c_str());
+            DoorPosixCalls().close(fd);
+            errno = error;
+        }
+        if (taken == Taken::kNew) DoorPosixCalls().unlink(temp.c_str());
+        return taken;
+    };
     LockWait wait;
     for (;;) {
-        fd = DoorPosixCalls().open(lock.c_str(), O_CREAT | O_RDWR | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0) return Taken::kFailed;
-        if (fstat(fd, &st) != 0) return CloseFailed(fd), Taken::kFailed;
-        if (HeldAlready(st)) return Taken::kAlready;
+        if (DoorPosixCalls().link(temp.c_str(), lock.c_str()) == 0)
+            return fstat(fd, &st) == 0 ? settle(Taken::kNew) : settle(Taken::kFailed);
+        if (errno != EEXIST) return settle(Taken::kFailed);
+        const int there = DoorPosixCalls().open(lock.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW, 0);
+        if (there < 0 && errno == ENOENT) continue;  // let go meanwhile
+        if (there < 0) return settle(Taken::kFailed);
+        struct stat found;
+        if (fstat(there, &found) != 0) return CloseFailed(there), settle(Taken::kFailed);
+        if (HeldAlready(found)) {
+            settle(Taken::kFailed);
+            fd = there;
+            return Taken::kAlready;
+        }
         Try tried;
-        while ((tried = TakeOnce(lock, fd, st)) == Try::kBusy)
-            if (!WaitLonger(wait, SleepFor)) return CloseFailed(fd), Taken::kBusy;
-        if (tried == Try::kTaken) return Taken::kNew;
-        CloseFailed(fd);
-        if (tried == Try::kFailed) return Taken::kFailed;
+        while ((tried = TakeOnce(lock, there, found)) == Try::kBusy)
+            if (!WaitLonger(wait, SleepFor)) return CloseFailed(there), settle(Taken::kBusy);
+        if (tried == Try::kGone) {
+            DoorPosixCalls().close(there);
+            continue;
+        }
+        if (tried == Try::kFailed || !IsALock(there)) return CloseFailed(there), settle(Taken::kFailed);
+        // A stopped run's: ours takes its name in one step, while its flock,
+        // held here, keeps out any other run taking it over.
+        if (DoorPosixCalls().rename(temp.c_str(), lock.c_str()) != 0) return CloseFailed(there), settle(Taken::kFailed);
+        DoorPosixCalls().close(there);
+        return fstat(fd, &st) == 0 ? settle(Taken::kStale) : settle(Taken::kFailed);
     }
 }
 
@@ -160,29 +214,22 @@ bool LockForUpdate(const std::string& path, std::vector<std::string>& leftovers,
     std::vector<char> name(file.size() + sizeof ".lock", '\0');
     LockName(file.c_str(), NAME_MAX, name.data(), name.size());
     const std::string lock = name.data();
+    HeldLock* slot = FreeSlot();
+    if (!slot) {
+        error = LockNotMade(path, lock, kTooMany);
+        return false;
+    }
     int fd = -1;
-    switch (TakeLock(lock, fd, st)) {
+    switch (TakeLock(file, lock, fd, st)) {
     case Taken::kNew: break;
+    case Taken::kStale: leftovers.push_back(LockLeftover(lock)); break;
     case Taken::kAlready: DoorPosixCalls().close(fd); return true;
     case Taken::kBusy: error = LockBusy(path); return false;
-    case Taken::kFailed: error = LockNotMade(path, lock, Reason()); return false;
-    }
-    bool left = false;
-    if (!ReadHolder(fd, left)) {
-        // Someone's file with a lock's name: left as it is.
-        error = LockNotMade(path, lock, Reason());
-        DoorPosixCalls().close(fd);
+    case Taken::kFailed:
+        // A folder that takes no new file refuses the write in its words.
+        error = refused_by_folder ? "cannot write " + path + ": " + SystemReason() : LockNotMade(path, lock, Reason());
         return false;
     }
-    HeldLock* slot = FreeSlot();
-    if (!slot || !WritePid(fd)) {
-        error = LockNotMade(path, lock, slot ? SystemReason() : kTooMany);
-        // Taken, so no other run's: removed before closed, as a release does.
-        DoorPosixCalls().unlink(lock.c_str());
-        DoorPosixCalls().close(fd);
-        return false;
-    }
-    if (left) leftovers.push_back(LockLeftover(lock));
     slot->name = lock;
     slot->fd = fd;
     slot->device = st.st_dev;

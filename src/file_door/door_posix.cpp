@@ -298,21 +298,25 @@ struct PosixSystem {
 
     static bool RemoveName(const char* name) { return calls.unlink(name) == 0; }
 
-    // A new file beside `target`, created only where nothing has its name,
-    // so that a link planted there isn't written through; its owner's alone
-    // until it is whole.
-    static bool CreateTemporary(const char* target, int first, char* temp, int& fd) {
-        const std::size_t most = MostPart(target);
-        for (int tried = first; tried < kTemporaryNames; ++tried) {
-            if (!TemporaryName(target, static_cast<unsigned long>(getpid()), tried, most, temp, kNameSize)) {
-                errno = ENAMETOOLONG;
-                return false;
-            }
-            fd = calls.open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
-            if (fd >= 0) return true;
-            if (errno != EEXIST) return false;
-        }
+    // Try `tried` of the names of a new file beside `target`, or of the old
+    // file kept `aside`.
+    static bool NameBeside(const char* target, int tried, bool aside, char* name) {
+        if (TemporaryName(target, static_cast<unsigned long>(getpid()), tried, MostPart(target), name, kNameSize,
+                          aside))
+            return true;
+        errno = ENAMETOOLONG;
         return false;
+    }
+
+    // Whether the last call failed as the name was taken.
+    static bool Taken() { return errno == EEXIST; }
+
+    // A new file, created only where nothing has its name, so that a link
+    // planted there isn't written through; its owner's alone until it is
+    // whole.
+    static bool CreateTemporary(const char* temp, int& fd) {
+        fd = calls.open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
+        return fd >= 0;
     }
 
     static bool Write(int fd, const void* bytes, std::size_t size) {
@@ -340,27 +344,22 @@ struct PosixSystem {
         return fd >= 0 && CloseAfter(fd, Write(fd, bytes, size));
     }
 
-    // The old file under a temporary name `aside` beside it, a hard link
-    // where the system makes one (the same bytes, mode and times), else a
-    // copy of them, flushed; `backup` the number it is to take.
-    static bool KeepAside(const char* target, const Target& facts, const char*, char* aside, char* backup,
-                          unsigned long& number) {
+    // The number the backup is to take, after the highest there, in
+    // `backup`; false where its name wouldn't fit.
+    static bool FirstNumber(const char* target, char* backup, unsigned long& number) {
         number = ::HighestBackup(target) + 1;
-        if (!NumberedName(target, number, backup)) return false;
-        const std::size_t most = MostPart(target);
-        for (int tried = 0; tried < kTemporaryNames; ++tried) {
-            if (!TemporaryName(target, static_cast<unsigned long>(getpid()), tried, most, aside, kNameSize, true)) {
-                errno = ENAMETOOLONG;
-                return false;
-            }
-            if (calls.link(target, aside) == 0) return true;
-            if (errno == EEXIST) continue;
-            if (!LinkNotMade(errno)) return false;
-            const int copied = CopyAside(target, facts, aside);
-            if (copied >= 0) return copied == 1;
-        }
-        errno = EEXIST;
-        return false;
+        return NumberedName(target, number, backup);
+    }
+
+    // The old file under the name `aside` beside it, a hard link where the
+    // system makes one (the same bytes, mode and times), else a copy of
+    // them, flushed.
+    static bool KeepAside(const char* target, const Target& facts, const char* aside) {
+        if (calls.link(target, aside) == 0) return true;
+        if (errno == EEXIST || !LinkNotMade(errno)) return false;
+        const int copied = CopyAside(target, facts, aside);
+        if (copied < 0) errno = EEXIST;
+        return copied == 1;
     }
 
     static bool Replace(const char* temp, const char* target, const Target&) { return calls.rename(temp, target) == 0; }
@@ -399,20 +398,9 @@ struct PosixSystem {
     // What the dry run checks in place of each step that would make a file:
     // the folder takes a new file, the names fit, and the rename would be
     // allowed (a sticky folder lets only the owners replace a file).
-    static bool CouldCreate(const char* target, char* temp, int& fd) {
+    static bool CouldCreate(const char* temp, int& fd) {
         fd = -1;
-        if (!TemporaryName(target, static_cast<unsigned long>(getpid()), 0, MostPart(target), temp, kNameSize)) {
-            errno = ENAMETOOLONG;
-            return false;
-        }
-        return faccessat(AT_FDCWD, FolderOf(target).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
-    }
-
-    static bool CouldKeepAside(const char* target, const Target&, const char*, char* aside, char* backup,
-                               unsigned long& number) {
-        number = ::HighestBackup(target) + 1;
-        aside[0] = 0;
-        return NumberedName(target, number, backup);
+        return faccessat(AT_FDCWD, FolderOf(temp).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
     }
 
     static bool CouldReplace(const char*, const char* target, const Target& facts) {
@@ -480,7 +468,7 @@ bool Said(PolicyOutcome outcome, const std::string& path, const PolicyNames<char
           std::string& error) {
     const std::string cannot = "cannot write " + path + ": ";
     WriteDone& done = call.done;
-    done.note = note;
+    if (outcome == PolicyOutcome::kWritten) done.note = note;
     switch (outcome) {
     case PolicyOutcome::kWritten: done.backup = names.backup; return true;
     case PolicyOutcome::kUnchanged: done.unchanged = true; return true;
@@ -576,20 +564,19 @@ bool WouldWrite(const std::string& path, std::string_view bytes, bool& replaces,
     return Said(outcome, path, names, call, error);
 }
 
-// Two names of files yet to be made are one where their folders are.
+// Two names are one file when they name one entry of one folder, told by
+// the folder's identity and the entry's name, so that another run's
+// replace between two looks can't part them; else when they lead to one
+// file, through links; names of files yet to be made only by the first.
 bool NameOneFile(const std::string& a, const std::string& b) {
+    const char* part_a = LastPart(a.c_str());
+    const char* part_b = LastPart(b.c_str());
+    struct stat fa, fb;
+    if (std::strcmp(part_a, part_b) == 0 && stat(FolderOf(a).c_str(), &fa) == 0 &&
+        stat(FolderOf(b).c_str(), &fb) == 0 && fa.st_dev == fb.st_dev && fa.st_ino == fb.st_ino)
+        return true;
     FileIdentity ia, ib;
-    const bool a_there = IdentityOfPath(a, ia), b_there = IdentityOfPath(b, ib);
-    if (a_there || b_there) return a_there && b_there && ia == ib;
-    auto place = [](const std::string& path) {
-        const std::size_t slash = path.rfind('/');
-        const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-        char* resolved = realpath(folder.c_str(), nullptr);
-        std::string full = resolved ? std::string(resolved) + "/" : folder;
-        std::free(resolved);
-        return full + path.substr(slash == std::string::npos ? 0 : slash + 1);
-    };
-    return place(a) == place(b);
+    return IdentityOfPath(a, ia) && IdentityOfPath(b, ib) && ia == ib;
 }
 
 bool WriteToFile(const std::string& path, std::string_view bytes, WriteDone& done, std::string& error) {

@@ -3,6 +3,7 @@
 // running it in a loop stops as it would. Only async-signal-safe calls here:
 // no allocation, no stdio, no lock.
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,8 +15,21 @@ namespace {
 
 constexpr int kStops[] = {SIGINT, SIGTERM, SIGHUP};
 
-// The real call, whatever a test put in the door's table.
-void Remove(const char* name) { unlink(name); }
+// The real calls, whatever a test put in the door's table. An old file
+// kept aside goes while it is still the target (a link to it, or a copy
+// with its size and time); after the replace it is the backup, and takes
+// its number, or is left for the next write to number.
+void Remove(const char* name, const char* target, const char* backup) {
+    struct stat aside, now;
+    if (target && stat(name, &aside) == 0 && stat(target, &now) == 0 &&
+        !(aside.st_dev == now.st_dev && aside.st_ino == now.st_ino) &&
+        !(aside.st_size == now.st_size && aside.st_mtim.tv_sec == now.st_mtim.tv_sec &&
+          aside.st_mtim.tv_nsec == now.st_mtim.tv_nsec)) {
+        if (backup && link(name, backup) == 0) unlink(name);
+        return;
+    }
+    unlink(name);
+}
 
 void OnStop(int stop) {
     const int error = errno;

@@ -4,11 +4,21 @@
 #include <windows.h>
 
 #include "door.h"
+#include "door_wide.h"
 #include "stop_list.h"
 
 namespace {
 
-void Remove(const wchar_t* name) { DeleteFileW(name); }
+// An old file kept aside goes while it is still the target; after the
+// replace it is the backup, and takes its number, or is left for the next
+// write to number.
+void Remove(const wchar_t* name, const wchar_t* target, const wchar_t* backup) {
+    if (target && !WindowsSystem::SameFile(name, target)) {
+        if (backup) MoveFileExW(name, backup, MOVEFILE_WRITE_THROUGH);
+        return;
+    }
+    DeleteFileW(name);
+}
 
 BOOL WINAPI OnStop(DWORD event) {
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) RemoveHeld<wchar_t>(Remove);

@@ -63,7 +63,9 @@ struct WindowsSystem {
     static bool Numbered(const wchar_t* aside, const wchar_t* target, wchar_t* scratch);
     static unsigned long HighestBackup(const wchar_t* target, wchar_t* scratch);
     static bool RemoveName(const wchar_t* name);
-    static bool CreateTemporary(const wchar_t* target, int first, wchar_t* temp, HANDLE& file);
+    static bool NameBeside(const wchar_t* target, int tried, bool aside, wchar_t* name);
+    static bool Taken();
+    static bool CreateTemporary(const wchar_t* temp, HANDLE& file);
     static bool Write(HANDLE file, const void* bytes, std::size_t size);
     static bool TakeAttributes(HANDLE file, const wchar_t* temp, const DoorTarget& target);
     static bool Flush(HANDLE file);
@@ -71,17 +73,15 @@ struct WindowsSystem {
     static void Remove(const wchar_t* name);
     static void CopyName(const wchar_t* from, wchar_t* to);
     static bool WriteInto(const wchar_t* name, const void* bytes, std::size_t size);
-    static bool KeepAside(const wchar_t* target, const DoorTarget& facts, const wchar_t* temp, wchar_t* aside,
-                          wchar_t* backup, unsigned long& number);
+    static bool FirstNumber(const wchar_t* target, wchar_t* backup, unsigned long& number);
+    static bool KeepAside(const wchar_t* target, const DoorTarget& facts, const wchar_t* aside);
     static bool Replace(const wchar_t* temp, const wchar_t* target, const DoorTarget& facts);
     static bool Number(const wchar_t* aside, const wchar_t* target, wchar_t* backup, unsigned long number);
     // MOVEFILE_WRITE_THROUGH returns only once the new name is on the disk.
     static bool SyncFolder(const wchar_t*) { return true; }
 
     // The dry run's: each asks the system what the step would meet.
-    static bool CouldCreate(const wchar_t* target, wchar_t* temp, HANDLE& file);
-    static bool CouldKeepAside(const wchar_t* target, const DoorTarget& facts, const wchar_t* temp, wchar_t* aside,
-                               wchar_t* backup, unsigned long& number);
+    static bool CouldCreate(const wchar_t* temp, HANDLE& file);
     static bool CouldReplace(const wchar_t* temp, const wchar_t* target, const DoorTarget& facts);
 };
 

@@ -29,20 +29,12 @@ bool FailWith(DWORD error) {
     return false;
 }
 
-// A new file beside `target`, the first name from try `first` on that
-// nothing has, so that a link planted there isn't written through. Shared
-// for deletion alone, so that a stop's handler may remove it while no other
-// program reads or writes it. INVALID_HANDLE_VALUE when none can be made.
-HANDLE CreateBeside(const wchar_t* target, int first, DWORD access, DWORD flags, wchar_t* temp) {
-    for (int tried = first; tried < kTemporaryNames; ++tried) {
-        if (!TemporaryName(target, GetCurrentProcessId(), tried, kMostPart, temp, kLongPathSize)) {
-            SetLastError(ERROR_FILENAME_EXCED_RANGE);
-            return INVALID_HANDLE_VALUE;
-        }
-        HANDLE file = calls.CreateFileW(temp, access, FILE_SHARE_DELETE, nullptr, CREATE_NEW, flags, nullptr);
-        if (file != INVALID_HANDLE_VALUE || !Taken(GetLastError())) return file;
-    }
-    return INVALID_HANDLE_VALUE;
+// A new file named `temp`, made only where nothing has the name, so that a
+// link planted there isn't written through. Shared for deletion alone, so
+// that a stop's handler may remove it while no other program reads or
+// writes it. INVALID_HANDLE_VALUE when it can't be made.
+HANDLE CreateNamed(const wchar_t* temp, DWORD access, DWORD flags) {
+    return calls.CreateFileW(temp, access, FILE_SHARE_DELETE, nullptr, CREATE_NEW, flags, nullptr);
 }
 
 // TARGET.~NUMBER~ into `backup`; false, as ERROR_FILENAME_EXCED_RANGE, where
@@ -184,8 +176,15 @@ unsigned long WindowsSystem::HighestBackup(const wchar_t* target, wchar_t* scrat
 
 bool WindowsSystem::RemoveName(const wchar_t* name) { return calls.DeleteFileW(name) != 0; }
 
-bool WindowsSystem::CreateTemporary(const wchar_t* target, int first, wchar_t* temp, HANDLE& file) {
-    file = CreateBeside(target, first, GENERIC_WRITE, FILE_ATTRIBUTE_NORMAL, temp);
+bool WindowsSystem::NameBeside(const wchar_t* target, int tried, bool aside, wchar_t* name) {
+    return TemporaryName(target, GetCurrentProcessId(), tried, kMostPart, name, kLongPathSize, aside) ||
+           FailWith(ERROR_FILENAME_EXCED_RANGE);
+}
+
+bool WindowsSystem::Taken() { return ::Taken(GetLastError()); }
+
+bool WindowsSystem::CreateTemporary(const wchar_t* temp, HANDLE& file) {
+    file = CreateNamed(temp, GENERIC_WRITE, FILE_ATTRIBUTE_NORMAL);
     return file != INVALID_HANDLE_VALUE;
 }
 
@@ -241,22 +240,20 @@ bool WindowsSystem::WriteInto(const wchar_t* name, const void* bytes, std::size_
     return file != INVALID_HANDLE_VALUE && Close(file, Write(file, bytes, size));
 }
 
-// The old file under a temporary name `aside` beside it: a hard link where
-// the volume makes one (FAT has none), else a copy, which keeps its
-// attributes and times, flushed; `backup` the number it is to take.
-bool WindowsSystem::KeepAside(const wchar_t* target, const DoorTarget&, const wchar_t*, wchar_t* aside, wchar_t* backup,
-                              unsigned long& number) {
-    number = HighestBackup(target, backup) + 1;
-    if (!NumberedName(target, number, backup)) return false;
-    for (int tried = 0; tried < kTemporaryNames; ++tried) {
-        if (!TemporaryName(target, GetCurrentProcessId(), tried, kMostPart, aside, kLongPathSize, true))
-            return FailWith(ERROR_FILENAME_EXCED_RANGE);
-        if (calls.CreateHardLinkW(aside, target, nullptr)) return true;
-        if (Taken(GetLastError())) continue;
-        if (calls.CopyFileW(target, aside, TRUE)) return FlushCopy(aside);
-        if (!Taken(GetLastError())) return false;
-    }
-    return FailWith(ERROR_FILE_EXISTS);
+// The number the backup is to take, after the highest there, in `backup`;
+// false where its name wouldn't fit.
+bool WindowsSystem::FirstNumber(const wchar_t* target, wchar_t* backup, unsigned long& number) {
+    number = ::HighestBackup(target, backup) + 1;
+    return NumberedName(target, number, backup);
+}
+
+// The old file under the name `aside` beside it: a hard link where the
+// volume makes one (FAT has none), else a copy, which keeps its attributes
+// and times, flushed.
+bool WindowsSystem::KeepAside(const wchar_t* target, const DoorTarget&, const wchar_t* aside) {
+    if (calls.CreateHardLinkW(aside, target, nullptr)) return true;
+    if (::Taken(GetLastError())) return false;
+    return calls.CopyFileW(target, aside, TRUE) && FlushCopy(aside);
 }
 
 // One step, which another program's handle to the target, or its read-only
@@ -272,26 +269,19 @@ bool WindowsSystem::Number(const wchar_t* aside, const wchar_t* target, wchar_t*
     for (int tried = 0; tried < kBackupNames; ++tried, ++number) {
         if (!NumberedName(target, number, backup)) return false;
         if (calls.MoveFileExW(aside, backup, MOVEFILE_WRITE_THROUGH)) return true;
-        if (!Taken(GetLastError())) return false;
+        if (!::Taken(GetLastError())) return false;
     }
     return FailWith(ERROR_FILE_EXISTS);
 }
 
 // The temporary really made, and gone again as its handle closes: a folder
 // that takes no new file, or a name the system refuses, is refused here.
-bool WindowsSystem::CouldCreate(const wchar_t* target, wchar_t* temp, HANDLE& file) {
-    file = CreateBeside(target, 0, GENERIC_WRITE | DELETE, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, temp);
+bool WindowsSystem::CouldCreate(const wchar_t* temp, HANDLE& file) {
+    file = CreateNamed(temp, GENERIC_WRITE | DELETE, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE);
     if (file == INVALID_HANDLE_VALUE) return false;
     const bool closed = Close(file, true);
     file = INVALID_HANDLE_VALUE;
     return closed;
-}
-
-bool WindowsSystem::CouldKeepAside(const wchar_t* target, const DoorTarget&, const wchar_t*, wchar_t* aside,
-                                   wchar_t* backup, unsigned long& number) {
-    number = HighestBackup(target, backup) + 1;
-    aside[0] = L'\0';
-    return NumberedName(target, number, backup);
 }
 
 // The target opened for deletion, as the move would: another program's

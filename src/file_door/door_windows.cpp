@@ -159,18 +159,18 @@ bool WouldWrite(const std::string& path, std::string_view bytes, bool& replaces,
     return would;
 }
 
-// Names of files yet to be made are one where their folders are one file
-// and their last parts differ in letter case at most, as the file system
-// compares them.
+// Two names are one file when they name one entry of one folder (the
+// folder by identity, the entry's name in any letter case, as the file
+// system compares them), so that another run's replace between two looks
+// can't part them; else when they lead to one file, through links.
 bool NameOneFile(const std::string& a, const std::string& b) {
-    FileIdentity ia, ib;
-    const bool a_there = IdentityOfPath(a, ia), b_there = IdentityOfPath(b, ib);
-    if (a_there || b_there) return a_there && b_there && ia == ib;
     const std::wstring wide_a = WideText(a), wide_b = WideText(b);
     FileIdentity fa, fb;
-    if (!IdentityOf(FolderOf(wide_a).c_str(), fa) || !IdentityOf(FolderOf(wide_b).c_str(), fb)) return a == b;
-    return fa == fb &&
-           CompareStringOrdinal(LastPart(wide_a.c_str()), -1, LastPart(wide_b.c_str()), -1, TRUE) == CSTR_EQUAL;
+    if (IdentityOf(FolderOf(wide_a).c_str(), fa) && IdentityOf(FolderOf(wide_b).c_str(), fb) && fa == fb &&
+        CompareStringOrdinal(LastPart(wide_a.c_str()), -1, LastPart(wide_b.c_str()), -1, TRUE) == CSTR_EQUAL)
+        return true;
+    FileIdentity ia, ib;
+    return IdentityOfPath(a, ia) && IdentityOfPath(b, ib) && ia == ib;
 }
 
 bool WriteToFile(const std::string& path, std::string_view bytes, WriteDone& done, std::string& error) {

@@ -34,6 +34,7 @@
 #include <cstddef>
 
 #include "stop_list.h"
+#include "temporary_name.h"
 
 enum class PolicyOutcome {
     kWritten,    // the target has the new bytes, and its name is synced
@@ -123,6 +124,26 @@ void JudgeLeftover(void* context, const typename Sys::Char* name, unsigned long 
     if (request.leftover) request.leftover(request.context, name, fate, backup);
 }
 
+// A file beside `target` under the first of its temporary names that
+// nothing has: the new file, opened as `file`, or with `backup` (the name it
+// is to take) the old file kept aside for it. Each name is held for a stop before it is made,
+// so that no stop leaves it; false, with the system's error, when none can
+// be made.
+template <typename Sys>
+bool MakeBeside(const typename Sys::Char* target, const typename Sys::Target& facts, const typename Sys::Char* backup,
+                typename Sys::Char* name, typename Sys::File& file) {
+    using Char = typename Sys::Char;
+    const bool aside = backup != nullptr;
+    for (int tried = 0; tried < kTemporaryNames; ++tried) {
+        if (!Sys::NameBeside(target, tried, aside, name)) return false;
+        HoldForStop<Char>(name, aside ? target : nullptr, backup);
+        if (aside ? Sys::KeepAside(target, facts, name) : Sys::CreateTemporary(name, file)) return true;
+        LetGo<Char>(name);
+        if (!Sys::Taken()) return false;
+    }
+    return false;
+}
+
 // The policy, over system `Sys`, whose primitives say what they do in
 // door_posix.cpp and door_wide.cpp. Returns the outcome; the system's
 // error stays that of the call that failed.
@@ -151,8 +172,7 @@ PolicyOutcome WriteByPolicy(const typename Sys::Char* path, const PolicyRequest<
 
     Char temp[Sys::kNameSize];
     typename Sys::File file;
-    if (!Sys::CreateTemporary(names.target, 0, temp, file)) return PolicyOutcome::kFailed;
-    HoldForStop<Char>(temp);
+    if (!MakeBeside<Sys>(names.target, target, nullptr, temp, file)) return PolicyOutcome::kFailed;
     const bool written =
         Sys::Write(file, request.bytes, request.size) && Sys::TakeAttributes(file, temp, target) && Sys::Flush(file);
     if (!Sys::Close(file, written)) {
@@ -164,12 +184,12 @@ PolicyOutcome WriteByPolicy(const typename Sys::Char* path, const PolicyRequest<
     const bool backs_up = replaces && request.backup;
     Char aside[Sys::kNameSize];
     unsigned long number = 0;
-    if (backs_up && !Sys::KeepAside(names.target, target, temp, aside, names.backup, number)) {
+    if (backs_up && (!Sys::FirstNumber(names.target, names.backup, number) ||
+                     !MakeBeside<Sys>(names.target, target, names.backup, aside, file))) {
         Sys::Remove(temp);
         LetGo<Char>(temp);
         return PolicyOutcome::kBackupFailed;
     }
-    if (backs_up) HoldForStop<Char>(aside);
     if (!Sys::Replace(temp, names.target, target)) {
         if (backs_up) Sys::Remove(aside);
         Sys::Remove(temp);
@@ -181,8 +201,7 @@ PolicyOutcome WriteByPolicy(const typename Sys::Char* path, const PolicyRequest<
     LetGo<Char>(temp);
     PolicyOutcome outcome = PolicyOutcome::kWritten;
     if (backs_up) {
-        // Held no longer: the old contents are only there should the number
-        // fail, and a stop must not take them.
+        // From here a stop leaves it, for the next write to number.
         LetGo<Char>(aside);
         if (!Sys::Number(aside, names.target, names.backup, number)) {
             Sys::CopyName(aside, names.backup);
@@ -201,19 +220,14 @@ struct DryRun : Sys {
     using File = typename Sys::File;
     using Char = typename Sys::Char;
     static void ForEachLeftover(const Char*, void*, void (*)(void*, const Char*, unsigned long, bool)) {}
-    static bool CreateTemporary(const Char* target, int, Char* temp, File& file) {
-        return Sys::CouldCreate(target, temp, file);
-    }
+    static bool CreateTemporary(const Char* temp, File& file) { return Sys::CouldCreate(temp, file); }
     static bool Write(File, const void*, std::size_t) { return true; }
     static bool TakeAttributes(File, const Char*, const typename Sys::Target&) { return true; }
     static bool Flush(File) { return true; }
     static bool Close(File, bool written) { return written; }
     static void Remove(const Char*) {}
     static bool WriteInto(const Char*, const void*, std::size_t) { return true; }
-    static bool KeepAside(const Char* target, const typename Sys::Target& facts, const Char* temp, Char* aside,
-                          Char* backup, unsigned long& number) {
-        return Sys::CouldKeepAside(target, facts, temp, aside, backup, number);
-    }
+    static bool KeepAside(const Char*, const typename Sys::Target&, const Char*) { return true; }
     static bool Replace(const Char* temp, const Char* target, const typename Sys::Target& facts) {
         return Sys::CouldReplace(temp, target, facts);
     }
