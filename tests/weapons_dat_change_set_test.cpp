@@ -665,8 +665,8 @@ TEST(Json, ADocumentIsBoundedAsItIsRead) {
             EXPECT_TRUE(read.problems.empty()) << read.problems[0];
             continue;
         }
-        ASSERT_EQ(read.problems, std::vector<std::string>{"t.json: " + c.problem});
-        EXPECT_LT(read.problems[0].size(), 300u);
+        EXPECT_EQ(read.problems, std::vector<std::string>{"t.json: " + c.problem});
+        for (const std::string& problem : read.problems) EXPECT_LT(problem.size(), 300u);
     }
     // Within the caps a hostile list is read, each problem said.
     const CsvLoad empties = ReadAs(Reader::kChanges, "{\"changes\": [" + repeated("{}", 676) + "]}");
