@@ -575,9 +575,3 @@ bool WriteToFile(const std::string& path, std::string_view bytes, WriteDone& don
     note.clear();
     return Said(WriteByPolicy<PosixSystem>(path.c_str(), request, names), path, names, call, error);
 }
-
-bool LockForUpdate(const std::string&, std::vector<std::string>&, std::string&) { return true; }
-
-void ReleaseLocks() {}
-
-void CleanUpOnStop() {}

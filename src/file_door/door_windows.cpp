@@ -214,9 +214,3 @@ bool NameOneFile(const std::string& a, const std::string& b) {
 bool WriteToFile(const std::string& path, std::string_view bytes, WriteDone& done, std::string& error) {
     return OldWrite(path, bytes, error, done.note);
 }
-
-bool LockForUpdate(const std::string&, std::vector<std::string>&, std::string&) { return true; }
-
-void ReleaseLocks() {}
-
-void CleanUpOnStop() {}

@@ -1,8 +1,10 @@
 // The names a write makes beside its target, on both systems: its new
 // file's and a backup's before it is numbered, TARGET.PID.tmp, then
 // TARGET.PID-1.tmp and on while a name is taken (TARGET cut where the name
-// would be longer than the folder takes); and the old file's backups, TARGET.~1~, TARGET.~2~ and on, numbered
-// as GNU's numbered backups are, so the tools that know those know these.
+// would be longer than the folder takes); the old file's backups,
+// TARGET.~1~, TARGET.~2~ and on, numbered as GNU's numbered backups are, so
+// the tools that know those know these; and the lock of a run updating it,
+// TARGET.lock.
 #pragma once
 
 #include <cstddef>
@@ -50,6 +52,16 @@ struct Put {
     }
 };
 
+// Whether `c` continues a character begun before it: a UTF-8 trailing
+// byte, or the second half of a UTF-16 surrogate pair.
+template <typename Char>
+bool Continues(Char c) {
+    if constexpr (sizeof(Char) == 1)
+        return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+    else
+        return c >= 0xDC00 && c <= 0xDFFF;
+}
+
 }  // namespace door_names
 
 // Where the last part of `path` starts: after its last slash (or, on
@@ -78,13 +90,13 @@ inline std::size_t DigitsOf(unsigned long number) {
 
 // How many characters of a last part `base` of `length` a name keeps before
 // a suffix of `suffix` characters, so that the whole is at most `most_part`:
-// all of it where that fits, else as many as fit, never ending in the first
-// half of a UTF-16 pair.
+// all of it where that fits, else as many as fit, cut between two
+// characters (of UTF-8 or UTF-16).
 template <typename Char>
 std::size_t KeptOfPart(const Char* base, std::size_t length, std::size_t suffix, std::size_t most_part) {
     if (length + suffix <= most_part) return length;
     std::size_t kept = most_part > suffix ? most_part - suffix : 0;
-    if (sizeof(Char) == 2 && kept > 0 && (base[kept - 1] & 0xFC00) == 0xD800) --kept;
+    while (kept > 0 && door_names::Continues(base[kept])) --kept;
     return kept;
 }
 
@@ -127,8 +139,9 @@ unsigned long LeftoverPid(const Char* entry, const Char* base, std::size_t most_
     }
     if (c == end || c == entry || c[-1] != '.' || end - c > kBackupDigits + 1) return 0;
     const std::size_t kept = static_cast<std::size_t>(c - 1 - entry);
-    // The whole base, or a base cut because the name was full.
-    if (kept > base_length || (kept < base_length && entry_length + 1 < most_part)) return 0;
+    // The whole base, or a base cut because the name was full (up to three
+    // short of it, where a character would have been split).
+    if (kept > base_length || (kept < base_length && entry_length + 3 < most_part)) return 0;
     for (std::size_t i = 0; i < kept; ++i)
         if (entry[i] != base[i]) return 0;
     unsigned long pid = 0;
@@ -157,4 +170,31 @@ unsigned long BackupNumber(const Char* tail) {
         number = number * 10 + static_cast<unsigned long>(*c - '0');
     }
     return c[0] == '~' && c[1] == 0 ? number : 0;
+}
+
+// TARGET.lock into `name` of `size` characters; false when it doesn't fit.
+// Where the target's base name with ".lock" would pass `base_most`
+// characters (NAME_MAX), the base name is cut short, between two characters,
+// and never to the target's own name: targets alike in their first
+// characters then share one lock, and only wait for each other.
+template <typename Char>
+bool LockName(const Char* target, std::size_t base_most, Char* name, std::size_t size) {
+    static const char kLock[] = ".lock";
+    const std::size_t lock_length = sizeof kLock - 1;
+    const Char* base = LastPart(target);
+    std::size_t length = 0;
+    while (base[length]) ++length;
+    std::size_t keep = length;
+    if (length + lock_length > base_most) {
+        keep = base_most > lock_length ? base_most - lock_length : 0;
+        // "NAME.lock" of the longest length would be its own lock.
+        bool own = length == base_most;
+        for (std::size_t i = 0; own && i < lock_length; ++i) own = base[keep + i] == static_cast<Char>(kLock[i]);
+        if (own && keep > 0) --keep;
+        while (keep > 0 && door_names::Continues(base[keep])) --keep;
+    }
+    door_names::Put<Char> put{name, size};
+    for (const Char* c = target; c < base + keep; ++c)
+        if (!put.One(*c)) return false;
+    return put.Text(kLock);
 }

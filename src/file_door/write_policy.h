@@ -9,10 +9,10 @@
 //  2. refuse a link that leads nowhere or in a loop, a folder, a read-only
 //     file, and a file the caller says is not to be written (an input);
 //  3. a device or a pipe is written into, as a shell's redirection does;
-//  4. when asked to compare, a regular file that holds the bytes already is
-//     left alone: unchanged;
-//  5. files that stopped runs left beside the target are removed where
+//  4. files that stopped runs left beside the target are removed where
 //     their run is gone, and named;
+//  5. when asked to compare, a regular file that holds the bytes already is
+//     left alone: unchanged;
 //  6. a new file is created beside the target under a temporary name that
 //     fits wherever the target's name fits, exclusively and open to its
 //     owner alone;
@@ -102,10 +102,12 @@ PolicyOutcome WriteByPolicy(const typename Sys::Char* path, const PolicyRequest<
     if (target.kind == TargetKind::kOther)
         return Sys::WriteInto(names.target, request.bytes, request.size) ? PolicyOutcome::kWritten
                                                                          : PolicyOutcome::kFailed;
+    // Swept first: a run that finds its bytes there already still clears
+    // what a stopped one left.
+    Sys::Sweep(names.target, request.context, request.leftover);
     const bool replaces = target.kind == TargetKind::kRegular;
     if (replaces && request.compare && Sys::HoldsBytes(names.target, target, request.bytes, request.size))
         return PolicyOutcome::kUnchanged;
-    Sys::Sweep(names.target, request.context, request.leftover);
 
     Char temp[Sys::kNameSize];
     typename Sys::File file;
