@@ -29,6 +29,10 @@ constexpr std::size_t kLongestLiteral = 40;
 const std::string kTooManyDigits =
     "more digits than a number keeps: at most " + std::to_string(kExactDigits) + " significant digits";
 const std::string kTooManyDecimals = "more decimals than a number keeps: at most " + std::to_string(kExactPower);
+const std::string kTooManyHexDigits =
+    "more digits than a number keeps: at most " + std::to_string(kExactHexDigits) + " significant hex digits";
+const std::string kTooLong =
+    "more digits than a number keeps: at most " + std::to_string(kLongestLiteral) + " characters";
 
 const char kOperandExpected[] = "expected a number, a column or \"(\"";
 const char kUnclosed[] = "\"(\" without its \")\"";
@@ -524,19 +528,15 @@ private:
     bool Number(Operand& out) {
         const std::size_t at = pos_;
         const auto too_long = [&] { return pos_ - at >= kLongestLiteral; };
-        const std::string long_literal =
-            "more digits than a number keeps: at most " + std::to_string(kLongestLiteral) + " characters";
         double value = 0;
         if (Peek() == '0' && (Peek(1) == 'x' || Peek(1) == 'X')) {
             pos_ += 2;
             if (HexValue(Peek()) < 0) return Fail(pos_, "expected hex digits after 0x");
             std::size_t significant = 0;
             for (int digit; (digit = HexValue(Peek())) >= 0; ++pos_) {
-                if (too_long()) return Fail(at, long_literal);
+                if (too_long()) return Fail(at, kTooLong);
                 if (digit == 0 && significant == 0) continue;
-                if (++significant > kExactHexDigits)
-                    return Fail(at, "more digits than a number keeps: at most " + std::to_string(kExactHexDigits) +
-                                        " significant hex digits");
+                if (++significant > kExactHexDigits) return Fail(at, kTooManyHexDigits);
                 value = value * 16 + digit;
             }
         } else {
@@ -551,7 +551,7 @@ private:
                     continue;
                 }
                 if (!IsDigit(Peek())) break;
-                if (too_long()) return Fail(at, long_literal);
+                if (too_long()) return Fail(at, kTooLong);
                 if (point) --exponent;
                 if (digits.empty() && Peek() == '0') continue;
                 digits += Peek();
