@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <map>
 
 #include "file_open_save.h"
 #include "headless.h"
@@ -223,9 +222,7 @@ TEST_F(FileOpenSave, SaveThatFailsPartWayLeavesTheTargetAsItWas) {
         {"failed flush", [](const fs::path&) { headless::FailCall("FlushFileBuffers", 1); }, true},
         {"failed close", [](const fs::path&) { headless::FailCall("CloseHandle", 1); }, true},
         {"failed write of a new file", [](const fs::path&) { headless::FailCall("WriteFile", 1); }, false},
-        {"failed replace", [](const fs::path&) { headless::FailNextReplace(ERROR_ACCESS_DENIED); }, true},
-        {"replaced file can't be removed",
-         [](const fs::path&) { headless::FailNextReplace(ERROR_UNABLE_TO_REMOVE_REPLACED); }, true},
+        {"failed move", [](const fs::path&) { headless::FailNextMove(ERROR_ACCESS_DENIED); }, true},
         {"target held open by another program", [](const fs::path& t) { headless::HoldOpen(t.string()); }, true},
         {"failed move to a new name", [](const fs::path&) { headless::FailNextMove(ERROR_ACCESS_DENIED); }, false},
     };
@@ -275,17 +272,28 @@ TEST_F(FileOpenSave, SaveOverAReadOnlyFileOrIntoAClosedFolderFails) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 1);
 }
 
-// The new file takes the old one's place and its mode, and the folder
-// holds nothing else afterwards.
-TEST_F(FileOpenSave, SaveOverAnExistingFileReplacesItWholeKeepingItsMode) {
+// The new file takes the old one's place, its attributes and its creation
+// time, and the folder holds nothing else afterwards.
+TEST_F(FileOpenSave, SaveOverAnExistingFileReplacesItWholeKeepingItsAttributes) {
     Image old_bytes(4000, 0x55);
-    WriteBytes(dir / "Weapons.dat", old_bytes);
-    fs::permissions(dir / "Weapons.dat", fs::perms(0604));
+    const fs::path target = dir / "Weapons.dat";
+    WriteBytes(target, old_bytes);
+    const std::wstring wide = target.wstring();
+    ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_HIDDEN));
+    const FILETIME created = {0x0BADF00D, 0x01D20000};
+    HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_TRUE(SetFileTime(file, &created, nullptr, nullptr));
+    CloseHandle(file);
     FillTable(2);
     Image expected = EncodeTable();
-    ASSERT_EQ(Save(dir / "Weapons.dat"), kFileDone);
-    EXPECT_TRUE(SameImage(expected, ReadBytes(dir / "Weapons.dat")));
-    EXPECT_EQ(fs::status(dir / "Weapons.dat").permissions(), fs::perms(0604));
+    ASSERT_EQ(Save(target), kFileDone);
+    EXPECT_TRUE(SameImage(expected, ReadBytes(target)));
+    file = CreateFileW(wide.c_str(), 0, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    BY_HANDLE_FILE_INFORMATION info;
+    ASSERT_TRUE(GetFileInformationByHandle(file, &info));
+    CloseHandle(file);
+    EXPECT_EQ(info.dwFileAttributes, static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    EXPECT_EQ(info.ftCreationTime.dwLowDateTime, created.dwLowDateTime);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 1);
     EXPECT_TRUE(headless::Boxes().empty());
 }
@@ -294,7 +302,6 @@ TEST_F(FileOpenSave, SaveOverAnExistingFileReplacesItWholeKeepingItsMode) {
 // replaced, its new bytes written beside it; the link stays a link.
 TEST_F(FileOpenSave, SaveOverALinkReplacesTheFileItPointsTo) {
     WriteBytes(dir / "Weapons.dat", Image(4000, 0x55));
-    fs::permissions(dir / "Weapons.dat", fs::perms(0604));
     fs::create_directory(dir / "links");
     fs::create_symlink("../Weapons.dat", dir / "links" / "Weapons.dat");
     FillTable(2);
@@ -302,73 +309,9 @@ TEST_F(FileOpenSave, SaveOverALinkReplacesTheFileItPointsTo) {
     ASSERT_EQ(Save(dir / "links" / "Weapons.dat"), kFileDone);
     EXPECT_TRUE(fs::is_symlink(dir / "links" / "Weapons.dat"));
     EXPECT_TRUE(SameImage(expected, ReadBytes(dir / "Weapons.dat")));
-    EXPECT_EQ(fs::status(dir / "Weapons.dat").permissions(), fs::perms(0604));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 2);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "links"), {}), 1);
     EXPECT_TRUE(headless::Boxes().empty());
-}
-
-// A replace that fails once the target's name is free (1176: the target
-// deleted; 1177: moved aside) is followed by a move into place. Should that
-// fail too, the new file stays beside the target, named on the box's second
-// line in the ANSI code page's own characters ("?" for any other; all of
-// them where it is UTF-8), with no "\\?\" before it.
-TEST_F(FileOpenSave, SaveThatLosesTheTargetsNameMovesTheNewFileInOrKeepsAndNamesIt) {
-    const struct {
-        const char* name;
-        DWORD replace_error;
-        bool move_fails;
-        const char* folder;       // below the scratch folder, in UTF-8
-        const char* ansi_folder;  // as the box shows it
-        bool old_aside;           // the old file under "~RF" and its name
-        UINT code_page = 1252;
-    } cases[] = {
-        {"1176, moved into place", ERROR_UNABLE_TO_MOVE_REPLACEMENT, false, "a", "a", false},
-        {"1177, moved into place", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, false, "a", "a", true},
-        {"1176, the move fails", ERROR_UNABLE_TO_MOVE_REPLACEMENT, true, "a", "a", false},
-        {"1177, the move fails", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, true, "a", "a", true},
-        {"1176, the move fails, a name outside the code page", ERROR_UNABLE_TO_MOVE_REPLACEMENT, true,
-         "\xC5\x81ukasz \xC3\xA9", "?ukasz \xE9", false},
-        {"1176, the move fails, the code page UTF-8", ERROR_UNABLE_TO_MOVE_REPLACEMENT, true,
-         "\xC5\x81ukasz \xC3\xA9 \xE6\xAD\xA6", "\xC5\x81ukasz \xC3\xA9 \xE6\xAD\xA6", false, CP_UTF8},
-    };
-    const Image old_bytes(1400, 0x5A);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        headless::Reset();
-        window = CreateWindowExA(0, "edit", "owner", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-        const fs::path folder = dir / c.name;
-        fs::create_directories(folder / c.folder);
-        const fs::path target = folder / c.folder / "Weapons.dat";
-        WriteBytes(target, old_bytes);
-        FillTable(8);
-        const Image new_bytes = EncodeTable();
-        headless::FailNextReplace(c.replace_error);
-        headless::SetAnsiCodePage(c.code_page);
-        if (c.move_fails) headless::FailNextMove(ERROR_ACCESS_DENIED);
-
-        std::map<std::string, Image> expected;
-        if (c.old_aside) expected["~RFWeapons.dat"] = old_bytes;
-        if (!c.move_fails) {
-            EXPECT_EQ(Save(target), kFileDone);
-            EXPECT_TRUE(headless::Boxes().empty());
-            expected["Weapons.dat"] = new_bytes;
-        } else {
-            EXPECT_EQ(Save(target), kFileFailed);
-            std::string kept;
-            for (const fs::directory_entry& e : fs::directory_iterator(target.parent_path()))
-                if (e.path().filename().string().rfind("Weapons.dat.", 0) == 0) kept = e.path().filename().string();
-            ASSERT_FALSE(kept.empty()) << "the new file is gone";
-            expected[kept] = new_bytes;
-            ExpectOneError(("Save file failed.\nThe new contents are in " + fs::canonical(folder).string() + "/" +
-                            c.ansi_folder + "/" + kept)
-                               .c_str());
-        }
-        std::map<std::string, Image> found;
-        for (const fs::directory_entry& e : fs::directory_iterator(target.parent_path()))
-            found[e.path().filename().string()] = ReadBytes(e.path());
-        EXPECT_EQ(found, expected);
-    }
 }
 
 // A name outside the ANSI code page reaches the very file chosen, not the
@@ -416,14 +359,15 @@ TEST_F(FileOpenSave, SaveThroughALinkToANameLongerThanMaxPathReplacesThatFile) {
     EXPECT_EQ(files, 2u);
 }
 
-// The new file is on the disk before it takes the target's name.
+// The new file is on the disk and closed before it takes the target's name
+// in one move.
 TEST_F(FileOpenSave, SaveFlushesTheNewFileBeforeItReplacesTheTarget) {
     WriteBytes(dir / "Weapons.dat", Image(1330, 0x11));
     FillTable(5);
     ASSERT_EQ(Save(dir / "Weapons.dat"), kFileDone);
     const std::vector<std::string>& calls = headless::Calls();
     const auto flush = std::find(calls.begin(), calls.end(), "FlushFileBuffers");
-    const auto replace = std::find(calls.begin(), calls.end(), "ReplaceFileW");
+    const auto replace = std::find(calls.begin(), calls.end(), "MoveFileExW");
     ASSERT_NE(flush, calls.end());
     ASSERT_NE(replace, calls.end());
     EXPECT_LT(flush - calls.begin(), replace - calls.begin());

@@ -353,7 +353,8 @@ TEST_F(WeaponsDatRun, LoadAndDumpReplaceTheirTargetAndLeaveNoTemporaryFile) {
     EXPECT_EQ("", load.out + load.err);
     EXPECT_TRUE(SameImage(saved, ReadBytes(dir / "Weapons.dat")));
 
-    for (int run = 0; run < 2; ++run) {  // the second over the first's file
+    for (int run = 0; run < 2; ++run) {  // the second over an older file
+        if (run == 1) WriteText(dir / "out.csv", "an older dump\n");
         Result dump = Run("dump Weapons.dat -o out.csv");
         EXPECT_EQ(0, dump.status) << dump.err;
         EXPECT_EQ("", dump.out + dump.err);

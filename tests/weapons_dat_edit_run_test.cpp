@@ -468,7 +468,8 @@ TEST_F(WeaponsDatRun, ShowSelectsRowsAndColumns) {
 }
 
 // Three mods of the sample: A and B set row 3's damage to 1000 alike, B alone
-// row 5's ammo, A and C row 0's range to 1 and 2, C renames row 1.
+// row 5's ammo, A and C row 0's range to 1 and 2, C renames row 1. Where the
+// conflict stops the merge, its line says the report is written and OUT not.
 TEST_F(WeaponsDatRun, TheMergeReportSaysWhereEachValueCameFrom) {
     ASSERT_EQ(0, Run("edit Weapons.dat \"damage=1000\" --where \"row==3\" \"range=1\" -o a.dat").status);
     ASSERT_EQ(0, Run("edit Weapons.dat \"damage=1000\" --where \"row==3 or row==5\" -o b.dat").status);
@@ -493,7 +494,7 @@ TEST_F(WeaponsDatRun, TheMergeReportSaysWhereEachValueCameFrom) {
         bool written;
     } cases[] = {
         {"", 1, header + name + range("7593", "base") + damage + ammo,
-         conflict + "\nweapons-dat: 1 conflict, nothing written\n", false},
+         conflict + "\nweapons-dat: 1 conflict, out.dat not written; the report report.csv was\n", false},
         {" --prefer later", 0, header + name + range("2", "c mod.csv") + damage + ammo, conflict + "; took c mod.csv\n",
          true},
         {" --prefer earlier", 0, header + name + range("1", "a.dat") + damage + ammo, conflict + "; took a.dat\n",
@@ -510,9 +511,13 @@ TEST_F(WeaponsDatRun, TheMergeReportSaysWhereEachValueCameFrom) {
         EXPECT_EQ("", to_file.out);
         EXPECT_EQ(c.report, Text(dir / "report.csv"));
         EXPECT_EQ(c.written, fs::exists(dir / "out.dat"));
+        fs::remove(dir / "out.dat");
         const Result to_output = Run("merge Weapons.dat a.dat b.dat \"c mod.csv\" -o out.dat --report -" + c.args);
         EXPECT_EQ(c.status, to_output.status);
         EXPECT_EQ(c.report, to_output.out);
+        // The report on standard output is there to see; out.dat still isn't.
+        EXPECT_EQ(ReplacedAll(c.err, "; the report report.csv was", ""), to_output.err);
+        EXPECT_EQ(c.written, fs::exists(dir / "out.dat"));
     }
     // A merge without mods' changes reports its header alone.
     EXPECT_EQ(0, Run("merge Weapons.dat weapons.csv -o out.dat --report=report.csv").status);

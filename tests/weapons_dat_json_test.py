@@ -196,7 +196,10 @@ class Json(unittest.TestCase):
                 self.assertEqual(document["written"], written)
                 self.assertEqual(os.path.exists(path("out.dat")), written)
                 self.assertEqual(document["file"], args[1])
-                # One message a conflict, the same ones without --json.
+                # One message a conflict, the same ones without --json, onto
+                # no file again (one holding the result would be unchanged).
+                if os.path.exists(path("out.dat")):
+                    os.remove(path("out.dat"))
                 text = run(*args)
                 self.assertEqual(got[2], text[2])
                 messages = [line for line in got[2].splitlines() if line.startswith("row ")]

@@ -131,4 +131,29 @@ TEST_F(WeaponsDatPipes, WhatAPipeCantGive) {
     }
 }
 
+// A run that writes over its input holds it from before its first read:
+// a merge into Weapons.dat, stopped mid-read by a FIFO whose writer comes
+// late, keeps an edit of Weapons.dat waiting until it is done, so the edit
+// lands on the merge instead of being lost under it. A dry run takes no
+// lock and isn't held back. This waits for the door's lock (LockForUpdate).
+TEST_F(WeaponsDatPipes, ARunThatWritesItsInputHoldsItFromBeforeItReads) {
+    const Result result =
+        Run("mkfifo fifo || exit 99\n"
+            "wd merge Weapons.dat fifo -o Weapons.dat & merge=$!\n"
+            // Its lock, TARGET.lock, is made before it opens the FIFO.
+            "for i in $(seq 100); do [ -e Weapons.dat.lock ] && break; sleep 0.1; done\n"
+            "wd edit Weapons.dat 'ammo=7' --where 'row == 5' -o Weapons.dat --dry-run >dry.out 2>&1 || exit 11\n"
+            "kill -0 $merge || exit 12\n"
+            "wd edit Weapons.dat 'ammo=7' --where 'row == 5' -o Weapons.dat 2>edit.err & edit=$!\n"
+            "sleep 0.5\n"
+            "kill -0 $edit; waited=$?\n"
+            "timeout 30 sh -c 'cat edited.dat >fifo'\n"
+            "wait $merge || exit 13\n"
+            "wait $edit || exit 14\n"
+            "[ $waited = 0 ] || exit 15\n"
+            "wd diff edited.dat Weapons.dat");
+    EXPECT_EQ(1, result.status) << result.err;
+    EXPECT_EQ("row 5 \"Gun F35\": ammo 14609 -> 7\n", result.out);
+}
+
 }  // namespace

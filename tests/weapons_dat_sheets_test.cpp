@@ -278,6 +278,9 @@ TEST_F(WeaponsDatSheets, DumpInEachSeparatorAndForExcelLoadsBack) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options);
+        // Written anew: a file holding the same bytes would be left as it is, and said.
+        fs::remove(dir / "out file.csv");
+        fs::remove(dir / "back.dat");
         const Result dump = Run("dump Weapons.dat " + c.options + " -o 'out file.csv'");
         EXPECT_EQ(0, dump.status);
         EXPECT_EQ("", dump.err);

@@ -36,6 +36,14 @@ std::string Drain(int fd) {
     return got;
 }
 
+// The write end of a pipe whose reader has gone, as `| true` leaves it.
+int PipeWithoutReader() {
+    int ends[2];
+    if (pipe(ends) != 0) return -1;
+    close(ends[0]);
+    return ends[1];
+}
+
 bool IsCharDevice(const fs::path& path) {
     struct stat st;
     return lstat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
@@ -641,6 +649,113 @@ TEST_F(WeaponsDatTargets, AFindingThatCantBeWrittenExitsTwo) {
         close(full);
         EXPECT_EQ(2, result.status) << result.err;
         EXPECT_NE(std::string::npos, result.err.find("cannot write standard output")) << result.err;
+    }
+}
+
+// Files are written before standard output's document (--json, --report -),
+// and where standard output then fails, a line names each file the run wrote:
+// its reader gone (exit 141, as a shell shows SIGPIPE, which must not end the
+// run unsaid) or a full disk (2). A run that wrote no file is as quiet as
+// before.
+TEST_F(WeaponsDatTargets, FilesWrittenBeforeStandardOutputFailedAreSaid) {
+    MakeWriteFixture();
+    const bool full = MakeDevice(root / "full", 7);
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> written;  // mod.dat's table, or a report
+        std::string said;
+    } cases[] = {
+        {{"merge", "Weapons.dat", "mod.dat", "-o", "m.dat", "--json"}, {"m.dat"}, "m.dat was written"},
+        {{"apply", "Weapons.dat", "changes.csv", "-o", "a.dat", "--json"}, {"a.dat"}, "a.dat was written"},
+        {{"merge", "Weapons.dat", "mod.dat", "-o", "m.dat", "--report", "-"}, {"m.dat"}, "m.dat was written"},
+        {{"merge", "Weapons.dat", "mod.dat", "-o", "m.dat", "--report", "r.json", "--json"},
+         {"r.json", "m.dat"},
+         "the report r.json and m.dat were written"},
+        {{"dump", "Weapons.dat"}, {}, ""},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (const std::string& arg : c.args) line += arg + " ";
+        SCOPED_TRACE(line);
+        const std::string tail = c.said.empty() ? "" : "weapons-dat: " + c.said;
+        auto check_written = [&] {
+            for (const std::string& name : c.written) {
+                EXPECT_TRUE(fs::exists(dir / name)) << name;
+                if (name.find(".dat") != std::string::npos) EXPECT_EQ(Text(dir / "mod.dat"), Text(dir / name));
+                fs::remove(dir / name);
+            }
+        };
+        const int gone = PipeWithoutReader();
+        ASSERT_GE(gone, 0);
+        const Result closed = Run(c.args, gone);
+        close(gone);
+        EXPECT_EQ(141, closed.status) << closed.err;
+        EXPECT_EQ(tail.empty() ? "" : tail + "; standard output was not, its reader had gone\n", closed.err);
+        check_written();
+        if (!full) continue;
+        const int to_full = open((root / "full").c_str(), O_WRONLY);
+        ASSERT_GE(to_full, 0);
+        const Result filled = Run(c.args, to_full);
+        close(to_full);
+        EXPECT_EQ(2, filled.status);
+        EXPECT_EQ(
+            "weapons-dat: cannot write standard output: No space left on device\n" + tail + (tail.empty() ? "" : "\n"),
+            filled.err);
+        check_written();
+    }
+    if (!full) GTEST_SKIP() << "no device nodes can be made here, so no full disk";
+}
+
+// A write of the bytes its target holds leaves it alone, its inode and times
+// too, keeps no backup, and says "NAME unchanged"; a dry run says so too.
+// This waits for the door to report an unchanged target (WriteDone::unchanged).
+TEST_F(WeaponsDatTargets, AWriteOfTheBytesThereLeavesTheTargetAlone) {
+    MakeWriteFixture();
+    ASSERT_EQ(0, Run({"apply", "Weapons.dat", "changes.csv", "-o", "applied.dat"}).status);
+    // Inode and times: what a replace or a rewrite would change.
+    auto identity = [this](const std::string& name) {
+        struct stat st;
+        if (stat((dir / name).c_str(), &st) != 0) return std::string("missing");
+        return std::to_string(st.st_ino) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+               std::to_string(st.st_mtim.tv_nsec) + " " + std::to_string(st.st_ctim.tv_sec) + "." +
+               std::to_string(st.st_ctim.tv_nsec);
+    };
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> targets;
+        std::string err;  // of the second run
+    } cases[] = {
+        {{"edit", "Weapons.dat", "damage=damage", "-o", "Weapons.dat", "--backup"},
+         {"Weapons.dat"},
+         "weapons-dat: Weapons.dat unchanged\nweapons-dat: 26 weapons match, 0 fields change\n"},
+        // Applying twice changes nothing.
+        {{"apply", "applied.dat", "changes.csv", "-o", "applied.dat", "--backup"},
+         {"applied.dat"},
+         "weapons-dat: applied.dat unchanged\n"},
+        {{"merge", "Weapons.dat", "mod.dat", "-o", "m.dat", "--report", "r.csv", "--backup"},
+         {"r.csv", "m.dat"},
+         "weapons-dat: the report r.csv unchanged\nweapons-dat: m.dat unchanged\n"},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (const std::string& arg : c.args) line += arg + " ";
+        SCOPED_TRACE(line);
+        ASSERT_EQ(0, Run(c.args).status);
+        const auto files = Files();
+        std::vector<std::string> before;
+        for (const std::string& target : c.targets) before.push_back(identity(target));
+        const Result again = Run(c.args);
+        EXPECT_EQ(0, again.status);
+        EXPECT_EQ(c.err, again.err);
+        EXPECT_EQ(files, Files());
+        for (std::size_t i = 0; i < c.targets.size(); ++i) EXPECT_EQ(before[i], identity(c.targets[i])) << c.targets[i];
+        std::vector<std::string> dry_args = c.args;
+        dry_args.push_back("--dry-run");
+        const Result dry = Run(dry_args);
+        EXPECT_EQ(0, dry.status);
+        for (const std::string& said : Lines(c.err))
+            if (said.find(" unchanged") != std::string::npos)
+                EXPECT_NE(std::string::npos, dry.err.find(said)) << dry.err;
     }
 }
 

@@ -54,7 +54,12 @@ void KeepBackups(bool keep) { backups = keep; }
 
 bool KeepsBackups() { return backups; }
 
-std::string LeftoverLine(const std::string& name, bool removed) {
-    return removed ? "removed " + name + ", left by a run that was stopped"
-                   : "left " + name + ": the run that made it may still be going";
+std::string LeftoverLine(const std::string& name, LeftoverFate fate, const std::string& backup) {
+    switch (fate) {
+    case LeftoverFate::kRemoved: return "removed " + name + ", left by a run that was stopped";
+    case LeftoverFate::kNumbered:
+        return "kept " + name + " as " + backup + ": the backup of a write a run made before it was stopped";
+    case LeftoverFate::kLeft: break;
+    }
+    return "left " + name + ": the run that made it may still be going";
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "file_identity.h"
+#include "write_policy.h"
 
 // The file read as `path`.
 void RememberInput(const FileIdentity& identity, const std::string& path);
@@ -26,6 +27,6 @@ void ForgetInputs();
 // Whether KeepBackups turned backups on.
 bool KeepsBackups();
 
-// The line that names a file a stopped run left beside a target: `removed`,
-// or left because its run may still be going.
-std::string LeftoverLine(const std::string& name, bool removed);
+// The line that names a file a stopped run left beside a target and what
+// became of it (`backup` the number an old file took).
+std::string LeftoverLine(const std::string& name, LeftoverFate fate, const std::string& backup);

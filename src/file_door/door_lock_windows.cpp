@@ -137,7 +137,7 @@ bool LockForUpdate(const std::string& path, std::vector<std::string>& leftovers,
         // A link that leads nowhere: the write refuses it, beside the link.
         file.assign(wide.begin(), wide.end());
         file.resize(kLongPathSize, L'\0');
-    } else if (target.kind == DoorKind::kOther || target.kind == DoorKind::kFolder) {
+    } else if (target.kind == TargetKind::kOther || target.kind == TargetKind::kFolder) {
         // Written into, or refused: neither is replaced, so neither has a lock.
         return true;
     }

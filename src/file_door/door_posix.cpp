@@ -251,13 +251,15 @@ struct PosixSystem {
         return read && !more && now.size() == size && std::memcmp(now.data(), bytes, size) == 0;
     }
 
-    // Each TARGET.PID.tmp beside `name` whose run is gone, removed.
-    static void Sweep(const char* name, void* context, void (*leftover)(void*, const char*, bool)) {
-        const std::string folder = FolderOf(name);
+    // Each file beside `name` that a write to it makes, but this run's, to
+    // `each` with its run's process id and whether it is an old file kept
+    // aside; listed first, as `each` may remove or rename it.
+    static void ForEachLeftover(const char* name, void* context,
+                                void (*each)(void*, const char*, unsigned long, bool)) {
         const char* base = LastPart(name);
         const std::size_t most = MostPart(name);
         std::vector<std::string> found;
-        DIR* listing = opendir(folder.c_str());
+        DIR* listing = opendir(FolderOf(name).c_str());
         if (!listing) return;
         while (const dirent* entry = readdir(listing)) {
             const unsigned long pid = LeftoverPid(entry->d_name, base, most);
@@ -265,13 +267,36 @@ struct PosixSystem {
         }
         closedir(listing);
         for (const std::string& entry : found) {
-            const std::string path = std::string(name, static_cast<std::size_t>(base - name)) + entry;
-            const pid_t pid = static_cast<pid_t>(LeftoverPid(entry.c_str(), base, most));
-            const bool gone = kill(pid, 0) != 0 && errno == ESRCH;
-            const bool removed = gone && calls.unlink(path.c_str()) == 0;
-            if (leftover && (removed || !gone)) leftover(context, path.c_str(), removed);
+            bool aside = false;
+            const unsigned long pid = LeftoverPid(entry.c_str(), base, most, &aside);
+            each(context, (std::string(name, static_cast<std::size_t>(base - name)) + entry).c_str(), pid, aside);
         }
     }
+
+    static bool RunGone(unsigned long pid) { return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
+
+    // Whether `a` and `b` are one file, or a copy of it: the same size and
+    // modification time (a copy keeps its times, a replace makes a new file).
+    static bool SameFile(const char* a, const char* b) {
+        struct stat sa, sb;
+        if (stat(a, &sa) != 0 || stat(b, &sb) != 0) return false;
+        if (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino) return true;
+        return sa.st_size == sb.st_size && sa.st_mtim.tv_sec == sb.st_mtim.tv_sec &&
+               sa.st_mtim.tv_nsec == sb.st_mtim.tv_nsec;
+    }
+
+    // Whether `aside` is the highest backup of `target` already, under
+    // another name; `scratch` takes that backup's name.
+    static bool Numbered(const char* aside, const char* target, char* scratch) {
+        const unsigned long highest = ::HighestBackup(target);
+        struct stat sa, sb;
+        return highest > 0 && NumberedName(target, highest, scratch) && stat(aside, &sa) == 0 &&
+               stat(scratch, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    }
+
+    static unsigned long HighestBackup(const char* target, char*) { return ::HighestBackup(target); }
+
+    static bool RemoveName(const char* name) { return calls.unlink(name) == 0; }
 
     // A new file beside `target`, created only where nothing has its name,
     // so that a link planted there isn't written through; its owner's alone
@@ -320,11 +345,11 @@ struct PosixSystem {
     // copy of them, flushed; `backup` the number it is to take.
     static bool KeepAside(const char* target, const Target& facts, const char*, char* aside, char* backup,
                           unsigned long& number) {
-        number = HighestBackup(target) + 1;
+        number = ::HighestBackup(target) + 1;
         if (!NumberedName(target, number, backup)) return false;
         const std::size_t most = MostPart(target);
-        for (int tried = 1; tried < kTemporaryNames; ++tried) {
-            if (!TemporaryName(target, static_cast<unsigned long>(getpid()), tried, most, aside, kNameSize)) {
+        for (int tried = 0; tried < kTemporaryNames; ++tried) {
+            if (!TemporaryName(target, static_cast<unsigned long>(getpid()), tried, most, aside, kNameSize, true)) {
                 errno = ENAMETOOLONG;
                 return false;
             }
@@ -385,7 +410,7 @@ struct PosixSystem {
 
     static bool CouldKeepAside(const char* target, const Target&, const char*, char* aside, char* backup,
                                unsigned long& number) {
-        number = HighestBackup(target) + 1;
+        number = ::HighestBackup(target) + 1;
         aside[0] = 0;
         return NumberedName(target, number, backup);
     }
@@ -445,8 +470,8 @@ bool SparesThem(void* context, const char*) {
     return SparesInputs(call.path, call.refused);
 }
 
-void SayLeftover(void* context, const char* name, bool removed) {
-    static_cast<Call*>(context)->done.leftovers.push_back(LeftoverLine(name, removed));
+void SayLeftover(void* context, const char* name, LeftoverFate fate, const char* backup) {
+    static_cast<Call*>(context)->done.leftovers.push_back(LeftoverLine(name, fate, backup));
 }
 
 // The outcome of the policy in words: true for a write done (or not

@@ -1,9 +1,10 @@
-// The door's Windows half: UTF-8 names through the editor's wide calls.
+// The door's Windows half: UTF-8 names through the editor's wide calls and
+// its write policy, each outcome in the POSIX half's words.
 #include <windows.h>
 
 #include <cerrno>
 #include <cstring>
-#include <cwchar>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,84 +45,83 @@ std::string Reason(DWORD code) {
     return ErrorText(code);
 }
 
-// The door's buffers are as long as the longest name; a run has few.
-std::vector<wchar_t> NameBuffer() { return std::vector<wchar_t>(kLongPathSize, L'\0'); }
+// A name the door made, as the user reads it.
+std::string Shown(const wchar_t* name) {
+    std::wstring copy = name;
+    return Utf8Text(ShownPath(copy.data()));
+}
 
-// Why a write was refused or failed, in the POSIX half's words; `kept` the
-// name WriteWhole filled.
-std::string WriteFailure(DoorWrite outcome, wchar_t* kept) {
+// The folder `path` names a file in, as a name to open: "." for a bare
+// name, else without the separator that ends it, but for a root's (C:\ or
+// a lone \ before the name), which is part of its name.
+std::wstring FolderOf(const std::wstring& path) {
+    std::size_t length = static_cast<std::size_t>(LastPart(path.c_str()) - path.c_str());
+    if (length == 0) return L".";
+    if (length > 1 && path[length - 2] != L':' && path[length - 2] != L'\\' && path[length - 2] != L'/') --length;
+    return path.substr(0, length);
+}
+
+using Names = PolicyNames<wchar_t, kLongPathSize>;
+
+// What a write's callbacks need: the path as given and what they say.
+struct Call {
+    const std::string& path;
+    std::string refused;
+    WriteDone& done;
+};
+
+bool SparesThem(void* context, const wchar_t*) {
+    Call& call = *static_cast<Call*>(context);
+    return SparesInputs(call.path, call.refused);
+}
+
+void SayLeftover(void* context, const wchar_t* name, LeftoverFate fate, const wchar_t* backup) {
+    static_cast<Call*>(context)->done.leftovers.push_back(
+        LeftoverLine(Shown(name), fate, fate == LeftoverFate::kNumbered ? Shown(backup) : ""));
+}
+
+// The outcome of the policy in the POSIX half's words: true for a write
+// done (or not needed), else false with `error`.
+bool Said(PolicyOutcome outcome, const std::string& path, const Names& names, Call& call, std::string& error) {
+    const DWORD code = GetLastError();
+    const std::string cannot = "cannot write " + path + ": ";
     switch (outcome) {
-    case DoorWrite::kLinkInALoop: return "a symbolic link in a loop";
-    case DoorWrite::kLinkToNowhere: return "a symbolic link that leads nowhere";
-    case DoorWrite::kFolder: return "Is a directory";
-    case DoorWrite::kReadOnly: return "the file is read-only";
-    case DoorWrite::kFailed: return Reason(GetLastError());
-    case DoorWrite::kWrittenKept:
-        return Reason(GetLastError()) + "; the new contents are in " + Utf8Text(ShownPath(kept));
-    case DoorWrite::kDone: break;
+    case PolicyOutcome::kWritten: call.done.backup = names.backup[0] ? Shown(names.backup) : ""; return true;
+    case PolicyOutcome::kUnchanged: call.done.unchanged = true; return true;
+    case PolicyOutcome::kLinkInALoop: error = cannot + "a symbolic link in a loop"; break;
+    case PolicyOutcome::kLinkToNowhere: error = cannot + "a symbolic link that leads nowhere"; break;
+    case PolicyOutcome::kFolder: error = cannot + "Is a directory"; break;
+    case PolicyOutcome::kReadOnly: error = cannot + "the file is read-only"; break;
+    case PolicyOutcome::kInput: error = call.refused; break;
+    case PolicyOutcome::kFailed: error = cannot + Reason(code); break;
+    case PolicyOutcome::kBackupFailed:
+        error = cannot + "the backup " + Shown(names.backup) + " can't be made (" + Reason(code) + ")";
+        break;
+    case PolicyOutcome::kBackupUnnumbered:
+        error = path + " was written, but its backup couldn't be numbered (" + Reason(code) +
+                "): the old contents are in " + Shown(names.backup);
+        break;
+    case PolicyOutcome::kNotSynced:
+        error = path + " was written, but its folder couldn't be synced to the disk (" + Reason(code) +
+                "): a power cut may yet bring the old file back";
+        break;
     }
-    return "";
-}
-
-// Where the last part of `path` starts.
-const wchar_t* LastPart(const wchar_t* path) {
-    const wchar_t* part = path;
-    for (const wchar_t* c = path; *c; ++c)
-        if (*c == L'\\' || *c == L'/') part = c + 1;
-    return part;
-}
-
-// Whether the folder `path` is in is there to make a new file in.
-bool FolderTakesFiles(const wchar_t* path) {
-    const std::wstring folder(path, static_cast<std::size_t>(LastPart(path) - path));
-    const DWORD attributes = GetFileAttributesW(folder.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return true;
-    SetLastError(ERROR_PATH_NOT_FOUND);
     return false;
 }
 
-bool Taken(DWORD error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
-
-// The highest N of the NAME.~N~ beside `target`, or 0 when there are none
-// (or the folder can't be listed: the exclusive create still keeps every
-// earlier one). Names compare in any case, as the file system does.
-unsigned long HighestBackup(const wchar_t* target) {
-    const std::wstring pattern = std::wstring(target) + L".~*~";
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return 0;
-    const wchar_t* base = LastPart(target);
-    const int length = static_cast<int>(std::wcslen(base));
-    unsigned long highest = 0;
-    do {
-        if (static_cast<int>(std::wcslen(found.cFileName)) <= length ||
-            CompareStringOrdinal(found.cFileName, length, base, length, TRUE) != CSTR_EQUAL)
-            continue;
-        const unsigned long number = BackupNumber(found.cFileName + length);
-        if (number > highest) highest = number;
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-    return highest;
-}
-
-// The old file at `target` kept as the next NAME.~N~ in `backup`
-// (kLongPathSize characters), trying the number after while another
-// appears: a hard link, else (FAT has none) a copy, which keeps its
-// attributes and times. False with GetLastError() set.
-bool KeepOldFile(const wchar_t* target, wchar_t* backup) {
-    unsigned long number = HighestBackup(target);
-    for (int tried = 0; tried < kBackupNames; ++tried) {
-        if (!BackupName(target, ++number, backup, kLongPathSize)) {
-            SetLastError(ERROR_FILENAME_EXCED_RANGE);
-            return false;
-        }
-        if (CreateHardLinkW(backup, target, nullptr)) return true;
-        if (!Taken(GetLastError()) && CopyFileW(target, backup, TRUE)) return true;
-        if (!Taken(GetLastError())) return false;
-    }
-    SetLastError(ERROR_FILE_EXISTS);
-    return false;
+// The policy's write, or with `Sys` DryRun<WindowsSystem> its dry run, of
+// `bytes` to `path`; `kind` what was there.
+template <typename Sys>
+bool WriteAs(const std::string& path, std::string_view bytes, bool leftovers, WriteDone& done, TargetKind& kind,
+             std::string& error) {
+    Call call{path, "", done};
+    const PolicyRequest<wchar_t> request = {
+        bytes.data(), bytes.size(), true, KeepsBackups(), &call, SparesThem, leftovers ? SayLeftover : nullptr};
+    // Two names of the longest: off the stack.
+    std::unique_ptr<Names> names(new Names);
+    const PolicyOutcome outcome = WriteByPolicy<Sys>(WideText(path).c_str(), request, *names);
+    kind = outcome == PolicyOutcome::kWritten ? names->kind : TargetKind::kMissing;
+    return Said(outcome, path, *names, call, error);
 }
 
 }  // namespace
@@ -152,65 +152,28 @@ bool ReadFromFile(const std::string& path, std::size_t most, std::size_t stream_
     return false;
 }
 
-namespace {
-bool OldWrite(const std::string& path, std::string_view bytes, std::string& error, std::string&) {
-    const std::string cannot = "cannot write " + path + ": ";
-    const std::wstring wide = WideText(path);
-    std::vector<wchar_t> kept = NameBuffer(), backup = NameBuffer();
-    // Refused before anything is made; WriteWhole looks at the target again.
-    DoorTarget target;
-    const bool replaces =
-        TargetRefusal(wide.c_str(), kept.data(), target) == DoorWrite::kDone && target.kind == DoorKind::kRegular;
-    if (replaces && !SparesInputs(path, error)) return false;
-    const bool backs_up = replaces && KeepsBackups();
-    if (backs_up && !KeepOldFile(kept.data(), backup.data())) {
-        error = cannot + "the backup " + Utf8Text(ShownPath(backup.data())) + " can't be made (" +
-                Reason(GetLastError()) + ")";
-        return false;
-    }
-    const DoorWrite outcome = WriteWhole(wide.c_str(), bytes.data(), static_cast<DWORD>(bytes.size()), kept.data());
-    if (outcome == DoorWrite::kDone) return true;
-    error = cannot + WriteFailure(outcome, kept.data());
-    if (!backs_up) return false;
-    // Where the old file lost its name, the backup holds its bytes.
-    if (outcome == DoorWrite::kWrittenKept)
-        error += "; the old contents are in " + Utf8Text(ShownPath(backup.data()));
-    else
-        DeleteFileW(backup.data());
-    return false;
+bool WouldWrite(const std::string& path, std::string_view bytes, bool& replaces, WriteDone& done, std::string& error) {
+    TargetKind kind;
+    const bool would = WriteAs<DryRun<WindowsSystem>>(path, bytes, false, done, kind, error);
+    replaces = would && kind == TargetKind::kRegular;
+    return would;
 }
 
-}  // namespace
-
-bool WouldWrite(const std::string& path, std::string_view, bool& replaces, WriteDone&, std::string& error) {
-    std::vector<wchar_t> final = NameBuffer();
-    DoorTarget target;
-    DoorWrite outcome = TargetRefusal(WideText(path).c_str(), final.data(), target);
-    replaces = outcome == DoorWrite::kDone && target.kind == DoorKind::kRegular;
-    if (replaces && !SparesInputs(path, error)) {
-        replaces = false;
-        return false;
-    }
-    if (outcome == DoorWrite::kDone && target.kind != DoorKind::kOther && !FolderTakesFiles(final.data()))
-        outcome = DoorWrite::kFailed;
-    if (outcome == DoorWrite::kDone) return true;
-    error = "cannot write " + path + ": " + WriteFailure(outcome, final.data());
-    return false;
-}
-
-// Names of files yet to be made are compared whole, letter case aside, as
-// the file system does.
+// Names of files yet to be made are one where their folders are one file
+// and their last parts differ in letter case at most, as the file system
+// compares them.
 bool NameOneFile(const std::string& a, const std::string& b) {
     FileIdentity ia, ib;
     const bool a_there = IdentityOfPath(a, ia), b_there = IdentityOfPath(b, ib);
     if (a_there || b_there) return a_there && b_there && ia == ib;
-    std::vector<wchar_t> full_a = NameBuffer(), full_b = NameBuffer();
-    DoorTarget target;
-    ResolveTarget(WideText(a).c_str(), full_a.data(), target);
-    ResolveTarget(WideText(b).c_str(), full_b.data(), target);
-    return CompareStringOrdinal(full_a.data(), -1, full_b.data(), -1, TRUE) == CSTR_EQUAL;
+    const std::wstring wide_a = WideText(a), wide_b = WideText(b);
+    FileIdentity fa, fb;
+    if (!IdentityOf(FolderOf(wide_a).c_str(), fa) || !IdentityOf(FolderOf(wide_b).c_str(), fb)) return a == b;
+    return fa == fb &&
+           CompareStringOrdinal(LastPart(wide_a.c_str()), -1, LastPart(wide_b.c_str()), -1, TRUE) == CSTR_EQUAL;
 }
 
 bool WriteToFile(const std::string& path, std::string_view bytes, WriteDone& done, std::string& error) {
-    return OldWrite(path, bytes, error, done.note);
+    TargetKind kind;
+    return WriteAs<WindowsSystem>(path, bytes, true, done, kind, error);
 }

@@ -101,12 +101,13 @@ std::size_t KeptOfPart(const Char* base, std::size_t length, std::size_t suffix,
 }
 
 // The name of try `tried` (0 first) of a new file beside `target` into
-// `name` of `size` characters: its last part cut where needed so that it is
+// `name` of `size` characters, ending in .tmp, or for the old file kept
+// `aside` for a backup in .old: its last part cut where needed so that it is
 // at most `most_part` characters, as a target's name may be. False when it
 // doesn't fit `size`.
 template <typename Char>
 bool TemporaryName(const Char* target, unsigned long pid, int tried, std::size_t most_part, Char* name,
-                   std::size_t size) {
+                   std::size_t size, bool aside = false) {
     const Char* base = LastPart(target);
     const std::size_t length = LengthOf(base);
     std::size_t suffix = 1 + DigitsOf(pid) + 4;
@@ -117,19 +118,22 @@ bool TemporaryName(const Char* target, unsigned long pid, int tried, std::size_t
         if (!put.One(*c)) return false;
     if (!put.One('.') || !put.Number(pid)) return false;
     if (tried > 0 && (!put.One('-') || !put.Number(static_cast<unsigned long>(tried)))) return false;
-    return put.Text(".tmp");
+    return put.Text(aside ? ".old" : ".tmp");
 }
 
 // The process id in `entry`, a name in the target's folder, when it is one
 // TemporaryName makes for a target whose last part is `base` (at most
-// `most_part` characters in a name); 0 for any other name.
+// `most_part` characters in a name), and whether it is an old file kept
+// aside; 0 for any other name.
 template <typename Char>
-unsigned long LeftoverPid(const Char* entry, const Char* base, std::size_t most_part) {
+unsigned long LeftoverPid(const Char* entry, const Char* base, std::size_t most_part, bool* aside = nullptr) {
     const std::size_t entry_length = LengthOf(entry), base_length = LengthOf(base);
     // ".tmp" ends it; before that ".PID" or ".PID-TRY".
     if (entry_length < 7) return 0;
     const Char* end = entry + entry_length - 4;
-    if (end[0] != '.' || end[1] != 't' || end[2] != 'm' || end[3] != 'p') return 0;
+    const bool old = end[1] == 'o' && end[2] == 'l' && end[3] == 'd';
+    if (end[0] != '.' || !(old || (end[1] == 't' && end[2] == 'm' && end[3] == 'p'))) return 0;
+    if (aside) *aside = old;
     const Char* c = end;
     while (c > entry && c[-1] >= '0' && c[-1] <= '9') --c;
     if (c < end && c > entry && c[-1] == '-') {

@@ -10,7 +10,9 @@
 //     file, and a file the caller says is not to be written (an input);
 //  3. a device or a pipe is written into, as a shell's redirection does;
 //  4. files that stopped runs left beside the target are removed where
-//     their run is gone, and named;
+//     their run is gone, and named; an old file a run kept aside for a
+//     backup and was stopped before numbering, after its replace, takes the
+//     number it was to have;
 //  5. when asked to compare, a regular file that holds the bytes already is
 //     left alone: unchanged;
 //  6. a new file is created beside the target under a temporary name that
@@ -54,6 +56,13 @@ enum class PolicyOutcome {
     kNotSynced,
 };
 
+// What the sweep did with a file a stopped run left beside the target.
+enum class LeftoverFate {
+    kRemoved,   // its run is gone and its write never happened, or it was kept already
+    kLeft,      // its run may still be going
+    kNumbered,  // the old file of a write that happened, given its backup's number
+};
+
 enum class TargetKind {
     kMissing,
     kRegular,
@@ -71,9 +80,9 @@ struct PolicyRequest {
     void* context;
     // Whether the resolved target may be written; false refuses it (kInput).
     bool (*may_write)(void* context, const Char* target);
-    // A file a stopped run left: `removed`, or left where its run may still
-    // be going.
-    void (*leftover)(void* context, const Char* name, bool removed);
+    // A file a stopped run left and what became of it; `backup` the number
+    // it took, for kNumbered.
+    void (*leftover)(void* context, const Char* name, LeftoverFate fate, const Char* backup);
 };
 
 // What the write made, named for the caller's messages.
@@ -83,6 +92,36 @@ struct PolicyNames {
     Char target[kNameSize];  // the file replaced, links resolved
     Char backup[kNameSize];  // the backup kept, or empty
 };
+
+template <typename Sys>
+struct Sweeping {
+    const typename Sys::Char* target;
+    const PolicyRequest<typename Sys::Char>* request;
+};
+
+// What becomes of `name`, left by run `pid` beside the sweep's target: left
+// while its run may be going; an old file kept `aside` for a backup numbered
+// where the target is no longer that file (its write happened) and it has
+// no number yet; else removed.
+template <typename Sys>
+void JudgeLeftover(void* context, const typename Sys::Char* name, unsigned long pid, bool aside) {
+    using Char = typename Sys::Char;
+    const Sweeping<Sys>& sweeping = *static_cast<const Sweeping<Sys>*>(context);
+    const PolicyRequest<Char>& request = *sweeping.request;
+    Char backup[Sys::kNameSize];
+    backup[0] = 0;
+    LeftoverFate fate = LeftoverFate::kLeft;
+    if (!Sys::RunGone(pid)) {
+        fate = LeftoverFate::kLeft;
+    } else if (aside && !Sys::SameFile(name, sweeping.target) && !Sys::Numbered(name, sweeping.target, backup)) {
+        if (Sys::Number(name, sweeping.target, backup, Sys::HighestBackup(sweeping.target, backup) + 1))
+            fate = LeftoverFate::kNumbered;
+    } else if (Sys::RemoveName(name)) {
+        fate = LeftoverFate::kRemoved;
+    }
+    if (fate != LeftoverFate::kNumbered) backup[0] = 0;
+    if (request.leftover) request.leftover(request.context, name, fate, backup);
+}
 
 // The policy, over system `Sys`, whose primitives say what they do in
 // door_posix.cpp and door_wide.cpp. Returns the outcome; the system's
@@ -104,7 +143,8 @@ PolicyOutcome WriteByPolicy(const typename Sys::Char* path, const PolicyRequest<
                                                                          : PolicyOutcome::kFailed;
     // Swept first: a run that finds its bytes there already still clears
     // what a stopped one left.
-    Sys::Sweep(names.target, request.context, request.leftover);
+    Sweeping<Sys> sweeping = {names.target, &request};
+    Sys::ForEachLeftover(names.target, &sweeping, JudgeLeftover<Sys>);
     const bool replaces = target.kind == TargetKind::kRegular;
     if (replaces && request.compare && Sys::HoldsBytes(names.target, target, request.bytes, request.size))
         return PolicyOutcome::kUnchanged;
@@ -160,7 +200,7 @@ template <typename Sys>
 struct DryRun : Sys {
     using File = typename Sys::File;
     using Char = typename Sys::Char;
-    static void Sweep(const Char*, void*, void (*)(void*, const Char*, bool)) {}
+    static void ForEachLeftover(const Char*, void*, void (*)(void*, const Char*, unsigned long, bool)) {}
     static bool CreateTemporary(const Char* target, int, Char* temp, File& file) {
         return Sys::CouldCreate(target, temp, file);
     }

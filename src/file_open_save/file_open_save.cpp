@@ -1,9 +1,5 @@
 #include "file_open_save.h"
 
-#include <cstdlib>
-#include <cstring>
-#include <cwchar>
-
 #include "door_wide.h"
 #include "file_texts.h"
 #include "weapons_dat.h"
@@ -13,8 +9,6 @@ namespace {
 constexpr DWORD kFileBufferSize = 260;
 constexpr DWORD kOpenFlags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
 constexpr DWORD kSaveFlags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
-// The save's box before the kept file's name, its NUL counted.
-constexpr std::size_t kSaveBoxTextSize = sizeof TEXT_SAVE_FAILED "\n" TEXT_NEW_CONTENTS_IN;
 
 int Fail(HWND window, const char* text) {
     MessageBoxA(window, text, TEXT_ERROR_CAPTION, MB_ICONWARNING | MB_OK);
@@ -36,53 +30,18 @@ int OpenFile(HWND window, const wchar_t* path) {
     return kFileDone;
 }
 
-// The name in the ANSI code page, for a box: only the code page's own
-// characters, so that a name outside it reads as "?" rather than as another
-// file's; where the code page is UTF-8 (which refuses those flags), all of
-// them, as every name is then. Null when it can't be converted.
-char* AnsiName(const wchar_t* name) {
-    const int most = static_cast<int>(4 * std::wcslen(name) + 1);
-    char* bytes = static_cast<char*>(std::malloc(static_cast<std::size_t>(most)));
-    if (bytes && !WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name, -1, bytes, most, "?", nullptr) &&
-        !WideCharToMultiByte(CP_ACP, 0, name, -1, bytes, most, nullptr, nullptr)) {
-        std::free(bytes);
-        bytes = nullptr;
-    }
-    return bytes;
-}
-
-// The box of a save that left the new contents in the written file, its
-// name on a second line. Joined by hand: the C library's formatting would be
-// most of the exe.
-int FailKeepingWritten(HWND window, wchar_t* written) {
-    char* name = AnsiName(ShownPath(written));
-    char* text = name ? static_cast<char*>(std::malloc(kSaveBoxTextSize + std::strlen(name))) : nullptr;
-    if (!text) {
-        std::free(name);
-        return Fail(window, TEXT_SAVE_FAILED);
-    }
-    std::strcpy(text, TEXT_SAVE_FAILED "\n" TEXT_NEW_CONTENTS_IN);
-    std::strcat(text, name);
-    std::free(name);
-    Fail(window, text);
-    std::free(text);
-    return kFileFailed;
-}
-
-// The image goes through the door: to a new file beside the target (through
-// a link, the file it leads to), flushed to the disk, which takes the
-// target's place only once it is whole. Any failure before then leaves the
-// target as it was; should the target's place be lost, the new file is kept
-// and named.
+// The image goes through the door's one write policy: to a new file beside
+// the target (through a link, the file it leads to), flushed to the disk,
+// which takes the target's place in one move only once it is whole. Any
+// failure leaves the target as it was.
 int SaveFile(HWND window, const wchar_t* path) {
     unsigned char memblock[kImageSize];
     EncodeWeapons(the_table, memblock);
-    wchar_t kept[kLongPathSize];
-    switch (WriteWhole(path, memblock, kImageSize, kept)) {
-    case DoorWrite::kDone: return kFileDone;
-    case DoorWrite::kWrittenKept: return FailKeepingWritten(window, kept);
-    default: return Fail(window, TEXT_SAVE_FAILED);
-    }
+    PolicyNames<wchar_t, kLongPathSize> names;
+    const PolicyRequest<wchar_t> request = {memblock, kImageSize, false, false, nullptr, nullptr, nullptr};
+    if (WriteByPolicy<WindowsSystem>(path, request, names) != PolicyOutcome::kWritten)
+        return Fail(window, TEXT_SAVE_FAILED);
+    return kFileDone;
 }
 
 }  // namespace

@@ -12,6 +12,3 @@
 #define TEXT_LOAD_FAILED "Load of file failed."
 #define TEXT_INVALID_FILE "Invalid file!"
 #define TEXT_SAVE_FAILED "Save file failed."
-// Before the name of the file left holding a save's contents, on the line
-// after TEXT_SAVE_FAILED.
-#define TEXT_NEW_CONTENTS_IN "The new contents are in "

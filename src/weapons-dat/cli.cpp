@@ -9,6 +9,7 @@
 #include "csv_problems.h"
 #include "door.h"
 #include "files.h"
+#include "messages.h"
 #include "table_csv.h"
 #include "weapons_dat.h"
 
@@ -46,7 +47,10 @@ const char kFiles[] =
     "its {kept}. {written into} is written into, never replaced. Refused and left as they are: a folder, "
     "{read-only}, a {link} that leads nowhere or in a loop, and any file the command reads, by any name (dump "
     "X.dat -o X.dat), but the FILE that apply, merge and edit -o change in place. A Weapons.dat isn't written "
-    "to {terminal}.\n"
+    "to {terminal}. A FILE that holds the bytes already is left as it is, with no backup, and said: FILE "
+    "unchanged. Files are written before standard output, and a run that ends in a status other than 0 after "
+    "writing one names each file it wrote. A run that changes a file in place holds it from before its first "
+    "read, so that another waits for it.\n"
     "With --backup, on each command with -o, a file a write replaces is kept first beside it (through {a link}, "
     "beside the file it leads to) as FILE.~1~, or the number after the highest FILE.~N~ there, never over an "
     "earlier one: a hard link where the system makes one, else a copy, with the old {kept} and times. The "
@@ -283,6 +287,31 @@ std::string Expected(const Command& command) {
     return std::to_string(command.min_operands) + " to " + Plural(command.max_operands, "file name");
 }
 
+// The file a run writes over, or "": -o where it names the operand the
+// command updates, by any name, or that operand itself for a command
+// without -o. None for a dry run, which writes nothing.
+std::string UpdatedFile(const Command& command, const Args& args) {
+    if (command.updates == kNoOperand || HasOption(args, kDryRunOption.name)) return "";
+    const std::string& operand = args.operands[static_cast<std::size_t>(command.updates)];
+    if (command.output == OutputRule::kNone) return operand == "-" ? "" : operand;
+    const bool named = !args.output.empty() && args.output != "-" && operand != "-";
+    return named && NameOneFile(args.output, operand) ? args.output : "";
+}
+
+// Holds the file the run writes over from before it reads its inputs, so
+// that another run's update of it waits rather than being lost; false once
+// the reason is said.
+bool LockUpdatedFile(const Command& command, const Args& args) {
+    const std::string path = UpdatedFile(command, args);
+    if (path.empty()) return true;
+    std::vector<std::string> leftovers;
+    std::string error;
+    const bool locked = LockForUpdate(path, leftovers, error);
+    for (const std::string& leftover : leftovers) Say(leftover);
+    if (!locked) Say(error);
+    return locked;
+}
+
 int Run(const Command& command, const std::vector<std::string>& words) {
     Args args;
     bool has_output = false;
@@ -346,6 +375,7 @@ int Run(const Command& command, const std::vector<std::string>& words) {
     if (command.output == OutputRule::kRequired && !has_output) return Usage("-o FILE is required", &command);
     int status = kExitTrouble;
     if (command.output != OutputRule::kNone && !ChooseBackups(command, args, status)) return status;
+    if (!LockUpdatedFile(command, args)) return kExitTrouble;
     return command.run(args);
 }
 

@@ -64,6 +64,9 @@ constexpr char kBackupVariable[] = "WEAPONS_DAT_BACKUP";
 
 constexpr int kAnyNumber = -1;
 
+// A command's `updates`: it writes over no operand.
+constexpr int kNoOperand = -1;
+
 struct Command {
     const char* name;
     const char* usage;    // after "weapons-dat "
@@ -77,6 +80,11 @@ struct Command {
     OutputRule output;
     std::vector<Option> options;
     int (*run)(const Args&);
+    // The operand a run may write over, which is then held locked from
+    // before its reads until it ends: where -o names it (apply, merge and
+    // edit change their first file in place), or for a command without -o
+    // always (merge-driver writes OURS).
+    int updates = kNoOperand;
 };
 
 // A usage error of `command`: the problem, its usage and where more is said;

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <utility>
 
 #include "door.h"
@@ -33,12 +32,11 @@ bool ReadStandardInput(std::string& bytes, std::string& error) {
     return true;
 }
 
-// What a write to standard output that failed leads to: its reader gone,
-// the run ends there without a word, as SIGPIPE ends it on Linux; else
-// `error` says why.
-std::string StandardOutputFailed() {
-    if (file_system::ReaderGone()) std::exit(kReaderGoneStatus);
-    return "cannot write standard output: " + SystemReason();
+// Why a write to standard output failed, read before another call changes
+// the system's last error.
+void StandardOutputFailed(std::string& error, bool& gone) {
+    gone = file_system::ReaderGone();
+    error = "cannot write standard output: " + SystemReason();
 }
 
 }  // namespace
@@ -88,15 +86,17 @@ bool StandardOutputTakes(const Binary* binary, std::string& error) {
     return false;
 }
 
-bool WriteStandardOutput(std::string_view bytes, const Binary* binary, std::string& error) {
+bool WriteStandardOutput(std::string_view bytes, const Binary* binary, std::string& error, bool& gone) {
+    gone = false;
     if (!StandardOutputTakes(binary, error)) return false;
     if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && std::fflush(stdout) == 0) return true;
-    error = StandardOutputFailed();
+    StandardOutputFailed(error, gone);
     return false;
 }
 
-bool StandardOutputDone(std::string& error) {
+bool StandardOutputDone(std::string& error, bool& gone) {
+    gone = false;
     if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
-    error = StandardOutputFailed();
+    StandardOutputFailed(error, gone);
     return false;
 }

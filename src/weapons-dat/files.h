@@ -51,11 +51,11 @@ constexpr Binary kUtf16Csv = {"a UTF-16 CSV (--excel)", "FILE.csv"};
 bool StandardOutputTakes(const Binary* binary, std::string& error);
 
 // `bytes` on standard output, flushed. `binary` bytes, when given, are
-// refused when standard output is a terminal. On failure `error` says why;
-// when the reader of a pipe is gone, the run ends quietly with
-// kReaderGoneStatus.
-bool WriteStandardOutput(std::string_view bytes, const Binary* binary, std::string& error);
+// refused when standard output is a terminal. On failure `error` says why,
+// and `gone` is true when it is the reader of a pipe that is gone (| head),
+// for which a run ends with kReaderGoneStatus rather than a message.
+bool WriteStandardOutput(std::string_view bytes, const Binary* binary, std::string& error, bool& gone);
 
 // At the end of a run: whether everything written to standard output got
-// there; `error` says why not.
-bool StandardOutputDone(std::string& error);
+// there; `error` and `gone` say why not, as for WriteStandardOutput.
+bool StandardOutputDone(std::string& error, bool& gone);

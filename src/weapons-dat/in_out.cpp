@@ -1,6 +1,8 @@
 #include "in_out.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 #include "change_set_csv.h"
 #include "change_set_json.h"
@@ -110,6 +112,58 @@ std::string EncodedResult(const Table& table, const std::string& path, NameCodin
 
 bool DryRun(const Args& args) { return HasOption(args, kDryRunOption.name); }
 
+// The files this run wrote, as its lines name them, and how many of them a
+// line has named; whether standard output got anything.
+std::vector<std::string> written;
+std::size_t written_said = 0;
+bool standard_output_written = false;
+
+// The files written from the `from`th on: "a", "a and b", "a, b and c".
+std::string Listed(std::size_t from) {
+    std::string list;
+    for (std::size_t i = from; i < written.size(); ++i)
+        list += (i == from ? "" : i + 1 == written.size() ? " and " : ", ") + written[i];
+    return list;
+}
+
+// One line naming the files written that no line has named, then `after`.
+void SayWritten(const std::string& after = "") {
+    if (written_said == written.size()) return;
+    const bool one = written.size() - written_said == 1;
+    Say(Listed(written_said) + (one ? " was written" : " were written") + after);
+    written_said = written.size();
+}
+
+// A reader gone ends the run as a shell reports a writer SIGPIPE ended,
+// but not before the files it wrote are named.
+[[noreturn]] void EndForReaderGone() {
+    SayWritten("; standard output was not, its reader had gone");
+    ReleaseLocks();
+    std::exit(kReaderGoneStatus);
+}
+
+// A write to standard output that failed: said unless the run has failed
+// already, with the files written before it; the exit status.
+int StandardOutputFailed(const std::string& error, bool gone, bool say) {
+    if (gone) EndForReaderGone();
+    if (say) Say(error);
+    SayWritten();
+    return kExitTrouble;
+}
+
+// What the door says of a write to `path`, made or only checked, named as
+// `shown` where it held the bytes already.
+void SayDone(const WriteDone& done, const std::string& path, const std::string& shown) {
+    for (const std::string& leftover : done.leftovers) Say(leftover);
+    if (!done.note.empty()) Say(path + ": " + done.note);
+    if (done.unchanged) Say(shown + " unchanged");
+}
+
+// A file as lines name it: "the report r.csv", or its name alone.
+std::string Shown(const std::string& path, const std::string& label) {
+    return label.empty() ? path : label + " " + path;
+}
+
 }  // namespace
 
 bool IsCsvName(const std::string& path) { return EndsIn(path, ".csv"); }
@@ -144,16 +198,42 @@ int WriteTable(const Table& table, const std::string& path, NameCoding coding, T
     return WriteText(EncodedResult(table, path, coding, form), path, TableBinary(path, form));
 }
 
-int WriteText(const std::string& text, const std::string& path, const Binary* binary) {
+int WriteText(const std::string& text, const std::string& path, const Binary* binary, const std::string& label) {
     std::string error;
+    if (path.empty() || path == "-") {
+        bool gone = false;
+        if (!WriteStandardOutput(text, binary, error, gone)) return StandardOutputFailed(error, gone, true);
+        standard_output_written = standard_output_written || !text.empty();
+        return kExitOk;
+    }
     WriteDone done;
-    const bool written =
-        !path.empty() && path != "-" ? WriteToFile(path, text, done, error) : WriteStandardOutput(text, binary, error);
-    for (const std::string& leftover : done.leftovers) Say(leftover);
-    if (!done.note.empty()) Say(path + ": " + done.note);
-    if (written) return kExitOk;
-    Say(error);
-    return kExitTrouble;
+    const bool made = WriteToFile(path, text, done, error);
+    SayDone(done, path, Shown(path, label));
+    if (!made) {
+        Say(error);
+        return kExitTrouble;
+    }
+    if (!done.unchanged) written.push_back(Shown(path, label));
+    return kExitOk;
+}
+
+std::string NotWritten(const std::string& output) {
+    const std::string result = output == "-" ? "the result" : output;
+    if (written.empty()) return standard_output_written ? result + " not written" : "nothing written";
+    const std::string line = result + " not written; " + Listed(0) + (written.size() == 1 ? " was" : " were");
+    written_said = written.size();
+    return line;
+}
+
+void WrittenSaid() { written_said = written.size(); }
+
+int RunEnded(int status) {
+    std::string error;
+    bool gone = false;
+    if (!StandardOutputDone(error, gone)) status = StandardOutputFailed(error, gone, status != kExitTrouble);
+    if (status != kExitOk) SayWritten();
+    ReleaseLocks();
+    return status;
 }
 
 int WriteFinding(const std::string& text, bool found) {
@@ -169,8 +249,11 @@ int WriteResult(const Args& args, const Table& before, const Table& result, Tabl
     std::string error;
     bool replaces = false;
     WriteDone done;
-    if (!(standard_output ? StandardOutputTakes(TableBinary(path, form), error)
-                          : WouldWrite(path, EncodedResult(result, path, coding, form), replaces, done, error))) {
+    const bool would = standard_output
+                           ? StandardOutputTakes(TableBinary(path, form), error)
+                           : WouldWrite(path, EncodedResult(result, path, coding, form), replaces, done, error);
+    SayDone(done, path, path);
+    if (!would) {
         Say(error);
         return kExitTrouble;
     }
@@ -187,12 +270,14 @@ int WriteResult(const Args& args, const Table& before, const Table& result, Tabl
     return kExitOk;
 }
 
-int WriteOutput(const Args& args, const std::string& text, const std::string& path) {
-    if (!DryRun(args) || path.empty() || path == "-") return WriteText(text, path);
+int WriteOutput(const Args& args, const std::string& text, const std::string& path, const std::string& label) {
+    if (!DryRun(args) || path.empty() || path == "-") return WriteText(text, path, nullptr, label);
     std::string error;
     bool replaces = false;
     WriteDone done;
-    if (WouldWrite(path, text, replaces, done, error)) return kExitOk;
+    const bool would = WouldWrite(path, text, replaces, done, error);
+    SayDone(done, path, Shown(path, label));
+    if (would) return kExitOk;
     Say(error);
     return kExitTrouble;
 }

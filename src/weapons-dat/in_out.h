@@ -43,8 +43,15 @@ bool ReadWeaponsHead(const std::string& path, std::string& head);
 int WriteTable(const Table& table, const std::string& path, NameCoding coding, TableForm form = TableForm::kByName);
 
 // `text` to `path`, or to standard output when it is empty or "-" (not a
-// terminal when it is `binary`); the exit status.
-int WriteText(const std::string& text, const std::string& path, const Binary* binary = nullptr);
+// terminal when it is `binary`); the exit status. Its lines name the file
+// by `label` and its name ("the report r.csv"), or by its name: "NAME
+// unchanged" where it held `text` already (nothing made, no backup), and
+// the door's notes. Files written are remembered for the lines that end
+// the run. A failed write to standard output is said, and so are the files
+// written before it; where its reader is gone the run ends there, as
+// RunEnded ends it, with kReaderGoneStatus.
+int WriteText(const std::string& text, const std::string& path, const Binary* binary = nullptr,
+              const std::string& label = "");
 
 struct Args;
 
@@ -53,15 +60,34 @@ struct Args;
 // nothing is written: -o is checked as the write checks it, and what would
 // change is printed as diff prints it, from the table -o holds now, or from
 // `before` where -o holds none (it doesn't exist yet, it is standard output,
-// a FIFO or a device, or no table in `form`). The changes go to standard
+// a FIFO or a device, or no table in `form`), and an -o that would be left
+// unchanged is said as the write says it. The changes go to standard
 // output, or to standard error where --json or --report - has it.
 int WriteResult(const Args& args, const Table& before, const Table& result, TableForm form = TableForm::kByName);
 
-// `text` to `path` as WriteText writes it; with --dry-run a file is
-// checked as its write would check it, not written, and standard output
-// still gets it.
-int WriteOutput(const Args& args, const std::string& text, const std::string& path);
+// `text` to `path` as WriteText writes it, named by `label`; with
+// --dry-run a file is checked as its write would check it, not written
+// (but said to be unchanged where it would be), and standard output still
+// gets it.
+int WriteOutput(const Args& args, const std::string& text, const std::string& path, const std::string& label = "");
 
 // A finding on standard output: kExitNegative when `found` (a difference, a
 // problem) once it is written, as diff and check exit.
 int WriteFinding(const std::string& text, bool found);
+
+// The end of the line of a run that stops short of writing `output`, its
+// -o (a conflict): "nothing written", or "m.dat not written" where standard
+// output got something, and the files it wrote: "m.dat not written; the
+// report r.csv was". Those files are then said.
+std::string NotWritten(const std::string& output);
+
+// For a run whose own lines say what it wrote (merge-driver's conflicts,
+// left in OURS): the files written so far are not named again.
+void WrittenSaid();
+
+// The exit status of a run that returned `status`, once it is settled:
+// standard output flushed (a failure there said, unless the run failed
+// already; its reader gone, kReaderGoneStatus), then for any status but 0
+// one line naming each file it wrote that no line has named, and its
+// locks released. Every run ends here.
+int RunEnded(int status);

@@ -318,6 +318,16 @@ same report-over-mod merge own.dat mod.dat -o merged.dat --report mod.dat
 windows merge own.dat mod.dat -o merged.dat --report MOD.DAT 2>report-case.err; status=$?
 [ $status = 2 ] && cmp -s ../saved.dat mod.dat && [ ! -e merged.dat ] && grep -q 'it is the input' report-case.err ||
   fail "merge --report onto a mod in another case: exit $status, $(cat report-case.err)"
+# Names of files yet to be made: through a folder link one file for both
+# builds; in another letter case one file on Windows alone, which compares
+# names so.
+mkdir made && ln -s made made-link
+same report-through-link merge own.dat mod.dat -o made/merged.dat --report made-link/merged.dat
+grep -q 'name one file' report-through-link.windows.err ||
+  fail "-o and --report through a folder link: $(cat report-through-link.windows.err)"
+windows merge own.dat mod.dat -o made/merged.dat --report made/MERGED.DAT 2>report-new-case.err; status=$?
+[ $status = 2 ] && grep -q 'name one file' report-new-case.err && [ -z "$(ls made)" ] ||
+  fail "-o and --report of a new file in another case: exit $status, $(cat report-new-case.err)"
 same merge-bare merge
 same apply-bare apply own.dat
 # The long form of a name ending in a dot names that file, not its undotted
@@ -348,6 +358,12 @@ same dry-missing-folder load ../edited.csv -o 'Нет/Оружие.dat' --dry-ru
 [ "$(wc -l <dry-cyrillic.windows.out)" = 2 ] || fail "edit --dry-run in Мод тест: $(cat dry-cyrillic.windows.out)"
 grep -q 'No such file' dry-missing-folder.windows.err ||
   fail "a dry run into a missing folder: $(cat dry-missing-folder.windows.err)"
+# A name Windows refuses: the dry run asks the system, and so refuses it as
+# the write does, in its words.
+windows load ../edited.csv -o 'Мод тест/a<b.dat' --dry-run 2>dry-no-name.err; dry_status=$?
+windows load ../edited.csv -o 'Мод тест/a<b.dat' 2>no-name.err; status=$?
+[ "$dry_status.$status" = 2.2 ] && [ -s no-name.err ] && cmp -s dry-no-name.err no-name.err ||
+  fail "a name Windows refuses: exit $dry_status dry, $status not, $(cat dry-no-name.err no-name.err)"
 grep -q 'it is the input' dry-cyrillic-input.windows.err ||
   fail "a dry run onto an input: $(cat dry-cyrillic-input.windows.err)"
 for build in native windows; do

@@ -131,21 +131,8 @@ void SetIdleHandler(std::function<void()> handler);
 // it and then fails so.
 void FailCall(const std::string& call, int nth);
 
-// The next ReplaceFileW fails with `error`, leaving the files as that
-// error's documentation says: ERROR_UNABLE_TO_MOVE_REPLACEMENT (1176)
-// deletes the replaced file; ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 (1177) moves
-// it aside to "~RF" and its name in its folder; any other
-// (ERROR_UNABLE_TO_REMOVE_REPLACED, ERROR_ACCESS_DENIED, ...) touches nothing.
-// The replacement keeps its name in every case. Taken only by a call whose
-// arguments would otherwise do.
-void FailNextReplace(DWORD error);
-
 // The next MoveFileExW fails with `error` and moves nothing.
 void FailNextMove(DWORD error);
-
-// The code page CP_ACP stands for: 1252 (the default) or 65001, UTF-8, as
-// Windows 10 and later may set it for the whole system.
-void SetAnsiCodePage(UINT code_page);
 
 // The file read next ends after `bytes` bytes, whatever its length said, as
 // when it shrinks while it is read; its close disarms this.

@@ -22,6 +22,11 @@ struct HFONT__ : headless::Font {};
 
 namespace headless::internal {
 
+struct FileExtras {
+    DWORD attributes = 0;
+    std::optional<FILETIME> created;
+};
+
 struct State {
     // Windows.
     std::vector<std::unique_ptr<HWND__>> windows;
@@ -38,13 +43,16 @@ struct State {
     std::map<std::string, int> failing_calls;  // each call's countdown to its failure
     // Files: the faults armed for the next call, and the files another
     // program holds open, by device and inode.
-    std::optional<DWORD> replace_fault;
     std::optional<DWORD> move_fault;
     std::optional<DWORD> read_left;  // what the file being read still holds
-    UINT ansi_code_page = 1252;
-    std::vector<int> writing;  // the descriptors of handles opened for writing
+    std::vector<int> writing;        // the descriptors of handles opened for writing
     std::vector<std::pair<std::uint64_t, std::uint64_t>> held_open;
-    HWND active = nullptr;  // null while another program's window is
+    // What the host keeps no room for, by device and inode: the attributes
+    // but READONLY (the owner's write bit) and the creation time.
+    std::map<std::pair<std::uint64_t, std::uint64_t>, FileExtras> extras;
+    std::map<int, std::string> delete_on_close;            // by descriptor, the name its close removes
+    std::map<int, std::deque<WIN32_FIND_DATAW>> searches;  // by the search's descriptor, what is yet to come
+    HWND active = nullptr;                                 // null while another program's window is
     HWND focus = nullptr;
     // Both halves.
     std::vector<std::string> calls;

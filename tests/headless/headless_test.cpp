@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -273,7 +277,6 @@ TEST_F(Headless, ResetForgetsAllState) {
     MessageBoxA(window, "t", "c", MB_OK);
     SetLastError(ERROR_ACCESS_DENIED);
     headless::FailCall("CreateMenu", 1);
-    headless::FailNextReplace(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
     headless::FailNextMove(ERROR_ACCESS_DENIED);
     headless::Reset();
     EXPECT_EQ(GetLastError(), 0u);
@@ -319,7 +322,10 @@ TEST_F(HeadlessFiles, CreateFileOpensOnlyExistingFilesAndSaysWhyNot) {
         {At("f"), OPEN_EXISTING, 0},
         {At("missing"), OPEN_EXISTING, ERROR_FILE_NOT_FOUND},
         {At("f") + L"/below", OPEN_EXISTING, ERROR_PATH_NOT_FOUND},
+        {At("missing") + L"/below", OPEN_EXISTING, ERROR_PATH_NOT_FOUND},
         {At("folder"), OPEN_EXISTING, ERROR_ACCESS_DENIED},
+        {At("a<b"), CREATE_NEW, ERROR_INVALID_NAME},
+        {At("f"), CREATE_NEW, ERROR_FILE_EXISTS},
         {At("f"), 2 /* CREATE_ALWAYS */, ERROR_INVALID_PARAMETER},
     };
     for (const auto& c : cases) {
@@ -385,18 +391,163 @@ TEST_F(HeadlessFiles, WideNamesAreTheHostsNamesInUtf8) {
     EXPECT_EQ(headless::DialogRequests().at(0).file, "Weapons.dat");
 }
 
-// Only the characters the ANSI code page shares with Latin-1 come through;
-// each other is the default character.
-TEST_F(HeadlessFiles, WideCharToMultiByteKeepsLatin1AndMarksTheRest) {
+// UTF-8 alone, as the door converts; too small a buffer is refused.
+TEST_F(HeadlessFiles, WideCharToMultiByteGivesUtf8) {
     char bytes[16];
-    BOOL used = 2;
-    EXPECT_EQ(
-        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, L"\u0141a\u00E9\u20AC", -1, bytes, sizeof bytes, "?", &used),
-        5);
-    EXPECT_EQ(std::string(bytes), "?a\xE9?");
-    EXPECT_TRUE(used);
-    EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, L"abc", -1, bytes, 3, nullptr, nullptr), 0);
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, L"\u0141a", -1, bytes, sizeof bytes, nullptr, nullptr), 4);
+    EXPECT_EQ(std::string(bytes),
+              "\xC5\x81"
+              "a");
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, L"abc", -1, bytes, 3, nullptr, nullptr), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(WideCharToMultiByte(1252, 0, L"abc", -1, bytes, sizeof bytes, nullptr, nullptr), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+// A folder without its owner's write bit takes no new name and loses none;
+// a file made to go at its close goes.
+TEST_F(HeadlessFiles, AClosedFolderTakesNoNameAndAFileMadeToGoGoesAtItsClose) {
+    HANDLE file = CreateFileW(At("doomed").c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                              FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(fs::exists(dir / "doomed"));
+    EXPECT_TRUE(CloseHandle(file));
+    EXPECT_FALSE(fs::exists(dir / "doomed"));
+
+    WriteBytes(dir / "f", Image{1});
+    fs::permissions(dir, fs::perms(0555));
+    SetLastError(0);
+    EXPECT_EQ(CreateFileW(At("new").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_FALSE(DeleteFileW(At("f").c_str()));
+    EXPECT_FALSE(MoveFileExW(At("f").c_str(), At("g").c_str(), 0));
+    EXPECT_FALSE(CreateHardLinkW(At("g").c_str(), At("f").c_str(), nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    fs::permissions(dir, fs::perms::owner_all);
+    EXPECT_EQ(ReadBytes(dir / "f"), Image{1});
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 1);
+}
+
+// A second name, by a link or a copy, only where nothing has it (a copy
+// over a file that isn't read-only when asked); a copy keeps the bytes,
+// attributes and last write time.
+TEST_F(HeadlessFiles, ALinkOrACopyTakesOnlyANameThatIsFree) {
+    WriteBytes(dir / "f", Image{1, 2});
+    ASSERT_TRUE(SetFileAttributesW(At("f").c_str(), FILE_ATTRIBUTE_HIDDEN));
+    const auto written_at = fs::file_time_type::clock::now() - std::chrono::hours(30);
+    fs::last_write_time(dir / "f", written_at);
+    WriteBytes(dir / "taken", Image{9});
+    WriteBytes(dir / "read-only", Image{9});
+    fs::permissions(dir / "read-only", fs::perms(0444));
+    const struct {
+        const char* name;
+        bool link;
+        const char* to;
+        BOOL fail_if_exists;
+        DWORD error;  // 0: made
+    } cases[] = {
+        {"a link", true, "link", FALSE, 0},
+        {"a link over a file", true, "taken", FALSE, ERROR_ALREADY_EXISTS},
+        {"a link to a name Windows refuses", true, "a|b", FALSE, ERROR_INVALID_NAME},
+        {"a copy", false, "copy", TRUE, 0},
+        {"a copy over a file, refused", false, "taken", TRUE, ERROR_FILE_EXISTS},
+        {"a copy over a file", false, "taken", FALSE, 0},
+        {"a copy over a read-only file", false, "read-only", FALSE, ERROR_ACCESS_DENIED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetLastError(0);
+        const BOOL made = c.link ? CreateHardLinkW(At(c.to).c_str(), At("f").c_str(), nullptr)
+                                 : CopyFileW(At("f").c_str(), At(c.to).c_str(), c.fail_if_exists);
+        EXPECT_EQ(made != 0, c.error == 0);
+        if (c.error) {
+            EXPECT_EQ(GetLastError(), c.error);
+            continue;
+        }
+        EXPECT_EQ(ReadBytes(dir / c.to), (Image{1, 2}));
+        EXPECT_EQ(fs::last_write_time(dir / c.to), written_at);
+        EXPECT_EQ(fs::equivalent(dir / c.to, dir / "f"), c.link);
+        WIN32_FIND_DATAW found;
+        HANDLE search = FindFirstFileW(At(c.to).c_str(), &found);
+        ASSERT_NE(search, INVALID_HANDLE_VALUE);
+        FindClose(search);
+        EXPECT_EQ(found.dwFileAttributes, static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+    }
+    EXPECT_EQ(ReadBytes(dir / "read-only"), Image{9});
+}
+
+// A pattern lists each entry its last part matches, one a call, then says
+// there are no more; one that matches nothing finds no file.
+TEST_F(HeadlessFiles, ASearchListsWhatItsPatternMatches) {
+    for (const char* name : {"W.dat.1.tmp", "W.dat.22.tmp", "W.dat", "X.tmpx"}) WriteBytes(dir / name, Image{1});
+    std::vector<std::string> listed;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(At("W.dat.*.tmp").c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    do listed.push_back(std::string(found.cFileName, found.cFileName + std::wcslen(found.cFileName)));
+    while (FindNextFileW(search, &found));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+    EXPECT_TRUE(FindClose(search));
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"W.dat.1.tmp", "W.dat.22.tmp"}));
+    EXPECT_EQ(FindFirstFileW(At("*.csv").c_str(), &found), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(FindFirstFileW(At("missing/*").c_str(), &found), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
+// Attributes and the creation time are the file's, wherever its name goes;
+// READONLY is its owner's write bit. Times are set only through a handle
+// that may write them.
+TEST_F(HeadlessFiles, AttributesAndTimesStayWithTheFile) {
+    WriteBytes(dir / "f", Image{1});
+    const auto info = [this](const char* name) {
+        HANDLE file = CreateFileW(At(name).c_str(), 0, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        BY_HANDLE_FILE_INFORMATION got = {};
+        EXPECT_TRUE(GetFileInformationByHandle(file, &got));
+        CloseHandle(file);
+        return got;
+    };
+    EXPECT_EQ(info("f").dwFileAttributes, static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL));
+    ASSERT_TRUE(SetFileAttributesW(At("f").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(Mode("f") & fs::perms::owner_write, fs::perms::none);
+    ASSERT_TRUE(MoveFileExW(At("f").c_str(), At("g").c_str(), 0));
+    EXPECT_EQ(info("g").dwFileAttributes, static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(SetFileAttributesW(At("g").c_str(), FILE_ATTRIBUTE_NORMAL));
+    EXPECT_EQ(info("g").dwFileAttributes, static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL));
+    EXPECT_NE(Mode("g") & fs::perms::owner_write, fs::perms::none);
+
+    const FILETIME created = {0x11112222, 0x01D00000}, written = {0x33334444, 0x01D10000};
+    HANDLE asking = CreateFileW(At("g").c_str(), 0, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_FALSE(SetFileTime(asking, &created, nullptr, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    CloseHandle(asking);
+    HANDLE writing = CreateFileW(At("g").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_TRUE(SetFileTime(writing, &created, nullptr, &written));
+    CloseHandle(writing);
+    const BY_HANDLE_FILE_INFORMATION got = info("g");
+    EXPECT_EQ(got.ftCreationTime.dwLowDateTime, created.dwLowDateTime);
+    EXPECT_EQ(got.ftCreationTime.dwHighDateTime, created.dwHighDateTime);
+    EXPECT_EQ(got.ftLastWriteTime.dwLowDateTime, written.dwLowDateTime);
+    EXPECT_EQ(got.ftLastWriteTime.dwHighDateTime, written.dwHighDateTime);
+}
+
+// A process handle is signalled once its process has ended; no process has
+// the id of one that is gone.
+TEST_F(HeadlessFiles, AProcessIsSeenToEnd) {
+    HANDLE self = OpenProcess(SYNCHRONIZE, FALSE, GetCurrentProcessId());
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(WaitForSingleObject(self, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    CloseHandle(self);
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    HANDLE ending = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(child));
+    ASSERT_NE(ending, nullptr);
+    EXPECT_EQ(WaitForSingleObject(ending, INFINITE), static_cast<DWORD>(WAIT_OBJECT_0));
+    CloseHandle(ending);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    EXPECT_EQ(OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(child)), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
 TEST_F(HeadlessFiles, DeleteRefusesReadOnlyFilesAndFolders) {
@@ -455,42 +606,6 @@ TEST_F(HeadlessFiles, MoveReplacesOnlyWhenAskedAndNotReadOnlyFiles) {
     }
     EXPECT_FALSE(MoveFileExW(At("missing").c_str(), At("to").c_str(), 0));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
-}
-
-// The replacement takes the replaced file's name and mode; the replaced file
-// must exist and be writable, and a backup isn't modelled.
-TEST_F(HeadlessFiles, ReplaceGivesTheNewFileTheOldOnesNameAndMode) {
-    WriteBytes(dir / "old", Image{9});
-    fs::permissions(dir / "old", fs::perms(0604));
-    WriteBytes(dir / "new", Image{1, 2});
-    fs::permissions(dir / "new", fs::perms(0600));
-    ASSERT_TRUE(ReplaceFileW(At("old").c_str(), At("new").c_str(), nullptr, 0, nullptr, nullptr));
-    EXPECT_EQ(ReadBytes(dir / "old"), (Image{1, 2}));
-    EXPECT_EQ(Mode("old"), fs::perms(0604));
-    EXPECT_FALSE(fs::exists(dir / "new"));
-
-    WriteBytes(dir / "new", Image{3});
-    const struct {
-        const char* name;
-        const char* backup;
-        DWORD error;
-    } refusals[] = {
-        {"missing", nullptr, ERROR_FILE_NOT_FOUND},
-        {"old", "backup", ERROR_INVALID_PARAMETER},
-    };
-    for (const auto& c : refusals) {
-        SCOPED_TRACE(c.name);
-        const std::wstring backup = c.backup ? At(c.backup) : L"";
-        EXPECT_FALSE(ReplaceFileW(At(c.name).c_str(), At("new").c_str(), c.backup ? backup.c_str() : nullptr, 0,
-                                  nullptr, nullptr));
-        EXPECT_EQ(GetLastError(), c.error);
-        EXPECT_EQ(ReadBytes(dir / "new"), Image{3});
-    }
-    fs::permissions(dir / "old", fs::perms(0444));
-    EXPECT_FALSE(ReplaceFileW(At("old").c_str(), At("new").c_str(), nullptr, 0, nullptr, nullptr));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
-    EXPECT_EQ(ReadBytes(dir / "old"), (Image{1, 2}));
-    EXPECT_EQ(ReadBytes(dir / "new"), Image{3});
 }
 
 }  // namespace

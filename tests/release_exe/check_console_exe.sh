@@ -15,11 +15,11 @@ done
 
 # Imported function names: the third field of each hint/name row.
 functions=$(awk '/^\t[0-9a-f]+\t +[0-9]+ +[A-Za-z_]/ { print $3 }' <<<"$headers")
-for call in MoveFileExW ReplaceFileW WriteConsoleW; do
+for call in MoveFileExW CreateHardLinkW WriteConsoleW; do
   grep -qx "$call" <<<"$functions" || fail "$call is not imported"
 done
 # A narrow file call would turn a name outside the ANSI code page into '?'.
-ansi=$(grep -Ex '(CreateFile|MoveFile|MoveFileEx|ReplaceFile|DeleteFile|GetFileAttributes|GetFullPathName|GetFinalPathNameByHandle)A|_(open|fopen|stati64|rename|unlink)' \
+ansi=$(grep -Ex '(CreateFile|MoveFile|MoveFileEx|ReplaceFile|DeleteFile|CopyFile|CreateHardLink|FindFirstFile|SetFileAttributes|GetFileAttributes|GetFullPathName|GetFinalPathNameByHandle)A|_(open|fopen|stati64|rename|unlink)' \
   <<<"$functions")
 [ -z "$ansi" ] || fail "ANSI file calls: $ansi"
 [ $failed = 0 ] && echo "$exe: PE32 console program for Intel 80386, Unicode file calls, system DLLs only"

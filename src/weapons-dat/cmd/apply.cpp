@@ -35,7 +35,7 @@ int ApplyChangeSets(const Args& args) {
     const std::string source = InputName(args.operands[0]);
     // Forced fields are listed, and written.
     const bool open = OpenConflicts(applied) > 0;
-    SayConflicts(applied, file, source, true, open ? ", nothing written" : nullptr);
+    SayConflicts(applied, file, source, true, open ? (", " + NotWritten(args.output)).c_str() : nullptr);
     const int status = open ? kExitNegative : WriteResult(args, file, applied.table);
     // A write that failed is said on standard error, as any failure is.
     if (!json || status == kExitTrouble) return status;
@@ -96,4 +96,5 @@ const Command kApplyCommand = {
     OutputRule::kRequired,
     {kForceOption, kRawNamesOption, kJsonOption, kDryRunOption},
     ApplyChangeSets,
+    0,
 };

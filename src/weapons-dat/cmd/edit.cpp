@@ -150,4 +150,5 @@ const Command kEditCommand = {
     OutputRule::kAllowed,
     {{"--where", true}, {"--clamp", false}, {"--csv", false}, kRefOption, kRawNamesOption, kJsonOption, kDryRunOption},
     EditFile,
+    0,
 };

@@ -121,21 +121,27 @@ int MergeMods(const Args& args) {
         if (!ReadTable(args.operands[i], mods.back().table, coding)) return kExitTrouble;
     }
     const Combined merged = Merge(base, mods, prefer, choices);
-    // Written also when a conflict stops the merge: that is when it is read.
-    if (report && WriteOutput(args,
-                              json ? MergeReportJson(base, mods, merged, choices)
-                                   : MergeReportCsv(base, mods, merged, choices, coding),
-                              report_path) != kExitOk)
+    const std::string report_text = !report ? ""
+                                    : json  ? MergeReportJson(base, mods, merged, choices)
+                                            : MergeReportCsv(base, mods, merged, choices, coding);
+    // Files first, then standard output, then what became of them. The
+    // report is written also when a conflict stops the merge: that is when
+    // it is read.
+    if (report && report_path != "-" && WriteOutput(args, report_text, report_path, "the report") != kExitOk)
         return kExitTrouble;
-    // A conflict that no --take or --prefer decided stops it.
+    // A conflict that no --take or --prefer decided stops it; decided ones
+    // are listed before the write they shape.
     const bool open = OpenConflicts(merged) > 0;
     const std::string source = InputName(args.operands[0]);
-    SayConflicts(merged, base, source, false, open ? ", nothing written" : nullptr);
     int status = kExitNegative;
     if (!open) {
+        SayConflicts(merged, base, source, false, nullptr);
         MayWriteOver(args.operands[0]);  // merge BASE ... -o BASE changes BASE in place; the report never
         status = WriteResult(args, base, merged.table);
     }
+    if (status != kExitTrouble && report_path == "-" && WriteOutput(args, report_text, "-") != kExitOk)
+        return kExitTrouble;
+    if (open) SayConflicts(merged, base, source, false, (", " + NotWritten(args.output)).c_str());
     // A write that failed is said on standard error, as any failure is.
     if (!json || status == kExitTrouble) return status;
     const int changed = static_cast<int>(Changes(base, merged.table).size());
@@ -195,7 +201,8 @@ const Command kMergeCommand = {
     "value and from the MODs whose value that is, separated by ';' (\"b.dat\n"
     "(--take)\" where --take chose it), or base where a conflict or --drop kept\n"
     "BASE's. The report is written also when a conflict stops the merge, with\n"
-    "the values OUT would have had; --report - is standard output.\n"
+    "the values OUT would have had, and the line says so (\"1 conflict, out.dat not\n"
+    "written; the report r.csv was\"); --report - is standard output.\n"
     "Values are as dump writes them; the name is a line name of the texts, and a line\n"
     "name_bytes of the {name} bytes in hex where a mod changed the tail.\n"
     "\n"
@@ -213,4 +220,5 @@ const Command kMergeCommand = {
     OutputRule::kRequired,
     {{"--prefer", true}, kTakeOption, kDropOption, {"--report", true}, kRawNamesOption, kJsonOption, kDryRunOption},
     MergeMods,
+    0,
 };

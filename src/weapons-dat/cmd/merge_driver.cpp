@@ -25,9 +25,13 @@ int MergeDriver(const Args& args) {
     }
     MayWriteOver(args.operands[1]);  // git's contract: the merge goes into OURS
     const Combined merged = Merge(base, sides, Prefer::kEarlier);
-    const bool conflicts = SayConflicts(merged, base, "base", false, ", each left as in ours", path);
+    // Written first, so that the conflicts are said of a merge that is there.
     const int status = WriteTable(merged.table, args.operands[1], coding);
-    return status == kExitOk && conflicts ? kExitNegative : status;
+    if (status != kExitOk) return status;
+    if (!SayConflicts(merged, base, "base", false, ", each left as in ours", path)) return kExitOk;
+    // Those lines say what OURS now holds; git's name for it is made up.
+    WrittenSaid();
+    return kExitNegative;
 }
 
 }  // namespace
@@ -50,4 +54,5 @@ const Command kMergeDriverCommand = {
     OutputRule::kNone,
     {},
     MergeDriver,
+    1,
 };
