@@ -5,7 +5,10 @@
 // always says what is wrong at a place inside the argument or just past it;
 // an edit either faults or leaves every weapon it doesn't select as it was
 // and every number in its range, and --clamp takes an end once for each
-// result that is otherwise a fault.
+// result that is otherwise a fault. A literal that is read is within the
+// bounds (below 10^37), and a message is a few lines however long the
+// argument.
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -26,8 +29,13 @@ void Rejected(const std::string& argument, const EditSyntaxError& error) {
     if (message.find(error.what) == std::string::npos ||
         message.find(" at character " + std::to_string(Characters(argument.substr(0, error.at)) + 1)) ==
             std::string::npos ||
-        (shown && message.find("^\n") == std::string::npos))
+        (shown && message.find("^\n") == std::string::npos) || message.size() > 1000)
         std::abort();
+}
+
+void Bounded(const EditExpression& expression) {
+    for (const EditNode& node : expression.nodes)
+        if (node.op == EditOp::kNumber && !(std::fabs(node.number) < 1e37)) std::abort();
 }
 
 // Each weapon's numbers at the low or the high end of their ranges, or in
@@ -87,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     EditSyntaxError error;
     Assignment assignment;
     if (ParseAssignment(argument, columns, assignment, error)) {
+        Bounded(assignment.value);
         edit.assignments.push_back(assignment);
         Evaluated(edit);
     } else {
@@ -94,9 +103,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     edit.assignments.assign(1, {});
     if (!ParseAssignment("damage*=1.2", columns, edit.assignments[0], error)) std::abort();
-    if (ParseCondition(argument, columns, edit.condition, error))
+    if (ParseCondition(argument, columns, edit.condition, error)) {
+        Bounded(edit.condition);
         Evaluated(edit);
-    else
+    } else {
         Rejected(argument, error);
+    }
     return 0;
 }

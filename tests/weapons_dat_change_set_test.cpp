@@ -1,6 +1,7 @@
 // The change set: its properties over random tables, the conflict rules of
 // apply and merge, and the reader's problems with their exact messages; the
-// JSON of tables and change sets over the same random tables.
+// JSON of tables and change sets over the same random tables, and the JSON
+// readers' numbers, bounds and keys.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -508,4 +509,222 @@ TEST(Json, ToldFromACsvOrAWeaponsDatByItsFirstCharacter) {
         {"\xFF\xFE{"s, false},  // half a code unit
     };
     for (const auto& [text, json] : cases) EXPECT_EQ(json, LooksLikeJson(text)) << Quoted(text);
+}
+
+namespace {
+
+// `text` with its one `from` as `to`.
+std::string With(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    EXPECT_EQ(text.find(from, at + 1), std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+// A table whose row 3 alone has a damage and an ID, as dump --json writes it.
+Table MarkedTable() {
+    Table table{};
+    NumberCell(table, 3, ColumnOfKind(ColumnKind::kId)) = 99;
+    NumberCell(table, 3, Columns()[ColumnNamed("damage")]) = 12345;
+    return table;
+}
+const std::string kDamage = "\"damage\": 12345";
+
+// `document` with `members` first in its top object.
+std::string Top(const std::string& document, const std::string& members) {
+    return "{" + members + "," + document.substr(1);
+}
+
+// The change set of row 3's damage from 0 to 12345, as diff --json writes it.
+std::string MarkedChanges() {
+    Table table{};
+    NumberCell(table, 3, Columns()[ColumnNamed("damage")]) = 12345;
+    return ChangeSetJson(Changes(Table{}, table), Table{});
+}
+const std::string kTo = "\"to\": 12345";
+
+enum class Reader { kTable, kChanges };
+
+CsvLoad ReadAs(Reader reader, const std::string& text) {
+    Table table;
+    ChangeSet changes;
+    return reader == Reader::kTable ? LoadTableJson(text, "t.json", table) : ReadChangeSetJson(text, "t.json", changes);
+}
+
+}  // namespace
+
+// A number is whole when its decimal digits say so, in any JSON form, and
+// refused naming its field when they don't, when it is past a double or too
+// long to judge; a message shows it as written, at most 60 characters of it.
+TEST(Json, ANumberIsWholeByItsDecimalDigits) {
+    const std::string document = DumpTableJson(MarkedTable());
+    const struct {
+        std::string number;
+        int stored;  // -1: refused
+    } cases[] = {
+        {"12345", 12345},
+        {"12345.0", 12345},
+        {"1.2345e4", 12345},
+        {"1.2345E+4", 12345},
+        {"123450e-1", 12345},
+        {"12345.000000000000000000000000000", 12345},  // 33 characters
+        {"0.12345e5", 12345},
+        {"-0", 0},
+        {"-0.0e-7", 0},
+        {"0e999", 0},
+        {"6.5535e4", 65535},
+        {"2.9999999999999999", -1},   // 3 as a double
+        {"1000.00000000000001", -1},  // 1000 as a double
+        {"1.5", -1},
+        {"1e-1", -1},
+        {"65536", -1},
+        {"6.5536e4", -1},
+        {"-1", -1},
+        {"-0.5", -1},
+        {"18446744073709551616", -1},  // past 64 bits, a double
+        {"1e400", -1},                 // past a double
+        {"-1e999", -1},
+        {"1" + std::string(400, '0'), -1},
+        {"1." + std::string(100, '0'), -1},  // too long to judge
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number.substr(0, 80));
+        Table table;
+        const CsvLoad load = LoadTableJson(With(document, kDamage, "\"damage\": " + c.number), "t.json", table);
+        if (c.stored >= 0) {
+            EXPECT_TRUE(load.problems.empty()) << load.problems[0];
+            EXPECT_EQ(NumberCell(table, 3, Columns()[ColumnNamed("damage")]), c.stored);
+            continue;
+        }
+        const std::string shown = Named(c.number);
+        EXPECT_LE(shown.size(), 100u);
+        EXPECT_EQ(load.problems, std::vector<std::string>{
+                                     "t.json: weapon 3: damage: expected a whole number in 0..65535, got " + shown});
+    }
+    // The same of a change set's, and of an ID's range.
+    ChangeSet changes;
+    EXPECT_EQ(ReadChangeSetJson(With(MarkedChanges(), kTo, "\"to\": 2.9999999999999999"), "c.json", changes).problems,
+              std::vector<std::string>{"c.json: change 0: to: expected a whole number in 0..65535, got "
+                                       "2.9999999999999999"});
+    EXPECT_EQ(ReadChangeSetJson(With(MarkedChanges(), kTo, "\"to\": 1e400"), "c.json", changes).problems,
+              std::vector<std::string>{"c.json: change 0: to: expected a whole number in 0..65535, got 1e400"});
+    Table table;
+    EXPECT_EQ(LoadTableJson(With(document, "\"id\": 99", "\"id\": -1.28e2"), "t.json", table).problems,
+              std::vector<std::string>{});
+    EXPECT_EQ(NumberCell(table, 3, ColumnOfKind(ColumnKind::kId)), -128);
+}
+
+// Each bound of a document, just within it and just past it: past one the
+// read stops there with one short message, whatever the document's size.
+TEST(Json, ADocumentIsBoundedAsItIsRead) {
+    const std::string table = DumpTableJson(MarkedTable());
+    const std::string changes = MarkedChanges();
+    const auto repeated = [](const std::string& each, std::size_t count) {
+        std::string text = each;
+        for (std::size_t i = 1; i < count; ++i) text += "," + each;
+        return text;
+    };
+    const auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    std::string keys;
+    for (int k = 0; k < 64; ++k) keys += (k ? ",\"k" : "\"k") + std::to_string(k) + "\": 0";
+    const std::string mib(std::size_t{1} << 20, 'A');
+    const struct {
+        Reader reader;
+        std::string text;
+        std::string problem;  // "" when read whole
+    } cases[] = {
+        // 8 levels: the top, an unknown key's 7 arrays.
+        {Reader::kTable, Top(table, "\"x\": " + nested(7)), ""},
+        {Reader::kTable, Top(table, "\"x\": " + nested(8)), "nested more than 8 levels deep"},
+        {Reader::kTable, With(table, kDamage, "\"damage\": " + nested(6)), "weapon 3: nested more than 8 levels deep"},
+        {Reader::kTable, nested(1 << 19), "nested more than 8 levels deep"},
+        {Reader::kTable, "{\"weapons\": [" + repeated("{}", 27) + "]}", "more than 26 weapons: the table has 26"},
+        {Reader::kTable, "{\"weapons\": [" + repeated("{}", 300000) + "]}", "more than 26 weapons: the table has 26"},
+        {Reader::kChanges, "{\"changes\": [" + repeated("{}", 677) + "]}",
+         "more than 676 changes: a change set has at most one for each column of each weapon"},
+        {Reader::kTable, Top(table, "\"x\": {" + keys + "}"), ""},
+        {Reader::kTable, Top(table, "\"x\": {" + keys + ", \"k64\": 0}"), "an object of more than 64 keys"},
+        {Reader::kChanges, With(changes, kTo, kTo + ", " + keys), "change 0: an object of more than 64 keys"},
+        // Whatever a message quotes of a value is cut.
+        {Reader::kTable, "{\"weapons\": [{\"" + mib + "\": 0, \"" + mib + "\": 1}]}",
+         "weapon 0: the key \"" + mib.substr(0, 60) + "\"\u2026 (1048576 characters) is given twice"},
+        {Reader::kTable, "{\"weapons\": [\"" + mib + "\x01\"]}",
+         "not JSON: parse error at line 1, column 1048591: syntax error while parsing value - invalid string: "
+         "control character U+0001 (SOH) must be escaped to \\u0001; last read: '\"" +
+             mib.substr(0, 59) + "'\u2026 (1048585 characters)"},
+        {Reader::kTable, "{\"weapons\": [{\"damage\": " + std::string(1 << 20, '7') + "}]}",
+         "weapon 0: damage: expected a whole number in 0..65535, got \"" + std::string(60, '7') +
+             "\"\u2026 (1048576 characters)"},
+        {Reader::kChanges, With(changes, "\"column\": \"damage\"", "\"column\": \"" + mib + "\""),
+         "change 0: column: no such column: \"" + mib.substr(0, 60) + "\"\u2026 (1048576 characters)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 100));
+        const CsvLoad read = ReadAs(c.reader, c.text);
+        if (c.problem.empty()) {
+            EXPECT_TRUE(read.problems.empty()) << read.problems[0];
+            continue;
+        }
+        EXPECT_EQ(read.problems, std::vector<std::string>{"t.json: " + c.problem});
+        for (const std::string& problem : read.problems) EXPECT_LT(problem.size(), 300u);
+    }
+    // Within the caps a hostile list is read, each problem said.
+    const CsvLoad empties = ReadAs(Reader::kChanges, "{\"changes\": [" + repeated("{}", 676) + "]}");
+    EXPECT_EQ(empties.problems.front(), "t.json: change 0: row: missing");
+    EXPECT_EQ(empties.problems.back(), "\u2026 and 3280 more problems");
+}
+
+// A key given twice in one object is an error naming it, at any level; a key
+// the reader doesn't know, at the top or in a weapon or a change, is named
+// once in a note and its value ignored.
+TEST(Json, AKeyTwiceIsAnErrorAndAnUnknownKeyANote) {
+    const std::string table = DumpTableJson(MarkedTable());
+    const std::string changes = MarkedChanges();
+    const struct {
+        Reader reader;
+        std::string text;
+        std::vector<std::string> problems;
+        std::vector<std::string> notes;
+    } cases[] = {
+        {Reader::kTable,
+         With(table, kDamage, kDamage + ", \"damage\": 1000"),
+         {"t.json: weapon 3: the key \"damage\" is given twice"},
+         {}},
+        {Reader::kTable, Top(table, "\"weapons\": []"), {"t.json: the key \"weapons\" is given twice"}, {}},
+        {Reader::kTable, Top(table, "\"x\": 1, \"x\": 2"), {"t.json: the key \"x\" is given twice"}, {}},
+        {Reader::kTable,
+         With(table, kDamage, kDamage + ", \"x\": {\"a\": [{\"b\": 1, \"b\": 1}]}"),
+         {"t.json: weapon 3: the key \"b\" is given twice"},
+         {}},
+        {Reader::kTable,
+         With(table, kDamage, "\"damage\": {\"a\": 1, \"a\": 1}"),
+         {"t.json: weapon 3: the key \"a\" is given twice"},
+         {}},
+        {Reader::kChanges,
+         With(changes, kTo, kTo + ", \"to\": 1000"),
+         {"t.json: change 0: the key \"to\" is given twice"},
+         {}},
+        {Reader::kChanges, Top(changes, "\"changes\": []"), {"t.json: the key \"changes\" is given twice"}, {}},
+        {Reader::kTable,
+         With(Top(table, "\"meta\": {\"by\": 1}"), kDamage, kDamage + ", \"note\": \"x\""),
+         {},
+         {"t.json: the key \"meta\" is not one dump --json writes: ignored",
+          "t.json: the key \"note\" is not one of the weapon table's columns: ignored"}},
+        // A column's name in another case is no column's.
+        {Reader::kTable,
+         With(table, kDamage, "\"Damage\": 12345"),
+         {"t.json: weapon 3: damage: missing"},
+         {"t.json: the key \"Damage\" is not one of the weapon table's columns: ignored"}},
+        {Reader::kChanges,
+         With(Top(changes, "\"matched\": 1, \"by\": [1]"), kTo, kTo + ", \"why\": 2"),
+         {},
+         {"t.json: the key \"by\" is not one diff --json or edit --json writes: ignored",
+          "t.json: the key \"why\" is not one of a change's (row, weapon, column, from, to): ignored"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 200));
+        const CsvLoad read = ReadAs(c.reader, c.text);
+        EXPECT_EQ(read.problems, c.problems);
+        EXPECT_EQ(read.notes, c.notes);
+    }
 }

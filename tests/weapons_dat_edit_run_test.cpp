@@ -194,6 +194,17 @@ TEST_F(WeaponsDatRun, EachMistakeIsSaidAndNothingWritten) {
          "weapons-dat: edit: row 25 \"Gun Z175\": --where: division by zero\n"
          "weapons-dat: edit: 1 error, nothing written\n"},
         {"", "weapons-dat: expected an assignment after the file, such as damage*=1.2\n" + kEditUsage},
+        // A literal past its bounds, quoted as any argument is.
+        {"\"damage=0x" + std::string(300, 'F') + "\"",
+         "weapons-dat: edit: \"damage=0x" + std::string(51, 'F') +
+             "\"\u2026 (309 characters): more digits than a number keeps: at most 13 significant hex digits at "
+             "character 8\n" +
+             Caret(27)},
+        {"\"damage=1\" --where \"damage > 0x" + std::string(300, 'F') + "\"",
+         "weapons-dat: edit: \"damage > 0x" + std::string(49, 'F') +
+             "\"\u2026 (311 characters): more digits than a number keeps: at most 13 significant hex digits at "
+             "character 10\n" +
+             Caret(29)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("weapons-dat edit Weapons.dat " + c.args + " -o Weapons.dat");
@@ -409,6 +420,9 @@ TEST_F(WeaponsDatRun, ShowSelectsRowsAndColumns) {
          "weapons-dat: no weapon matches\n"},
         {"show Weapons.dat --where \"1 / (row - 2) > 0\"", 2, "",
          "weapons-dat: show: row 2 \"Gun C14\": --where: division by zero\n"},
+        {"show Weapons.dat --where \"damage > 1" + std::string(300, '0') + "\"", 2, "",
+         "weapons-dat: show: \"damage > 1" + std::string(50, '0') +
+             "\"\u2026 (310 characters): too large a number at character 10\n" + Caret(29)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);

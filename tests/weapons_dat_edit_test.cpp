@@ -253,8 +253,9 @@ TEST(EditLanguage, AResultOutsideItsRangeIsAFaultOrWithClampItsNearestEnd) {
         {"id=-128.5", kId, "id would be -129, outside -128..127", -128},
         {"id=200", kId, "id would be 200, outside -128..127", 127},
         {"val0=256", kVal0, "val0 would be 256, outside 0..255", 255},
-        {"damage=0xFFFFFFFFFFFFFFFFFFFFFFFF", kDamage,
-         "damage would be 79228162514300000000000000000, outside 0..65535", 65535},
+        {"damage=1234567890123450000000000000", kDamage,
+         "damage would be 1234567890120000000000000000, outside 0..65535", 65535},
+        {"damage=0xFFFFFFFFFFFFF", kDamage, "damage would be 4503599627370000, outside 0..65535", 65535},
     };
     for (const auto& c : cases) {
         const Edit edit = Parsed({c.assignment, "ammo=1"});
@@ -273,7 +274,9 @@ TEST(EditLanguage, AResultOutsideItsRangeIsAFaultOrWithClampItsNearestEnd) {
 }
 
 TEST(EditLanguage, FaultsThatNoClampMends) {
-    const std::string huge = "0x" + std::string(250, 'F');
+    // 10^37 nine times over is past what a double holds.
+    std::string huge = "9999999999999990000000000000000000000";
+    for (int i = 0; i < 8; ++i) huge += "*9999999999999990000000000000000000000";
     const struct {
         std::vector<std::string> assignments;
         std::string condition;
@@ -281,7 +284,7 @@ TEST(EditLanguage, FaultsThatNoClampMends) {
     } cases[] = {
         {{"damage=damage/0"}, "", {"damage: division by zero"}},
         {{"damage/=ammo-12", "range=1/(val0-7)"}, "", {"damage: division by zero", "range: division by zero"}},
-        {{"damage=" + huge + "*" + huge}, "", {"damage: a number too large to compute"}},
+        {{"damage=" + huge}, "", {"damage: a number too large to compute"}},
         {{"damage=1"}, "100/(ammo-12) > 1", {"--where: division by zero"}},
         {{"damage=1"}, "ammo > 0 and 100/(ammo-12) > 1", {"--where: division by zero"}},
     };
@@ -414,6 +417,69 @@ TEST(EditLanguage, EachMistakeIsNamedAtItsCharacter) {
         EXPECT_EQ(error.note, c.note) << c.argument;
         EXPECT_EQ(error.hint, c.hint) << c.argument;
     }
+}
+
+// Each bound of a literal, just within it and just past it, in an
+// assignment and in a condition: a literal past one is refused where it
+// begins, however long, with a message of a few lines.
+TEST(EditLanguage, EveryLiteralIsBoundedAsItIsRead) {
+    const std::string long_literal = "more digits than a number keeps: at most 40 characters";
+    const std::string hex_digits = "more digits than a number keeps: at most 13 significant hex digits";
+    const std::string decimals = "more decimals than a number keeps: at most 22";
+    const struct {
+        std::string literal;
+        std::string what;  // "" for a literal that is read
+    } cases[] = {
+        {"0x" + std::string(13, 'F'), ""},
+        {"0x" + std::string(14, 'F'), hex_digits},
+        {"0x" + std::string(300, 'F'), hex_digits},
+        {"0x" + std::string(37, '0') + "1", ""},  // 40 characters
+        {"0x" + std::string(38, '0') + "1", long_literal},
+        {"0x" + std::string(100000, '0') + "1", long_literal},
+        {std::string(38, '0') + "12", ""},
+        {std::string(39, '0') + "12", long_literal},
+        {"1." + std::string(38, '0'), ""},
+        {"1." + std::string(39, '0'), long_literal},
+        {"999999999999999" + std::string(22, '0'), ""},  // 37 digits, 10^37 less 10^22
+        {"1" + std::string(37, '0'), "too large a number"},
+        {"1" + std::string(300, '0'), "too large a number"},
+        {std::string(15, '9'), ""},
+        {std::string(16, '9'), kTooManyDigits},
+        {"1" + std::string(14, '0') + "1", kTooManyDigits},
+        {std::string(100000, '9'), kTooManyDigits},
+        {"0." + std::string(21, '0') + "1", ""},
+        {"0." + std::string(22, '0') + "1", decimals},
+        {"0." + std::string(100000, '0') + "1", long_literal},
+        {std::string(100000, '9') + "e3", kTooManyDigits},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.literal.substr(0, 80));
+        for (const std::string& prefix : {"damage=", "ammo + 1 > "}) {
+            const std::string argument = prefix + c.literal;
+            EditSyntaxError error;
+            Assignment assignment;
+            EditExpression condition;
+            const bool parsed = prefix[0] == 'd' ? ParseAssignment(argument, kColumns, assignment, error)
+                                                 : ParseCondition(argument, kColumns, condition, error);
+            EXPECT_EQ(parsed, c.what.empty()) << prefix;
+            if (parsed) continue;
+            EXPECT_EQ(error.what, c.what) << prefix;
+            EXPECT_EQ(error.at, prefix.size()) << prefix;
+            EXPECT_LT(EditSyntaxMessage("weapons-dat: edit: ", argument, error).size(), 250u) << prefix;
+        }
+    }
+    // Within the bounds each literal is the number as written.
+    const struct {
+        const char* assignment;
+        int stored;
+    } exact[] = {
+        {"damage=0xFFFFFFFFFFFFF-0xFFFFFFFFFFFF0", 15},
+        {"damage=0x0000000000000000000000000000000000001F", 31},
+        {"damage=9999999999999990000000000000000000000/999999999999999000000000000000000000", 10},
+    };
+    for (const auto& c : exact)
+        EXPECT_EQ(EditWeapon(Parsed({c.assignment}), kColumns, Weapon(), false).values[kDamage].number, c.stored)
+            << c.assignment;
 }
 
 TEST(EditLanguage, AColumnAssignedTwiceIsNamedInTheSecondArgument) {

@@ -355,6 +355,85 @@ class Json(unittest.TestCase):
         self.assertEqual((status, err), (2, "standard input: change 4: row 1: damage: changed by change 1 already\n"))
         self.assertFalse(os.path.exists(path("never.dat")))
 
+    def test_a_whole_number_in_any_json_form_is_that_number(self):
+        # Each number of the dump written as scripts write them: 10524.0
+        # (Python's float), 1.0524e4, 105240e-1, and 0 as -0 or 0e5; the
+        # same file comes back.
+        def forms(n):
+            if n == 0:
+                return ["0.0", "-0", "0e5"]
+            digits = str(abs(n))
+            sign = "-" if n < 0 else ""
+            return [f"{n}.0", f"{sign}{digits[0]}.{digits[1:] or '0'}e{len(digits) - 1}", f"{n}0e-1"]
+
+        weapons = json.loads(run("dump", "W.dat", "--json")[1])["weapons"]
+        text = "{\"weapons\": [" + ", ".join(
+            "{" + ", ".join(f'"{k}": ' + (json.dumps(v) if isinstance(v, str) else forms(v)[(row + i) % 3])
+                            for i, (k, v) in enumerate(weapon.items())) + "}"
+            for row, weapon in enumerate(weapons)) + "]}"
+        self.assertIn('"damage": 10524.0', text)
+        status, _, err = run("load", "-", "-o", "forms.dat", stdin=text.encode())
+        self.assertEqual((status, err), (0, ""))
+        self.assertEqual(read("forms.dat"), read("W.dat"))
+
+    def test_hostile_json_is_refused_in_one_short_line(self):
+        mib = 1 << 20
+        table = run("dump", "W.dat", "--json")[1].decode()
+        changes = run("diff", "W.dat", "mod.dat", "--json")[1].decode()
+        number = '{"weapons": [{"damage": ' + "9" * (mib - 30) + "}]}"
+        cases = [
+            # command, document, its one problem
+            ("load", '{"weapons": [' + ",".join(["{}"] * ((mib - 16) // 3)) + "]}",
+             "more than 26 weapons: the table has 26"),
+            ("load", "[" * (mib // 2) + "]" * (mib // 2), "nested more than 8 levels deep"),
+            ("load", number, 'weapon 0: damage: expected a whole number in 0..65535, got "' + "9" * 60 +
+             f'"\u2026 ({mib - 30} characters)'),
+            ("load", table.replace('"damage": 10524', '"damage": 2.9999999999999999'),
+             "weapon 3: damage: expected a whole number in 0..65535, got 2.9999999999999999"),
+            ("load", table.replace('"damage": 10524', '"damage": 18446744073709551616'),
+             "weapon 3: damage: expected a whole number in 0..65535, got 18446744073709551616"),
+            ("load", table.replace('"damage": 10524', '"damage": 10524, "damage": 1000'),
+             'weapon 3: the key "damage" is given twice'),
+            ("apply", '{"changes": [' + ",".join(["{}"] * 677) + "]}",
+             "more than 676 changes: a change set has at most one for each column of each weapon"),
+            ("apply", changes.replace('"to": 1000', '"to": 1000.00000000000001'),
+             "change 1: to: expected a whole number in 0..65535, got 1000.00000000000001"),
+            ("apply", changes.replace('"to": 1000', '"to": 1000, "to": 1200'), 'change 1: the key "to" is given twice'),
+        ]
+        for command, text, problem in cases:
+            with self.subTest(problem):
+                self.assertLessEqual(len(text), mib)
+                with open(path("hostile.json"), "w") as f:
+                    f.write(text)
+                shutil.copy(path("W.dat"), path("target.dat"))
+                args = ["load", "hostile.json"] if command == "load" else ["apply", "target.dat", "hostile.json"]
+                status, out, err = run(*args, "-o", "target.dat")
+                self.assertEqual((status, out), (2, b""))
+                self.assertEqual(err, f"hostile.json: {problem}\n")
+                self.assertLess(len(err), 200)
+                self.assertEqual(read("target.dat"), read("W.dat"))
+
+    def test_unknown_keys_are_named_at_every_level(self):
+        table = json.loads(run("dump", "W.dat", "--json")[1])
+        table["by"] = {"tool": "hand"}
+        table["weapons"][3]["note"] = "buffed"
+        changes = json.loads(run("diff", "W.dat", "mod.dat", "--json")[1])
+        changes["why"] = [1]
+        changes["changes"][0]["reason"] = None
+        for args, document, notes in (
+                (["load", "in.json", "-o", "keys.dat"], table,
+                 ['the key "by" is not one dump --json writes: ignored',
+                  'the key "note" is not one of the weapon table\'s columns: ignored']),
+                (["apply", "W.dat", "in.json", "-o", "keys.dat"], changes,
+                 ['the key "why" is not one diff --json or edit --json writes: ignored',
+                  'the key "reason" is not one of a change\'s (row, weapon, column, from, to): ignored'])):
+            with self.subTest(args[0]):
+                with open(path("in.json"), "w") as f:
+                    json.dump(document, f)
+                status, _, err = run(*args)
+                self.assertEqual((status, err.splitlines()), (0, [f"in.json: {note}" for note in notes]))
+                self.assertEqual(read("keys.dat"), read("W.dat" if args[0] == "load" else "mod.dat"))
+
     def test_windows_powershell_json_is_read(self):
         # Windows PowerShell's Out-File: UTF-16 with its byte-order mark, CRLF.
         text = json.dumps(json.loads(run("dump", "mod.dat", "--json")[1]), indent=4, ensure_ascii=False)

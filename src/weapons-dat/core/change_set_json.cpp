@@ -53,29 +53,47 @@ OrderedJson ConflictObject(const Conflict& conflict, const Table& named) {
     return object;
 }
 
+// 26 weapons, each changed in every column a change names: name and
+// name_bytes, id, the stats and the bytes.
+constexpr std::size_t kMostChanges = kWeaponCount * 26;
+
+const JsonForm& ChangeSetForm() {
+    static const JsonForm form{kChangesKey,
+                               kMostChanges,
+                               "change",
+                               "more than " + std::to_string(kMostChanges) +
+                                   " changes: a change set has at most one for each column of each weapon",
+                               {kChangesKey, "matched", "changed", "clamped"},
+                               {std::begin(kChangeKeys), std::end(kChangeKeys)}};
+    return form;
+}
+
 class Reader {
 public:
     Reader(const std::string& file, NameCoding coding, ChangeSet& changes)
         : problems_(file), coding_(coding), changes_(changes) {}
 
     CsvLoad Read(std::string_view text) && {
-        Json json;
-        std::string error, note;
-        const bool parsed = ParseJson(text, json, error, note);
-        if (!note.empty()) problems_.NoteForFile(note);
-        if (!parsed) {
-            problems_.AddForFile(error);
+        const JsonRead read = ReadJson(text, ChangeSetForm());
+        if (!read.note.empty()) problems_.NoteForFile(read.note);
+        if (!read.error.empty()) {
+            problems_.AddForFile(StoppedBy(read));
             return std::move(problems_).Result();
         }
-        const auto changes = json.is_object() ? json.find(kChangesKey) : json.end();
-        if (!json.is_object() || changes == json.end() || !changes->is_array()) {
-            const bool keyed = json.is_object() && changes != json.end();
+        const JsonValue& json = read.document;
+        const JsonValue* changes = json.kind == JsonKind::kObject ? JsonMember(json, kChangesKey) : nullptr;
+        if (!changes || changes->kind != JsonKind::kArray) {
             problems_.AddForFile(std::string("expected an object with a ") + kChangesKey +
                                  " array, as diff --json writes, got " +
-                                 (keyed ? kChangesKey + std::string(": ") : "") + JsonShown(keyed ? *changes : json));
-        } else {
-            for (std::size_t at = 0; at < changes->size(); ++at) Change((*changes)[at], at);
+                                 (changes ? kChangesKey + std::string(": ") + JsonShown(*changes) : JsonShown(json)));
+            return std::move(problems_).Result();
         }
+        for (std::size_t at = 0; at < changes->items.size(); ++at) Change(changes->items[at], at);
+        for (const std::string& key : read.unknown_top)
+            problems_.NoteForFile("the key " + Quoted(key) + " is not one diff --json or edit --json writes: ignored");
+        for (const std::string& key : read.unknown_item)
+            problems_.NoteForFile("the key " + Quoted(key) +
+                                  " is not one of a change's (row, weapon, column, from, to): ignored");
         return std::move(problems_).Result();
     }
 
@@ -85,34 +103,60 @@ private:
     }
 
     // The value of `key`, or null once its absence is said.
-    const Json* Member(const Json& change, const char* key, std::size_t at) {
-        const auto found = change.find(key);
-        if (found != change.end()) return &*found;
-        Add(at, key, "missing");
-        return nullptr;
+    const JsonValue* Member(const JsonValue& change, const char* key, std::size_t at) {
+        const JsonValue* found = JsonMember(change, key);
+        if (!found) Add(at, key, "missing");
+        return found;
     }
 
-    bool ValueOf(const Column& column, const Json* json, const char* key, std::size_t at, Value& value) {
+    bool ValueOf(const Column& column, const JsonValue* json, const char* key, std::size_t at, Value& value) {
         if (!json) return false;
         const std::string problem = ReadJsonCell(column, *json, coding_, value);
         if (!problem.empty()) Add(at, key, problem);
         return problem.empty();
     }
 
-    const Column* FieldColumn(const Json* json, std::size_t at) {
-        if (!json) return nullptr;
-        const int c = json->is_string() ? ColumnNamed(json->get_ref<const std::string&>()) : -1;
+    // The column `json` names, or null when it names none; why in `why`.
+    static const Column* ColumnOf(const JsonValue& json, std::string& why) {
+        const int c = json.kind == JsonKind::kText ? ColumnNamed(json.text) : -1;
         if (c >= 0 && Columns()[c].kind != ColumnKind::kRow) return &Columns()[c];
-        Add(at, "column", (c >= 0 ? "row is the weapon's slot, not a field: " : "no such column: ") + JsonShown(*json));
+        why = (c >= 0 ? "row is the weapon's slot, not a field: " : "no such column: ") + JsonShown(json);
         return nullptr;
     }
 
-    void Change(const Json& json, std::size_t at) {
-        if (!json.is_object()) {
+    const Column* FieldColumn(const JsonValue* json, std::size_t at) {
+        if (!json) return nullptr;
+        std::string why;
+        const Column* column = ColumnOf(*json, why);
+        if (!column) Add(at, "column", why);
+        return column;
+    }
+
+    // What stopped the read of `read`: a number too large for a double at a
+    // change's row, from or to said as that column refuses any number (from
+    // and to by the change's column, where it came before), else the error.
+    std::string StoppedBy(const JsonRead& read) const {
+        const JsonValue* changes = JsonMember(read.document, kChangesKey);
+        if (read.stopped_item >= (changes ? changes->items.size() : 0)) return read.error;
+        const JsonValue& change = changes->items[read.stopped_item];
+        const JsonValue* named = JsonMember(change, "column");
+        std::string why;
+        const Column* column = read.stopped_key == "row"      ? &ColumnOfKind(ColumnKind::kRow)
+                               : read.stopped_key == "weapon" ? &ColumnOfKind(ColumnKind::kName)
+                               : named                        ? ColumnOf(*named, why)
+                                                              : nullptr;
+        if (!column) return read.error;
+        Value value;
+        return "change " + std::to_string(read.stopped_item) + ": " + read.stopped_key + ": " +
+               ReadJsonCell(*column, *JsonMember(change, read.stopped_key), coding_, value);
+    }
+
+    void Change(const JsonValue& json, std::size_t at) {
+        if (json.kind != JsonKind::kObject) {
             Add(at, "", "expected an object of row, weapon, column, from and to, got " + JsonShown(json));
             return;
         }
-        const Json* members[std::size(kChangeKeys)];
+        const JsonValue* members[std::size(kChangeKeys)];
         for (std::size_t k = 0; k < std::size(kChangeKeys); ++k) members[k] = Member(json, kChangeKeys[k], at);
         ::Change change{};
         Value row, weapon;

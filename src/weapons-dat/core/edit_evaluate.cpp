@@ -161,6 +161,12 @@ EditOutcome EditWeapon(const Edit& edit, const std::vector<EditColumn>& columns,
             outcome.faults.push_back(column.name + ": " + evaluator.Fault());
             continue;
         }
+        // Bounded literals and checked operations keep every result finite;
+        // should one not be, it reaches neither WholeText nor the conversion.
+        if (!std::isfinite(whole)) {
+            outcome.faults.push_back(column.name + ": a number too large to compute");
+            continue;
+        }
         if (whole < column.min || whole > column.max) {
             if (!clamp) {
                 outcome.faults.push_back(column.name + " would be " + WholeText(whole) + ", outside " +

@@ -19,6 +19,6 @@ double Decimal(double value);
 // The whole number nearest `value`, halves away from zero.
 double RoundHalfAway(double value);
 
-// A whole number (up to 12 significant digits past 15 digits) as digits, for
-// messages: the same text on every system, with no exponent.
+// A finite whole number (up to 12 significant digits past 15 digits) as
+// digits, for messages: the same text on every system, with no exponent.
 std::string WholeText(double whole);

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <string>
 
 #include "edit_language.h"
 #include "edit_number.h"
@@ -19,6 +20,19 @@ constexpr int kMaxHeight = 256;
 // ten up to 10^22 are exact in a double.
 constexpr std::size_t kExactDigits = kHeldDigits;
 constexpr int kExactPower = 22;
+// 13 hex digits are below 2^52, exact in a double.
+constexpr std::size_t kExactHexDigits = 13;
+// Longer than any number the bounds above take, but for zeros that change
+// nothing (000012, 1.5000).
+constexpr std::size_t kLongestLiteral = 40;
+
+const std::string kTooManyDigits =
+    "more digits than a number keeps: at most " + std::to_string(kExactDigits) + " significant digits";
+const std::string kTooManyDecimals = "more decimals than a number keeps: at most " + std::to_string(kExactPower);
+const std::string kTooManyHexDigits =
+    "more digits than a number keeps: at most " + std::to_string(kExactHexDigits) + " significant hex digits";
+const std::string kTooLong =
+    "more digits than a number keeps: at most " + std::to_string(kLongestLiteral) + " characters";
 
 const char kOperandExpected[] = "expected a number, a column or \"(\"";
 const char kUnclosed[] = "\"(\" without its \")\"";
@@ -509,13 +523,22 @@ private:
         return Make(function->op, operands, Type::kNumber, at, out);
     }
 
+    // Reads a literal and refuses it at the first character past a bound,
+    // so that no literal, however long, is read further or held inexact.
     bool Number(Operand& out) {
         const std::size_t at = pos_;
+        const auto too_long = [&] { return pos_ - at >= kLongestLiteral; };
         double value = 0;
         if (Peek() == '0' && (Peek(1) == 'x' || Peek(1) == 'X')) {
             pos_ += 2;
             if (HexValue(Peek()) < 0) return Fail(pos_, "expected hex digits after 0x");
-            for (int digit; (digit = HexValue(Peek())) >= 0; ++pos_) value = value * 16 + digit;
+            std::size_t significant = 0;
+            for (int digit; (digit = HexValue(Peek())) >= 0; ++pos_) {
+                if (too_long()) return Fail(at, kTooLong);
+                if (digit == 0 && significant == 0) continue;
+                if (++significant > kExactHexDigits) return Fail(at, kTooManyHexDigits);
+                value = value * 16 + digit;
+            }
         } else {
             // The digits from the first to the last that isn't 0, and the
             // power of ten they are scaled by.
@@ -528,8 +551,15 @@ private:
                     continue;
                 }
                 if (!IsDigit(Peek())) break;
+                if (too_long()) return Fail(at, kTooLong);
                 if (point) --exponent;
-                if (!digits.empty() || Peek() != '0') digits += Peek();
+                if (digits.empty() && Peek() == '0') continue;
+                digits += Peek();
+                // A digit that isn't 0 this far from the first is one past
+                // the bounds whatever follows it.
+                if (Peek() != '0' && digits.size() > kExactDigits) return Fail(at, kTooManyDigits);
+                if (Peek() != '0' && exponent < -kExactPower) return Fail(at, kTooManyDecimals);
+                if (!point && digits.size() > kExactDigits + kExactPower) return Fail(at, "too large a number");
             }
             const std::size_t end = pos_;
             if (AsciiLower(Peek()) == 'e' &&
@@ -547,12 +577,9 @@ private:
             // As written: a whole number below 2^53 and a power of ten up to
             // 10^22 are exact, so one multiplication or division rounds once,
             // to the double nearest the decimal.
-            if (digits.size() > kExactDigits)
-                return Fail(at, "more digits than a number keeps: at most " + std::to_string(kExactDigits) +
-                                    " significant digits");
+            if (digits.size() > kExactDigits) return Fail(at, kTooManyDigits);
             if (exponent > kExactPower) return Fail(at, "too large a number");
-            if (exponent < -kExactPower)
-                return Fail(at, "more decimals than a number keeps: at most " + std::to_string(kExactPower));
+            if (exponent < -kExactPower) return Fail(at, kTooManyDecimals);
             double whole = 0;
             for (char digit : digits) whole = whole * 10 + (digit - '0');
             double power = 1;

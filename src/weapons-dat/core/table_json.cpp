@@ -1,6 +1,5 @@
 #include "table_json.h"
 
-#include <set>
 #include <vector>
 
 #include "cells.h"
@@ -12,26 +11,37 @@ constexpr char kWeaponsKey[] = "weapons";
 
 std::string WeaponAt(std::size_t at) { return "weapon " + std::to_string(at); }
 
+const JsonForm& TableForm() {
+    static const JsonForm form = [] {
+        JsonForm made{
+            kWeaponsKey,
+            static_cast<std::size_t>(kWeaponCount),
+            "weapon",
+            "more than " + std::to_string(kWeaponCount) + " weapons: the table has " + std::to_string(kWeaponCount),
+            {kWeaponsKey},
+            {}};
+        for (const Column& column : Columns()) made.item_keys.push_back(column.name);
+        return made;
+    }();
+    return form;
+}
+
 // Checks every value of the weapon at `at` and stores the good ones in
-// `table`'s row it names; `line_of_row` holds which weapon has each row.
-void LoadWeapon(const Json& weapon, std::size_t at, NameCoding coding, Table& table, std::vector<int>& weapon_of_row,
-                std::set<std::string>& unknown, CsvProblems& problems) {
+// `table`'s row it names; `weapon_of_row` holds which weapon has each row.
+void LoadWeapon(const JsonValue& weapon, std::size_t at, NameCoding coding, Table& table,
+                std::vector<int>& weapon_of_row, CsvProblems& problems) {
     const std::string where = WeaponAt(at) + ": ";
-    if (!weapon.is_object()) {
+    if (weapon.kind != JsonKind::kObject) {
         problems.AddForFile(where + "expected an object of the weapon's columns, got " + JsonShown(weapon));
         return;
-    }
-    for (const auto& [key, value] : weapon.items()) {
-        const int c = ColumnNamed(key);
-        if (c < 0 || Columns()[c].name != key) unknown.insert(key);
     }
     Weapon read{};
     Value name, stored;
     bool names_read = true;
     int row = -1;
     for (const Column& column : Columns()) {
-        const auto found = weapon.find(column.name);
-        if (found == weapon.end()) {
+        const JsonValue* found = JsonMember(weapon, column.name);
+        if (!found) {
             problems.AddForFile(where + column.name + ": missing");
             names_read = names_read && column.kind != ColumnKind::kName && column.kind != ColumnKind::kNameBytes;
             continue;
@@ -65,6 +75,17 @@ void LoadWeapon(const Json& weapon, std::size_t at, NameCoding coding, Table& ta
     }
     weapon_of_row[row] = static_cast<int>(at);
     PutRow(table, row, read);
+}
+
+// What stopped the read of `read`: a number too large for a double at a
+// weapon's column said as that column refuses any number, else the error.
+std::string StoppedBy(const JsonRead& read, NameCoding coding) {
+    const JsonValue* weapons = JsonMember(read.document, kWeaponsKey);
+    if (read.stopped_item >= (weapons ? weapons->items.size() : 0)) return read.error;
+    const JsonValue* number = JsonMember(weapons->items[read.stopped_item], read.stopped_key);
+    Value value;
+    return WeaponAt(read.stopped_item) + ": " + read.stopped_key + ": " +
+           ReadJsonCell(Columns()[ColumnNamed(read.stopped_key)], *number, coding, value);
 }
 
 }  // namespace
@@ -121,29 +142,28 @@ std::string CheckJson(const std::vector<std::string>& problems) {
 CsvLoad LoadTableJson(std::string_view text, const std::string& file, Table& table, NameCoding coding) {
     table = Table();
     CsvProblems problems(file);
-    Json json;
-    std::string error, note;
-    const bool parsed = ParseJson(text, json, error, note);
-    if (!note.empty()) problems.NoteForFile(note);
-    if (!parsed) {
-        problems.AddForFile(error);
+    const JsonRead read = ReadJson(text, TableForm());
+    if (!read.note.empty()) problems.NoteForFile(read.note);
+    if (!read.error.empty()) {
+        problems.AddForFile(StoppedBy(read, coding));
         return std::move(problems).Result();
     }
-    const auto weapons = json.is_object() ? json.find(kWeaponsKey) : json.end();
-    if (!json.is_object() || weapons == json.end() || !weapons->is_array()) {
+    const JsonValue& json = read.document;
+    const JsonValue* weapons = json.kind == JsonKind::kObject ? JsonMember(json, kWeaponsKey) : nullptr;
+    if (!weapons || weapons->kind != JsonKind::kArray) {
         problems.AddForFile(std::string("expected an object with a ") + kWeaponsKey +
                             " array, as dump --json writes, got " +
-                            (json.is_object() && weapons != json.end() ? std::string(kWeaponsKey) + ": " : "") +
-                            JsonShown(json.is_object() && weapons != json.end() ? *weapons : json));
+                            (weapons ? std::string(kWeaponsKey) + ": " + JsonShown(*weapons) : JsonShown(json)));
         return std::move(problems).Result();
     }
     std::vector<int> weapon_of_row(kWeaponCount, -1);
-    std::set<std::string> unknown;
-    for (std::size_t at = 0; at < weapons->size(); ++at)
-        LoadWeapon((*weapons)[at], at, coding, table, weapon_of_row, unknown, problems);
+    for (std::size_t at = 0; at < weapons->items.size(); ++at)
+        LoadWeapon(weapons->items[at], at, coding, table, weapon_of_row, problems);
     for (int row = 0; row < kWeaponCount; ++row)
         if (weapon_of_row[row] < 0) problems.AddForFile("no weapon for row " + std::to_string(row));
-    for (const std::string& key : unknown)
+    for (const std::string& key : read.unknown_top)
+        problems.NoteForFile("the key " + Quoted(key) + " is not one dump --json writes: ignored");
+    for (const std::string& key : read.unknown_item)
         problems.NoteForFile("the key " + Quoted(key) + " is not one of the weapon table's columns: ignored");
     return std::move(problems).Result();
 }
