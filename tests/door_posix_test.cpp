@@ -234,6 +234,32 @@ TEST_F(PosixDoor, AFifoIsReadWholeWhenItsWriterComesLate) {
               error);
 }
 
+// A writer that writes and leaves as soon as the FIFO is opened, before the
+// door is ready to read it: its bytes are read, not waited past forever.
+TEST_F(PosixDoor, AFifoWhoseWriterComesAndGoesAtOnceIsRead) {
+    static fs::path fifo;
+    fifo = dir / "fifo";
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+    DoorPosixCalls().open = [](const char* path, int flags, mode_t mode) {
+        const int fd = ::open(path, flags, mode);
+        if (fd >= 0 && path == fifo.string() && (flags & O_NONBLOCK)) {
+            const int writer = ::open(path, O_WRONLY);
+            if (writer >= 0) {
+                EXPECT_EQ(4, ::write(writer, "gone", 4));
+                ::close(writer);
+            }
+        }
+        return fd;
+    };
+    alarm(20);  // a read that waits for another writer hangs: fail, not wait
+    std::string bytes, error;
+    bool more = false, stream = false;
+    EXPECT_TRUE(ReadFromFile(fifo.string(), 1330, 100, bytes, more, stream, error)) << error;
+    alarm(0);
+    EXPECT_EQ("gone", bytes);
+    EXPECT_TRUE(stream);
+}
+
 // Backups, through a hard link and, where the system makes none, a copy:
 // each the old file's bytes, mode and times, numbered after the highest
 // there (a name with a leading zero or no number isn't one), never over a

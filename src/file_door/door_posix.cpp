@@ -1,6 +1,7 @@
 // The door's POSIX half.
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,21 +41,18 @@ std::string DeadLinkReason(const std::string& path) {
     return "a symbolic link to " + std::string(to, static_cast<std::size_t>(length)) + ", which doesn't exist";
 }
 
-// `fd`, a FIFO opened without waiting, opened again to wait for its
-// writer: without one yet it would read as empty. The same FIFO, or false
-// with errno set; `fd` is then the one to close.
-bool OpenWaiting(const std::string& path, const struct stat& st, int& fd) {
-    const int waiting = calls.open(path.c_str(), O_RDONLY | O_NOCTTY, 0);
-    if (waiting < 0) return false;
-    struct stat now;
-    if (fstat(waiting, &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
-        calls.close(waiting);
-        errno = ENXIO;  // another file took its name meanwhile
-        return false;
+// `fd`, a FIFO opened without waiting, waited on until its writer has
+// written or come and gone, then made to wait in its reads: read before a
+// writer came, it would read as empty. Waiting on this open, not a second
+// one, so that a writer that writes and leaves in between isn't missed.
+// False with errno set.
+bool WaitForWriter(int fd) {
+    struct pollfd ready = {fd, POLLIN, 0};
+    int got;
+    while ((got = poll(&ready, 1, -1)) < 0 && errno == EINTR) {
     }
-    calls.close(fd);
-    fd = waiting;
-    return true;
+    const int flags = got < 0 ? -1 : fcntl(fd, F_GETFL);
+    return flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
 
 // Up to `most` bytes of `fd`, and one more to tell whether it goes on; the
@@ -536,7 +534,7 @@ bool ReadFromFile(const std::string& path, std::size_t most, std::size_t stream_
         const FileIdentity identity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
         if (const std::string* earlier = ReadBefore(identity))
             reason = "a pipe this run read already as " + *earlier + ", whose bytes come once";
-        else if (!OpenWaiting(path, st, fd))
+        else if (!WaitForWriter(fd))
             reason = SystemReason();
     } else if (!S_ISREG(st.st_mode)) {
         reason = "a device, not a file (send it to standard input as - instead)";
