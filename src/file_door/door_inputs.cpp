@@ -63,3 +63,26 @@ std::string LeftoverLine(const std::string& name, LeftoverFate fate, const std::
     }
     return "left " + name + ": the run that made it may still be going";
 }
+
+std::string WriteFailure(PolicyOutcome outcome, const std::string& path, const std::string& reason,
+                         const std::string& backup, const std::string& dead_link, const std::string& refused) {
+    const std::string cannot = "cannot write " + path + ": ";
+    switch (outcome) {
+    case PolicyOutcome::kWritten:
+    case PolicyOutcome::kUnchanged: break;
+    case PolicyOutcome::kLinkInALoop: return cannot + "a symbolic link in a loop";
+    case PolicyOutcome::kLinkToNowhere: return cannot + dead_link;
+    case PolicyOutcome::kFolder: return cannot + "Is a directory";
+    case PolicyOutcome::kReadOnly: return cannot + "the file is read-only";
+    case PolicyOutcome::kInput: return refused;
+    case PolicyOutcome::kFailed: return cannot + reason;
+    case PolicyOutcome::kBackupFailed: return cannot + "the backup " + backup + " can't be made (" + reason + ")";
+    case PolicyOutcome::kBackupUnnumbered:
+        return path + " was written, but its backup couldn't be numbered (" + reason + "): the old contents are in " +
+               backup;
+    case PolicyOutcome::kNotSynced:
+        return path + " was written, but its folder couldn't be synced to the disk (" + reason +
+               "): a power cut may yet bring the old file back";
+    }
+    return "";
+}

@@ -30,3 +30,10 @@ bool KeepsBackups();
 // The line that names a file a stopped run left beside a target and what
 // became of it (`backup` the number an old file took).
 std::string LeftoverLine(const std::string& name, LeftoverFate fate, const std::string& backup);
+
+// The words of a write's `outcome` that wasn't done, for the write to
+// `path`: `reason` the system's for the failed call, `backup` the backup's
+// name, `dead_link` why a link leads nowhere, `refused` the refusal of an
+// input. Both halves say them alike.
+std::string WriteFailure(PolicyOutcome outcome, const std::string& path, const std::string& reason,
+                         const std::string& backup, const std::string& dead_link, const std::string& refused);

@@ -5,13 +5,12 @@
 // power cut from someone's file that has its name.
 #include <windows.h>
 
-#include <cerrno>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "door.h"
 #include "door_lock.h"
+#include "windows_reason.h"
 #include "door_wide.h"
 #include "temporary_name.h"
 #include "wide_text.h"
@@ -29,26 +28,6 @@ struct HeldLock {
 HeldLock held[kLockSlots];
 
 void SleepFor(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }
-
-// A failure in the C library's words where it has them, as the POSIX half
-// says them; the system's otherwise.
-std::string ReasonOf(DWORD code) {
-    switch (code) {
-    case ERROR_ACCESS_DENIED: return std::strerror(EACCES);
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME: return std::strerror(ENOENT);
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: return std::strerror(ENOSPC);
-    case ERROR_FILENAME_EXCED_RANGE: return std::strerror(ENAMETOOLONG);
-    }
-    wchar_t text[256] = L"";
-    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
-                                  sizeof text / sizeof text[0], nullptr);
-    while (length > 0 && (text[length - 1] == L'\n' || text[length - 1] == L'\r' || text[length - 1] == L'.')) --length;
-    if (length > 0) return Utf8Text(std::wstring(text, length));
-    return "system error " + std::to_string(code);
-}
 
 // `name` as a person reads it, without the "\\?\" form.
 std::string Shown(const std::wstring& name) {
@@ -142,7 +121,7 @@ bool LockForUpdate(const std::string& path, std::vector<std::string>& leftovers,
         return true;
     }
     if (!LockName(file.data(), kLongestBaseName, lock.data(), lock.size())) {
-        error = LockNotMade(path, Shown(lock.data()), ReasonOf(ERROR_FILENAME_EXCED_RANGE));
+        error = LockNotMade(path, Shown(lock.data()), WindowsReason(ERROR_FILENAME_EXCED_RANGE));
         return false;
     }
     if (HeldAlready(lock.data())) return true;
@@ -174,7 +153,7 @@ bool LockForUpdate(const std::string& path, std::vector<std::string>& leftovers,
             }
         }
         if (reason != ERROR_SHARING_VIOLATION) {
-            error = LockNotMade(path, shown, ReasonOf(reason));
+            error = LockNotMade(path, shown, WindowsReason(reason));
             return false;
         }
         if (!WaitLonger(wait, SleepFor)) {
@@ -183,7 +162,7 @@ bool LockForUpdate(const std::string& path, std::vector<std::string>& leftovers,
         }
     }
     if (!WritePid(handle)) {
-        error = LockNotMade(path, shown, ReasonOf(GetLastError()));
+        error = LockNotMade(path, shown, WindowsReason(GetLastError()));
         CloseHandle(handle);
         return false;
     }

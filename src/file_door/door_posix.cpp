@@ -464,30 +464,15 @@ void SayLeftover(void* context, const char* name, LeftoverFate fate, const char*
 // needed), else false with `error`.
 bool Said(PolicyOutcome outcome, const std::string& path, const PolicyNames<char, kNameSize>& names, Call& call,
           std::string& error) {
-    const std::string cannot = "cannot write " + path + ": ";
     WriteDone& done = call.done;
-    if (outcome == PolicyOutcome::kWritten) done.note = note;
-    switch (outcome) {
-    case PolicyOutcome::kWritten: done.backup = names.backup; return true;
-    case PolicyOutcome::kUnchanged: done.unchanged = true; return true;
-    case PolicyOutcome::kLinkInALoop: error = cannot + "a symbolic link in a loop"; break;
-    case PolicyOutcome::kLinkToNowhere: error = cannot + PosixSystem::dead_link; break;
-    case PolicyOutcome::kFolder: error = cannot + kIsAFolder; break;
-    case PolicyOutcome::kReadOnly: error = cannot + "the file is read-only"; break;
-    case PolicyOutcome::kInput: error = call.refused; break;
-    case PolicyOutcome::kFailed: error = cannot + SystemReason(); break;
-    case PolicyOutcome::kBackupFailed:
-        error = cannot + "the backup " + names.backup + " can't be made (" + SystemReason() + ")";
-        break;
-    case PolicyOutcome::kBackupUnnumbered:
-        error = path + " was written, but its backup couldn't be numbered (" + SystemReason() +
-                "): the old contents are in " + names.backup;
-        break;
-    case PolicyOutcome::kNotSynced:
-        error = path + " was written, but its folder couldn't be synced to the disk (" + SystemReason() +
-                "): a power cut may yet bring the old file back";
-        break;
+    if (outcome == PolicyOutcome::kWritten) {
+        done.note = note;
+        done.backup = names.backup;
+        return true;
     }
+    done.unchanged = outcome == PolicyOutcome::kUnchanged;
+    if (done.unchanged) return true;
+    error = WriteFailure(outcome, path, SystemReason(), names.backup, PosixSystem::dead_link, call.refused);
     return false;
 }
 

@@ -10,6 +10,7 @@
 
 #include "door.h"
 #include "door_inputs.h"
+#include "windows_reason.h"
 #include "door_wide.h"
 #include "temporary_name.h"
 #include "wide_text.h"
@@ -26,9 +27,9 @@ std::string ErrorText(DWORD code) {
     return "system error " + std::to_string(code);
 }
 
-// A failure as the C library words it, as the POSIX build says it, where
-// the C library has words for it; the system's words otherwise.
-std::string Reason(DWORD code) {
+}  // namespace
+
+std::string WindowsReason(DWORD code) {
     const struct {
         DWORD code;
         int error;
@@ -44,6 +45,10 @@ std::string Reason(DWORD code) {
         if (known.code == code) return std::strerror(known.error);
     return ErrorText(code);
 }
+
+namespace {
+
+std::string Reason(DWORD code) { return WindowsReason(code); }
 
 // A name the door made, as the user reads it.
 std::string Shown(const wchar_t* name) {
@@ -84,28 +89,14 @@ void SayLeftover(void* context, const wchar_t* name, LeftoverFate fate, const wc
 // done (or not needed), else false with `error`.
 bool Said(PolicyOutcome outcome, const std::string& path, const Names& names, Call& call, std::string& error) {
     const DWORD code = GetLastError();
-    const std::string cannot = "cannot write " + path + ": ";
-    switch (outcome) {
-    case PolicyOutcome::kWritten: call.done.backup = names.backup[0] ? Shown(names.backup) : ""; return true;
-    case PolicyOutcome::kUnchanged: call.done.unchanged = true; return true;
-    case PolicyOutcome::kLinkInALoop: error = cannot + "a symbolic link in a loop"; break;
-    case PolicyOutcome::kLinkToNowhere: error = cannot + "a symbolic link that leads nowhere"; break;
-    case PolicyOutcome::kFolder: error = cannot + "Is a directory"; break;
-    case PolicyOutcome::kReadOnly: error = cannot + "the file is read-only"; break;
-    case PolicyOutcome::kInput: error = call.refused; break;
-    case PolicyOutcome::kFailed: error = cannot + Reason(code); break;
-    case PolicyOutcome::kBackupFailed:
-        error = cannot + "the backup " + Shown(names.backup) + " can't be made (" + Reason(code) + ")";
-        break;
-    case PolicyOutcome::kBackupUnnumbered:
-        error = path + " was written, but its backup couldn't be numbered (" + Reason(code) +
-                "): the old contents are in " + Shown(names.backup);
-        break;
-    case PolicyOutcome::kNotSynced:
-        error = path + " was written, but its folder couldn't be synced to the disk (" + Reason(code) +
-                "): a power cut may yet bring the old file back";
-        break;
+    if (outcome == PolicyOutcome::kWritten) {
+        call.done.backup = names.backup[0] ? Shown(names.backup) : "";
+        return true;
     }
+    call.done.unchanged = outcome == PolicyOutcome::kUnchanged;
+    if (call.done.unchanged) return true;
+    error = WriteFailure(outcome, path, Reason(code), names.backup[0] ? Shown(names.backup) : "",
+                         "a symbolic link that leads nowhere", call.refused);
     return false;
 }
 
