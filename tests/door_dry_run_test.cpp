@@ -49,6 +49,15 @@ std::string Said(const std::string& err) {
 
 std::string Named(std::size_t length) { return std::string(length - 4, 'n') + ".dat"; }
 
+// ro/W.dat, the other user's, in a folder of theirs no one may write.
+void ReadOnlyFolder(const fs::path& dir) {
+    fs::create_directory(dir / "ro");
+    Put(dir / "ro" / "W.dat", Sample());
+    chown((dir / "ro" / "W.dat").c_str(), kNobody, kNobody);
+    chown((dir / "ro").c_str(), kNobody, kNobody);
+    chmod((dir / "ro").c_str(), 0555);
+}
+
 std::vector<DryCase> Cases() {
     std::vector<DryCase> cases = {
         {"a read-only folder",
@@ -56,25 +65,13 @@ std::vector<DryCase> Cases() {
          Expect::kBothRefuse,
          {"ro/W.dat"},
          true,
-         [](const fs::path& dir) {
-             fs::create_directory(dir / "ro");
-             Put(dir / "ro" / "W.dat", Sample());
-             chown((dir / "ro" / "W.dat").c_str(), kNobody, kNobody);
-             chown((dir / "ro").c_str(), kNobody, kNobody);
-             chmod((dir / "ro").c_str(), 0555);
-         }},
+         ReadOnlyFolder},
         {"edit in place in a read-only folder",
          {"edit", "ro/W.dat", "ammo+=1", "-o", "ro/W.dat"},
          Expect::kBothRefuse,
          {"ro/W.dat"},
          true,
-         [](const fs::path& dir) {
-             fs::create_directory(dir / "ro");
-             Put(dir / "ro" / "W.dat", Sample());
-             chown((dir / "ro" / "W.dat").c_str(), kNobody, kNobody);
-             chown((dir / "ro").c_str(), kNobody, kNobody);
-             chmod((dir / "ro").c_str(), 0555);
-         }},
+         ReadOnlyFolder},
         {"a sticky folder, the file another user's",
          {"load", "mod.csv", "-o", "sticky/W.dat"},
          Expect::kBothRefuse,
