@@ -738,3 +738,36 @@ TEST_F(WeaponsDatInputs, TextconvFingerprintCoversTheWholeFile) {
 }
 
 }  // namespace
+
+// Standard input redirected from a file is an input like one named: no
+// output lands on it, and "-" is never a file of that name.
+TEST_F(WeaponsDatInputs, StandardInputFromAFileIsNeverWrittenOver) {
+    ASSERT_EQ(0, Run("dump Weapons.dat -o t.csv").status);
+    fs::copy_file(dir / "Weapons.dat", dir / "a.dat");
+    WriteText(dir / "-", "a file named -");
+    const std::string csv = Text(dir / "t.csv");
+    const struct {
+        const char* args;
+        const char* input;
+        const char* target;
+        std::string err;
+    } cases[] = {
+        {"load - -o t.csv", "t.csv", "t.csv", "cannot write t.csv: it is the input standard input"},
+        {"merge Weapons.dat - -o out.dat --report a.dat", "a.dat", "a.dat",
+         "cannot write a.dat: it is the input standard input"},
+        {"apply - t.csv -o a.dat", "a.dat", "a.dat", "cannot write a.dat: it is the input standard input"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const std::string before = Text(dir / c.target);
+        const Result result = Run(c.args, c.input);
+        EXPECT_EQ(2, result.status);
+        EXPECT_NE(std::string::npos, result.err.find(c.err)) << result.err;
+        EXPECT_EQ(before, Text(dir / c.target));
+        EXPECT_FALSE(fs::exists(dir / "out.dat"));
+        EXPECT_EQ("a file named -", Text(dir / "-"));
+    }
+    // A pipe has no file to land on: written as before.
+    EXPECT_EQ(0,
+              RunShell("cd '" + dir.string() + "' && cat t.csv | '" WEAPONS_DAT_EXE "' load - -o t2.dat", root).status);
+}

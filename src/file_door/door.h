@@ -18,8 +18,13 @@
 bool ReadFromFile(const std::string& path, std::size_t most, std::size_t stream_most, std::string& bytes, bool& more,
                   bool& stream, std::string& error);
 
+// Standard input, when it is a regular file (`< FILE`), remembered as one
+// the run read, so that no output lands on it.
+void RememberStandardInput();
+
 // The file at `path`, once read, may be written over: the one a command
-// documents changing in place.
+// documents changing in place. "-" is standard input, never a file of that
+// name, and is never written over.
 void MayWriteOver(const std::string& path);
 
 // What a write did besides putting its bytes in place, for the run's

@@ -27,6 +27,7 @@ const std::string* ReadBefore(const FileIdentity& identity) {
 }
 
 void MayWriteOver(const std::string& path) {
+    if (path == "-") return;
     FileIdentity identity;
     if (IdentityOfPath(path, identity)) may_write_over.push_back(identity);
 }

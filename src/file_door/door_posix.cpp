@@ -495,6 +495,12 @@ bool IdentityOfPath(const std::string& path, FileIdentity& identity) {
     return true;
 }
 
+void RememberStandardInput() {
+    struct stat st;
+    if (fstat(0, &st) == 0 && S_ISREG(st.st_mode))
+        RememberInput({static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}, "standard input");
+}
+
 bool ReadFromFile(const std::string& path, std::size_t most, std::size_t stream_most, std::string& bytes, bool& more,
                   bool& stream, std::string& error) {
     const std::string cannot = "cannot read " + path + ": ";

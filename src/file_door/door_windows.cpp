@@ -123,6 +123,18 @@ bool IdentityOfPath(const std::string& path, FileIdentity& identity) {
     return IdentityOf(WideText(path).c_str(), identity);
 }
 
+void RememberStandardInput() {
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (input == INVALID_HANDLE_VALUE || !input || GetFileType(input) != FILE_TYPE_DISK ||
+        !GetFileInformationByHandle(input, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return;
+    FileIdentity identity;
+    identity.volume = info.dwVolumeSerialNumber;
+    identity.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    RememberInput(identity, "standard input");
+}
+
 bool ReadFromFile(const std::string& path, std::size_t most, std::size_t stream_most, std::string& bytes, bool& more,
                   bool& stream, std::string& error) {
     const std::string cannot = "cannot read " + path + ": ";

@@ -47,6 +47,7 @@ bool ReadInput(const std::string& path, std::size_t keep, Input& input, std::str
     input = {};
     if (path == "-") {
         input.stream = true;
+        RememberStandardInput();
         if (!ReadStandardInput(input.bytes, error)) return false;
     } else if (!ReadFromFile(path, keep, kReadLimit + 1, input.bytes, input.more, input.stream, error)) {
         return false;
