@@ -113,7 +113,7 @@ void JudgeLeftover(void* context, const typename Sys::Char* name, unsigned long 
     backup[0] = 0;
     LeftoverFate fate = LeftoverFate::kLeft;
     if (!Sys::RunGone(pid)) {
-        fate = LeftoverFate::kLeft;
+        // Left as it is: its run may still be writing it.
     } else if (aside && !Sys::SameFile(name, sweeping.target) && !Sys::Numbered(name, sweeping.target, backup)) {
         if (Sys::Number(name, sweeping.target, backup, Sys::HighestBackup(sweeping.target, backup) + 1))
             fate = LeftoverFate::kNumbered;
@@ -126,9 +126,9 @@ void JudgeLeftover(void* context, const typename Sys::Char* name, unsigned long 
 
 // A file beside `target` under the first of its temporary names that
 // nothing has: the new file, opened as `file`, or with `backup` (the name it
-// is to take) the old file kept aside for it. Each name is held for a stop before it is made,
-// so that no stop leaves it; false, with the system's error, when none can
-// be made.
+// is to take) the old file kept aside for it. Each name is held for a stop
+// before it is made, so that no stop leaves it. False, with the system's
+// error, when none can be made.
 template <typename Sys>
 bool MakeBeside(const typename Sys::Char* target, const typename Sys::Target& facts, const typename Sys::Char* backup,
                 typename Sys::Char* name, typename Sys::File& file) {
