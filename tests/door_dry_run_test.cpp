@@ -58,6 +58,15 @@ void ReadOnlyFolder(const fs::path& dir) {
     chmod((dir / "ro").c_str(), 0555);
 }
 
+// sticky/W.dat, another user's to be, in a folder anyone may add to but
+// only a file's owner replace in.
+void StickyFolder(const fs::path& dir) {
+    fs::create_directory(dir / "sticky");
+    chmod((dir / "sticky").c_str(), 01777);
+    Put(dir / "sticky" / "W.dat", Sample());
+    chmod((dir / "sticky" / "W.dat").c_str(), 0666);
+}
+
 std::vector<DryCase> Cases() {
     std::vector<DryCase> cases = {
         {"a read-only folder",
@@ -77,23 +86,13 @@ std::vector<DryCase> Cases() {
          Expect::kBothRefuse,
          {"sticky/W.dat"},
          true,
-         [](const fs::path& dir) {
-             fs::create_directory(dir / "sticky");
-             chmod((dir / "sticky").c_str(), 01777);
-             Put(dir / "sticky" / "W.dat", Sample());
-             chmod((dir / "sticky" / "W.dat").c_str(), 0666);
-         }},
+         StickyFolder},
         {"edit in place in a sticky folder, the file another user's",
          {"edit", "sticky/W.dat", "ammo+=1", "-o", "sticky/W.dat"},
          Expect::kBothRefuse,
          {"sticky/W.dat"},
          true,
-         [](const fs::path& dir) {
-             fs::create_directory(dir / "sticky");
-             chmod((dir / "sticky").c_str(), 01777);
-             Put(dir / "sticky" / "W.dat", Sample());
-             chmod((dir / "sticky" / "W.dat").c_str(), 0666);
-         }},
+         StickyFolder},
         {"a name of 256 bytes", {"load", "mod.csv", "-o", Named(256)}, Expect::kBothRefuse, {Named(256)}},
         {"-o and --report one file through a folder link",
          {"merge", "W.dat", "mod.csv", "-o", "out/M.dat", "--report", "link/M.dat"},

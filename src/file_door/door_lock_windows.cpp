@@ -17,9 +17,6 @@
 
 namespace {
 
-// The longest base name NTFS takes, in UTF-16 characters.
-constexpr std::size_t kLongestBaseName = 255;
-
 struct HeldLock {
     std::wstring name;
     HANDLE file = INVALID_HANDLE_VALUE;
@@ -120,7 +117,7 @@ bool LockForUpdate(const std::string& path, std::vector<std::string>& leftovers,
         // Written into, or refused: neither is replaced, so neither has a lock.
         return true;
     }
-    if (!LockName(file.data(), kLongestBaseName, lock.data(), lock.size())) {
+    if (!LockName(file.data(), kLongestPart, lock.data(), lock.size())) {
         error = LockNotMade(path, Shown(lock.data()), WindowsReason(ERROR_FILENAME_EXCED_RANGE));
         return false;
     }

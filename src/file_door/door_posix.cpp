@@ -81,7 +81,7 @@ std::size_t MostPart(const char* path) {
     const char* base = LastPart(path);
     std::string folder(path, static_cast<std::size_t>(base - path));
     const long most = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
-    return most > 0 ? static_cast<std::size_t>(most) : 255;
+    return most > 0 ? static_cast<std::size_t>(most) : kLongestPart;
 }
 
 // The folder `path` is in, as a name to open: "." for a bare name.

@@ -11,8 +11,6 @@ namespace {
 
 WindowsCalls& calls = door_windows_calls;
 
-// The longest last part of a name, as NTFS, FAT and Wine take it.
-constexpr std::size_t kMostPart = 255;
 // What a compare reads at a time.
 constexpr DWORD kCompareChunk = 4096;
 // What a write hands WriteFile at a time, well within a DWORD.
@@ -40,7 +38,7 @@ HANDLE CreateNamed(const wchar_t* temp, DWORD access, DWORD flags) {
 // TARGET.~NUMBER~ into `backup`; false, as ERROR_FILENAME_EXCED_RANGE, where
 // a folder takes no name that long.
 bool NumberedName(const wchar_t* target, unsigned long number, wchar_t* backup) {
-    if (!BackupName(target, number, backup, kLongPathSize) || std::wcslen(LastPart(backup)) > kMostPart)
+    if (!BackupName(target, number, backup, kLongPathSize) || std::wcslen(LastPart(backup)) > kLongestPart)
         return FailWith(ERROR_FILENAME_EXCED_RANGE);
     return true;
 }
@@ -127,7 +125,7 @@ void WindowsSystem::ForEachLeftover(const wchar_t* name, void* context,
     if (search == INVALID_HANDLE_VALUE) return;
     do {
         bool aside = false;
-        const unsigned long pid = LeftoverPid(found.cFileName, base, kMostPart, &aside);
+        const unsigned long pid = LeftoverPid(found.cFileName, base, kLongestPart, &aside);
         const std::size_t length = std::wcslen(found.cFileName);
         if (pid == 0 || pid == GetCurrentProcessId() || folder + length >= kLongPathSize) continue;
         std::wmemcpy(path + folder, found.cFileName, length + 1);
@@ -177,7 +175,7 @@ unsigned long WindowsSystem::HighestBackup(const wchar_t* target, wchar_t* scrat
 bool WindowsSystem::RemoveName(const wchar_t* name) { return calls.DeleteFileW(name) != 0; }
 
 bool WindowsSystem::NameBeside(const wchar_t* target, int tried, bool aside, wchar_t* name) {
-    return TemporaryName(target, GetCurrentProcessId(), tried, kMostPart, name, kLongPathSize, aside) ||
+    return TemporaryName(target, GetCurrentProcessId(), tried, kLongestPart, name, kLongPathSize, aside) ||
            FailWith(ERROR_FILENAME_EXCED_RANGE);
 }
 

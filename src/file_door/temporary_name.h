@@ -9,6 +9,10 @@
 
 #include <cstddef>
 
+// The longest last part of a name NTFS, FAT and Wine take, in characters,
+// and what a POSIX folder that doesn't say takes, in bytes.
+constexpr std::size_t kLongestPart = 255;
+
 // How many names a write tries before it gives up.
 constexpr int kTemporaryNames = 10;
 
