@@ -771,3 +771,30 @@ TEST_F(WeaponsDatInputs, StandardInputFromAFileIsNeverWrittenOver) {
     EXPECT_EQ(0,
               RunShell("cd '" + dir.string() + "' && cat t.csv | '" WEAPONS_DAT_EXE "' load - -o t2.dat", root).status);
 }
+
+// A JSON input's names are text: --raw-names would store their UTF-8 bytes
+// as the name, so a JSON table or change set is refused with it, by name or
+// on standard input, and nothing is written.
+TEST_F(WeaponsDatInputs, RawNamesRefuseAJsonInput) {
+    ASSERT_EQ(0, Run("dump Weapons.dat --json -o t.json").status);
+    ASSERT_EQ(0,
+              Run("edit Weapons.dat name=\\\"\xC3\x89p\xC3\xA9\x65\\\" --where \"row == 2\" --json -o c.json").status)
+        << Text(dir / "c.json");
+    const struct {
+        const char* args;
+        const char* input;
+        const char* err;
+    } cases[] = {
+        {"load t.json --raw-names -o out.dat", nullptr, "weapons-dat: t.json: a JSON input's names are text"},
+        {"load - --raw-names -o out.dat", "t.json", "weapons-dat: standard input: a JSON input's names are text"},
+        {"apply Weapons.dat c.json --raw-names -o out.dat", nullptr, "weapons-dat: c.json: a JSON input's names"},
+        {"diff Weapons.dat t.json --raw-names", nullptr, "weapons-dat: t.json: a JSON input's names are text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Result result = c.input ? Run(c.args, c.input) : Run(c.args);
+        EXPECT_EQ(2, result.status);
+        EXPECT_EQ(0u, result.err.find(c.err)) << result.err;
+        EXPECT_FALSE(fs::exists(dir / "out.dat"));
+    }
+}

@@ -156,4 +156,21 @@ TEST_F(WeaponsDatPipes, ARunThatWritesItsInputHoldsItFromBeforeItReads) {
     EXPECT_EQ("row 5 \"Gun F35\": ammo 14609 -> 7\n", result.out);
 }
 
+// A pipe given by name as an output, >(...) or /dev/fd/N, is written into as
+// a FIFO is: bash's name for it is a link to a pipe that names no file.
+TEST_F(WeaponsDatPipes, APipeByNameIsWrittenInto) {
+    const char* const scripts[] = {
+        "wd dump Weapons.dat -o >(cat >p.csv); wait $!; cmp p.csv '" GOLDEN_CSV "'",
+        "wd load edited.csv -o /dev/fd/3 3>&1 | cmp - edited.dat",
+        "wd diff --csv Weapons.dat edited.dat >x.csv; wd apply Weapons.dat x.csv -o /dev/fd/4 4>&1 | cmp - edited.dat",
+    };
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        const Result result = Run(script);
+        EXPECT_EQ(0, result.status) << result.err;
+        EXPECT_EQ("", result.err);
+        EXPECT_FALSE(fs::exists(dir / "out.dat"));
+    }
+}
+
 }  // namespace

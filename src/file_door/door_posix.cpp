@@ -221,6 +221,12 @@ struct PosixSystem {
             const bool copied = CopyInto(resolved, name);
             std::free(resolved);
             if (!copied) return false;
+        } else if (S_ISLNK(st.st_mode) && stat(path, &target.st) == 0 && !S_ISREG(target.st.st_mode) &&
+                   !S_ISDIR(target.st.st_mode)) {
+            // A pipe by name, as >(...) and /dev/fd/N give: the link names
+            // no file, but opening it opens the pipe.
+            target.kind = TargetKind::kOther;
+            return true;
         } else if (S_ISLNK(st.st_mode)) {
             refusal = errno == ELOOP ? PolicyOutcome::kLinkInALoop : PolicyOutcome::kLinkToNowhere;
             dead_link = DeadLinkReason(path);

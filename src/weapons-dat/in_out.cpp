@@ -67,9 +67,19 @@ bool ReadWeaponsDat(const std::string& path, Table& table, const std::string& sh
     return ReadWeaponsHead(path, head) && DecodeWeaponsDat(path, head, table, shown);
 }
 
+// Whether a JSON input may be read in `coding`; false once the reason is
+// said. A JSON name is text, never bytes as they are: --raw-names would
+// store its UTF-8.
+bool JsonTakes(const std::string& path, NameCoding coding) {
+    if (coding != NameCoding::kRaw) return true;
+    Say(InputName(path) + ": a JSON input's names are text: give it without " + kRawNamesOption.name);
+    return false;
+}
+
 bool LoadTableText(const std::string& path, const std::string& text, Table& table, NameCoding coding) {
-    return SayRead(IsJsonText(path, text) ? LoadTableJson(text, InputName(path), table, coding)
-                                          : LoadTableCsv(text, InputName(path), table, coding));
+    if (IsJsonText(path, text))
+        return JsonTakes(path, coding) && SayRead(LoadTableJson(text, InputName(path), table, coding));
+    return SayRead(LoadTableCsv(text, InputName(path), table, coding));
 }
 
 // A CSV's text, or false once the reason is said.
@@ -181,7 +191,8 @@ bool ReadChangeSet(const std::string& path, NameCoding coding, const Table& file
     std::string text;
     set.source = InputName(path);
     if (!ReadCsvText(path, text)) return false;
-    if (IsJsonText(path, text)) return SayRead(ReadChangeSetJson(text, set.source, set.changes, coding));
+    if (IsJsonText(path, text))
+        return JsonTakes(path, coding) && SayRead(ReadChangeSetJson(text, set.source, set.changes, coding));
     return SayRead(IsChangeSetCsv(text, coding) ? ReadChangeSetCsv(text, set.source, set.changes, coding)
                                                 : ReadPatchSheetCsv(text, set.source, file, set.changes, coding));
 }
