@@ -207,6 +207,16 @@ const Command* Find(const std::string& name) {
     return nullptr;
 }
 
+// Stops the program where code asks for an option its command doesn't
+// declare, a typo that would otherwise read as never given; in every build,
+// so that any test that reaches the line fails.
+void CheckDeclared(const Args& args, const char* name) {
+    if (Takes(args, name)) return;
+    std::fprintf(stderr, "weapons-dat: fault: the option %s is asked for, but %s doesn't declare it\n", name,
+                 args.command ? args.command->name : "no command");
+    std::abort();
+}
+
 int Usage(const std::string& problem, const Command* command) {
     std::fprintf(stderr, "weapons-dat: %s\n", problem.c_str());
     if (command)
@@ -255,11 +265,6 @@ const Option* FindOption(const Command& command, const std::string& arg) {
 // unless --no-backup; false, once a value it doesn't take is said, with the
 // exit status in `status`.
 bool ChooseBackups(const Command& command, const Args& args, int& status) {
-    const std::string clash = GivenTogether(args, {{kBackupOption.name, kNoBackupOption.name}});
-    if (!clash.empty()) {
-        status = Usage(clash, &command);
-        return false;
-    }
     const char* value = std::getenv(kBackupVariable);
     const std::string set = value ? value : "";
     bool keep = HasOption(args, kBackupOption.name);
@@ -291,7 +296,8 @@ std::string Expected(const Command& command) {
 // command updates, by any name, or that operand itself for a command
 // without -o. None for a dry run, which writes nothing.
 std::string UpdatedFile(const Command& command, const Args& args) {
-    if (command.updates == kNoOperand || HasOption(args, kDryRunOption.name)) return "";
+    if (command.updates == kNoOperand || (Takes(args, kDryRunOption.name) && HasOption(args, kDryRunOption.name)))
+        return "";
     const std::string& operand = args.operands[static_cast<std::size_t>(command.updates)];
     if (command.output == OutputRule::kNone) return operand == "-" ? "" : operand;
     const bool named = !args.output.empty() && args.output != "-" && operand != "-";
@@ -314,6 +320,7 @@ bool LockUpdatedFile(const Command& command, const Args& args) {
 
 int Run(const Command& command, const std::vector<std::string>& words) {
     Args args;
+    args.command = &command;
     bool has_output = false;
     std::size_t last_operand_at = 0;
     std::size_t options_end = words.size();  // where "--" is
@@ -373,6 +380,8 @@ int Run(const Command& command, const std::vector<std::string>& words) {
     if (std::count(args.operands.begin(), args.operands.end(), "-") > 1)
         return Usage("- given twice: standard input can be read once", &command);
     if (command.output == OutputRule::kRequired && !has_output) return Usage("-o FILE is required", &command);
+    const std::string broken = BrokenRule(args);
+    if (!broken.empty()) return Usage(broken, &command);
     int status = kExitTrouble;
     if (command.output != OutputRule::kNone && !ChooseBackups(command, args, status)) return status;
     if (!LockUpdatedFile(command, args)) return kExitTrouble;
@@ -383,9 +392,14 @@ int Run(const Command& command, const std::vector<std::string>& words) {
 
 int UsageError(const std::string& problem, const Command& command) { return Usage(problem, &command); }
 
-std::string GivenTogether(const Args& args, const std::vector<std::pair<const char*, const char*>>& options) {
-    for (const auto& [a, b] : options)
-        if (HasOption(args, a) && HasOption(args, b)) return std::string(a) + " and " + b + " don't go together";
+std::string BrokenRule(const Args& args) {
+    for (const OptionRule& rule : RulesOf(*args.command)) {
+        const bool apart = rule.kind == OptionRule::Kind::kApart;
+        if (!HasOption(args, rule.option) || HasOption(args, rule.other) != apart) continue;
+        if (rule.reason) return rule.reason;
+        return std::string(rule.option) + (apart ? " and " : " needs ") + rule.other +
+               (apart ? " don't go together" : "");
+    }
     return "";
 }
 
@@ -397,25 +411,41 @@ std::vector<Option> OptionsOf(const Command& command) {
     return options;
 }
 
+std::vector<OptionRule> RulesOf(const Command& command) {
+    std::vector<OptionRule> rules = command.rules;
+    if (command.output != OutputRule::kNone) rules.push_back(Apart(kBackupOption.name, kNoBackupOption.name));
+    return rules;
+}
+
 std::string HelpText(const Command* command) {
     if (command) return std::string("usage: weapons-dat ") + command->usage + "\n\n" + Expand(command->help);
     return std::string("usage: weapons-dat COMMAND ...\n\n") + kAbout + "\n" + Summary() + "\n" +
            Filled(Expand(kFiles)) + "\n" + kStatuses;
 }
 
+bool Takes(const Args& args, const char* name) {
+    if (!args.command) return false;
+    for (const Option& option : OptionsOf(*args.command))
+        if (std::strcmp(option.name, name) == 0) return true;
+    return false;
+}
+
 bool HasOption(const Args& args, const char* name) {
+    CheckDeclared(args, name);
     for (const auto& [given, value] : args.options)
         if (given == name) return true;
     return false;
 }
 
 std::string OptionValue(const Args& args, const char* name) {
+    CheckDeclared(args, name);
     for (const auto& [given, value] : args.options)
         if (given == name) return value;
     return "";
 }
 
 std::vector<std::string> OptionValues(const Args& args, const char* name) {
+    CheckDeclared(args, name);
     std::vector<std::string> values;
     for (const auto& [given, value] : args.options)
         if (given == name) values.push_back(value);

@@ -98,8 +98,6 @@ int MergeMods(const Args& args) {
         return UsageError(
             std::string(args.output == "-" ? "-o -" : "--report -") + " and --json would both be standard output",
             kMergeCommand);
-    const std::string clash = GivenTogether(args, {{kJsonOption.name, kRawNamesOption.name}});
-    if (!clash.empty()) return UsageError(clash, kMergeCommand);
     // A mod twice would be counted twice, and the report's column for it
     // would be there twice.
     for (std::size_t i = 1; i < args.operands.size(); ++i)
@@ -219,6 +217,7 @@ const Command kMergeCommand = {
     kAnyNumber,
     OutputRule::kRequired,
     {{"--prefer", true}, kTakeOption, kDropOption, {"--report", true}, kRawNamesOption, kJsonOption, kDryRunOption},
+    {Apart(kJsonOption.name, kRawNamesOption.name)},
     MergeMods,
     0,
 };
