@@ -29,6 +29,12 @@ const char kAbout[] =
     "Reads, writes and compares Weapons.dat, the weapon table of Vantrell, byte for\n"
     "byte as the editor does.\n";
 
+const char kHelpHelp[] =
+    "usage: weapons-dat help [COMMAND]\n"
+    "\n"
+    "Without COMMAND, what --help says: what the tool does and its commands. With\n"
+    "COMMAND, that command's usage and all it does, as COMMAND --help says it.\n";
+
 const char kDoubleClicked[] =
     "weapons-dat is a command-line tool: open a Command Prompt in this folder and type weapons-dat --help\n"
     "\nPress Enter to close this window.\n";
@@ -461,14 +467,17 @@ int RunCommandLine(const std::vector<std::string>& args) {
     const std::string& first = args[0];
     if (IsHelpWord(first) || (first == "help" && args.size() == 1)) return Help(nullptr);
     if (first == "--version") {
+        if (args.size() > 1) return Usage("--version takes nothing after it", nullptr);
         std::printf("weapons-dat %s\n", WEAPONS_DAT_VERSION);
         return kExitOk;
     }
     if (first == "help") {
+        const bool itself = args[1] == "help";
         const Command* command = Find(args[1]);
-        if (!command) return Usage("no such command: " + Named(args[1]), nullptr);
+        if (!command && !itself) return Usage("no such command: " + Named(args[1]), nullptr);
         if (args.size() > 2) return Usage("help takes one command", nullptr);
-        return Help(command);
+        if (itself) std::fputs(kHelpHelp, stdout);
+        return itself ? kExitOk : Help(command);
     }
     const Command* command = Find(first);
     if (!command) return Usage("no such command: " + Named(first), nullptr);
