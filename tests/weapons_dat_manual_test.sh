@@ -3,9 +3,9 @@
 # page renders without a warning and holds every command's help, completion
 # offers the commands and each one's options, and cmake --install puts both
 # beside the program.
-# Usage: weapons_dat_manual_test.sh WEAPONS_DAT MANUAL_TOOL MAN_PAGE COMPLETION BUILD_DIR SCRATCH_DIR
+# Usage: weapons_dat_manual_test.sh WEAPONS_DAT MANUAL_TOOL MAN_PAGE COMPLETION BUILD_DIR SCRATCH_DIR GOLDEN_CSV
 set -uo pipefail
-tool=$1 manual=$2 page=$3 completion=$4 build=$5 dir=$6
+tool=$1 manual=$2 page=$3 completion=$4 build=$5 dir=$6 golden=$7
 command -v man >/dev/null || { echo "FAIL: man is not installed (scripts/install-deps test installs man-db)"; exit 1; }
 rm -rf "$dir" && mkdir -p "$dir" || exit 1
 failed=0
@@ -30,6 +30,34 @@ done
 while IFS= read -r line; do
   grep -qF -- "$line" "$dir/rendered" || fail "--help's line isn't there: $line"
 done < <("$tool" --help | grep '^  ')
+
+# The synopsis shows every option of every command, as help COMMAND's
+# usage line and OptionsOf give them.
+synopsis=$(sed -n '/^SYNOPSIS/,/^DESCRIPTION/p' "$dir/rendered")
+for name in "${commands[@]}"; do
+  line=$(grep -E "^ +weapons-dat $name( |$)" <<<"$synopsis")
+  [ -n "$line" ] || { fail "no synopsis line for $name"; continue; }
+  for option in $("$manual" options "$name"); do
+    grep -qE -- "$option([^a-z-]|$)" <<<"$line" || fail "$name's synopsis lacks $option: $line"
+  done
+done
+for section in "EXIT STATUS" ENVIRONMENT EXAMPLES; do
+  grep -qx "$section" "$dir/rendered" || fail "no $section section"
+done
+grep -qF "WEAPONS_DAT_BACKUP=1" "$dir/rendered" || fail "ENVIRONMENT doesn't say WEAPONS_DAT_BACKUP"
+# The examples run, one after another, in a folder holding the sample, each
+# with the status the page gives it, on the page as they run.
+mkdir -p "$dir/examples" && "$tool" load "$golden" -o "$dir/examples/Weapons.dat" 2>/dev/null ||
+  fail "the sample can't be made"
+examples=0
+while IFS=$'\t' read -r want line; do
+  examples=$((examples + 1))
+  grep -qF -- "\$ $line" "$dir/rendered" || fail "the page doesn't show the example: $line"
+  (cd "$dir/examples" && PATH="$(dirname "$tool"):$PATH" bash -c "$line") >"$dir/example.out" 2>&1
+  status=$?
+  [ "$status" -eq "$want" ] || fail "example exits $status, not $want: $line: $(cat "$dir/example.out")"
+done < <("$manual" examples)
+[ "$examples" -ge 4 ] || fail "only $examples examples"
 
 # Completion, as bash calls it on TAB: the words so far and the one begun.
 completes() {

@@ -61,15 +61,20 @@ const char kFiles[] =
     "beside the file it leads to) as FILE.~1~, or the number after the highest FILE.~N~ there, never over an "
     "earlier one: a hard link where the system makes one, else a copy, with the old {kept} and times. The "
     "highest number is the latest: {move} FILE.~2~ FILE undoes the second write. A write that fails or is "
-    "refused keeps none; standard output, {a pipe or device} have none. {backup}=1 in the environment makes "
-    "--backup the default, and --no-backup turns it off for a run; 0 or empty is off, and any other value is a "
-    "usage error of a run given -o.\n"
+    "refused keeps none; standard output, {a pipe or device} have none. "
+    "{environment}\n"
     "With --dry-run (load, apply, merge and edit -o) no file is written, no temporary file either: what would "
     "change is printed as diff OUT RESULT prints it, from the table OUT holds, or from the first file where OUT "
     "holds none (it doesn't exist yet, or it is {a pipe or device} or no table), as one line on standard error "
     "says; the exit status is the run's, 2 for an OUT the write would refuse. With -o - the changes go to "
     "standard output in the result's place, from the first file (refused on {terminal}, as the result would "
     "be); with --json or --report - they go to standard error, standard output keeping that document.\n";
+
+// What the environment changes, in the paragraph on backups and in the man
+// page's ENVIRONMENT.
+const char kEnvironment[] =
+    "{backup}=1 in the environment makes --backup the default, and --no-backup turns it off for a run; 0 or "
+    "empty is off, and any other value is a usage error of a run given -o.";
 
 // The words each system has for what the file door treats alike.
 #ifdef _WIN32
@@ -121,6 +126,7 @@ std::string Expand(std::string text) {
         {"{limit}", std::to_string(kReadLimit)},
         {"{image}", std::to_string(kImageSize)},
         {"{problems}", std::to_string(kMostCsvMessages)},
+        {"{environment}", kEnvironment},
         {"{backup}", kBackupVariable},
     };
     auto fill = [&text](const char* key, const std::string& value) {
@@ -422,6 +428,10 @@ std::vector<OptionRule> RulesOf(const Command& command) {
     if (command.output != OutputRule::kNone) rules.push_back(Apart(kBackupOption.name, kNoBackupOption.name));
     return rules;
 }
+
+std::string StatusText() { return kStatuses; }
+
+std::string EnvironmentText() { return Expand(kEnvironment); }
 
 std::string HelpText(const Command* command) {
     if (command) return std::string("usage: weapons-dat ") + command->usage + "\n\n" + Expand(command->help);

@@ -27,6 +27,11 @@ std::string BrokenRule(const Args& args);
 // What --help says (for a null `command`), or help COMMAND.
 std::string HelpText(const Command* command);
 
+// --help's lines on the exit statuses; and what the environment changes,
+// one paragraph.
+std::string StatusText();
+std::string EnvironmentText();
+
 // The exit status of `weapons-dat ARGS...`; messages go to standard error.
 int RunCommandLine(const std::vector<std::string>& args);
 
