@@ -18,6 +18,10 @@ constexpr int kExitTrouble = 2;  // usage, a file that can't be read or written,
 
 enum class OutputRule { kNone, kAllowed, kRequired };
 
+// What an option's value is, as the shells' completions offer it: any text,
+// a file, one of its `words`, a column list (a,b), COLUMN=... or ...:COLUMN.
+enum class ValueForm { kText, kFile, kWords, kColumnList, kColumnFirst, kColumnLast };
+
 // An option beyond -o, such as "--csv"; one that takes a value is given as
 // "--prefer later" or "--prefer=later". Only a repeatable one may be given
 // more than once.
@@ -26,6 +30,8 @@ struct Option {
     bool takes_value;
     bool repeatable = false;
     const char* value_name = "VALUE";  // as the man page's synopsis shows one its usage doesn't
+    ValueForm form = ValueForm::kText;
+    const char* words = "";  // for kWords, space-separated
 };
 
 // Two options of a command that don't go together, or one that needs the

@@ -1,14 +1,15 @@
 // Made at build time from the table of commands and their help, so that
-// neither can drift from the program: the man page weapons-dat.1, the bash
-// completion, and the command names and the man page's examples alone for
-// the tests.
+// neither can drift from the program: the man page weapons-dat.1, the
+// completions of bash, zsh and fish; and for the tests the command names,
+// a command's options and the man page's examples.
 //
-//   weapons-dat-manual man OUT | bash OUT | commands | options COMMAND | examples
+//   weapons-dat-manual man|bash|zsh|fish OUT | commands | options COMMAND | examples
 #include <cstdio>
 #include <string>
 
 #include "cli.h"
 #include "command.h"
+#include "completions.h"
 #include "door.h"
 
 namespace {
@@ -126,35 +127,6 @@ std::string ManPage() {
     return page;
 }
 
-std::string BashCompletion() {
-    std::string names;
-    std::string cases;
-    for (const Command* command : CommandTable()) {
-        names += std::string(command->name) + " ";
-        std::string options = command->output != OutputRule::kNone ? "-o " : "";
-        for (const Option& option : OptionsOf(*command)) options += std::string(option.name) + " ";
-        cases += std::string("    ") + command->name + ") options=\"" + options + "--help\" ;;\n";
-    }
-    return "# bash completion for weapons-dat, made from its table of commands.\n"
-           "_weapons_dat() {\n"
-           "  local cur=${COMP_WORDS[COMP_CWORD]} options\n"
-           "  if [ \"$COMP_CWORD\" -eq 1 ]; then\n"
-           "    COMPREPLY=($(compgen -W \"" +
-           names +
-           "help --help --version\" -- \"$cur\"))\n"
-           "    return\n"
-           "  fi\n"
-           "  case ${COMP_WORDS[1]} in\n"
-           "    help) [ \"$COMP_CWORD\" -eq 2 ] && COMPREPLY=($(compgen -W \"" +
-           names + "\" -- \"$cur\")); return ;;\n" + cases +
-           "    *) return ;;\n"
-           "  esac\n"
-           "  # An option where one is begun; else a file name, as readline gives it.\n"
-           "  if [[ $cur == -* ]]; then COMPREPLY=($(compgen -W \"$options\" -- \"$cur\")); fi\n"
-           "}\n"
-           "complete -o default -F _weapons_dat weapons-dat\n";
-}
-
 int Written(const std::string& text, const char* path) {
     std::string error;
     WriteDone done;
@@ -169,6 +141,8 @@ int main(int argc, char** argv) {
     const std::string what = argc > 1 ? argv[1] : "";
     if (what == "man" && argc == 3) return Written(ManPage(), argv[2]);
     if (what == "bash" && argc == 3) return Written(BashCompletion(), argv[2]);
+    if (what == "zsh" && argc == 3) return Written(ZshCompletion(), argv[2]);
+    if (what == "fish" && argc == 3) return Written(FishCompletion(), argv[2]);
     if (what == "examples" && argc == 2) {
         for (const Example& example : kExamples) std::printf("%d\t%s\n", example.status, example.line);
         return 0;
@@ -185,6 +159,6 @@ int main(int argc, char** argv) {
         for (const Command* command : CommandTable()) std::printf("%s\n", command->name);
         return 0;
     }
-    std::fprintf(stderr, "usage: weapons-dat-manual man OUT | bash OUT | commands | options COMMAND | examples\n");
+    std::fprintf(stderr, "usage: weapons-dat-manual man|bash|zsh|fish OUT | commands | options COMMAND | examples\n");
     return 2;
 }

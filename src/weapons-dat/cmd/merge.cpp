@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr Option kTakeOption = {"--take", true, true};
-constexpr Option kDropOption = {"--drop", true, true};
+constexpr Option kTakeOption = {"--take", true, true, "COLUMN=MOD", ValueForm::kColumnFirst};
+constexpr Option kDropOption = {"--drop", true, true, "MOD:COLUMN", ValueForm::kColumnLast};
 
 // The MOD `given` names: the operand of that text, else the one that is the
 // same file by another name; or -1.
@@ -216,7 +216,13 @@ const Command kMergeCommand = {
     2,
     kAnyNumber,
     OutputRule::kRequired,
-    {{"--prefer", true}, kTakeOption, kDropOption, {"--report", true}, kRawNamesOption, kJsonOption, kDryRunOption},
+    {{"--prefer", true, false, "earlier|later", ValueForm::kWords, "earlier later"},
+     kTakeOption,
+     kDropOption,
+     {"--report", true, false, "REPORT", ValueForm::kFile},
+     kRawNamesOption,
+     kJsonOption,
+     kDryRunOption},
     {Apart(kJsonOption.name, kRawNamesOption.name)},
     MergeMods,
     0,

@@ -100,7 +100,12 @@ const Command kShowCommand = {
     1,
     1,
     OutputRule::kNone,
-    {{"--where", true}, {"--columns", true}, kRefOption, {"--csv", false}, kRawNamesOption, kJsonOption},
+    {{"--where", true},
+     {"--columns", true, false, "COL,...", ValueForm::kColumnList},
+     kRefOption,
+     {"--csv", false},
+     kRawNamesOption,
+     kJsonOption},
     {Apart(kJsonOption.name, "--csv"), Apart(kJsonOption.name, kRawNamesOption.name)},
     Show,
 };
