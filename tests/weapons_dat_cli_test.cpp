@@ -143,6 +143,17 @@ TEST_F(WeaponsDatLines, ExitStatusAndBothStreams) {
         {"help dump load", 2, "",
          "weapons-dat: help takes one command\nusage: weapons-dat COMMAND ...\n"
          "More: weapons-dat --help\n"},
+        {"help help dump", 2, "",
+         "weapons-dat: help takes one command\nusage: weapons-dat COMMAND ...\n"
+         "More: weapons-dat --help\n"},
+        {"help help", 0,
+         "usage: weapons-dat help [COMMAND]\n\n"
+         "Without COMMAND, what --help says: what the tool does and its commands. With\n"
+         "COMMAND, that command's usage and all it does, as COMMAND --help says it.\n",
+         ""},
+        {"--version foo", 2, "",
+         "weapons-dat: --version takes nothing after it\nusage: weapons-dat COMMAND ...\n"
+         "More: weapons-dat --help\n"},
         {"diff Weapons.dat edited.csv -o x.dat", 2, "",
          UsageOf("unknown option -o", "diff", "diff [--csv|--json] A B")},
         {"dump Weapons.dat -o a.csv -o b.csv", 2, "",

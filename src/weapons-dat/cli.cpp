@@ -29,6 +29,12 @@ const char kAbout[] =
     "Reads, writes and compares Weapons.dat, the weapon table of Vantrell, byte for\n"
     "byte as the editor does.\n";
 
+const char kHelpHelp[] =
+    "usage: weapons-dat help [COMMAND]\n"
+    "\n"
+    "Without COMMAND, what --help says: what the tool does and its commands. With\n"
+    "COMMAND, that command's usage and all it does, as COMMAND --help says it.\n";
+
 const char kDoubleClicked[] =
     "weapons-dat is a command-line tool: open a Command Prompt in this folder and type weapons-dat --help\n"
     "\nPress Enter to close this window.\n";
@@ -55,15 +61,20 @@ const char kFiles[] =
     "beside the file it leads to) as FILE.~1~, or the number after the highest FILE.~N~ there, never over an "
     "earlier one: a hard link where the system makes one, else a copy, with the old {kept} and times. The "
     "highest number is the latest: {move} FILE.~2~ FILE undoes the second write. A write that fails or is "
-    "refused keeps none; standard output, {a pipe or device} have none. {backup}=1 in the environment makes "
-    "--backup the default, and --no-backup turns it off for a run; 0 or empty is off, and any other value is a "
-    "usage error of a run given -o.\n"
+    "refused keeps none; standard output, {a pipe or device} have none. "
+    "{environment}\n"
     "With --dry-run (load, apply, merge and edit -o) no file is written, no temporary file either: what would "
     "change is printed as diff OUT RESULT prints it, from the table OUT holds, or from the first file where OUT "
     "holds none (it doesn't exist yet, or it is {a pipe or device} or no table), as one line on standard error "
     "says; the exit status is the run's, 2 for an OUT the write would refuse. With -o - the changes go to "
     "standard output in the result's place, from the first file (refused on {terminal}, as the result would "
     "be); with --json or --report - they go to standard error, standard output keeping that document.\n";
+
+// What the environment changes, in the paragraph on backups and in the man
+// page's ENVIRONMENT.
+const char kEnvironment[] =
+    "{backup}=1 in the environment makes --backup the default, and --no-backup turns it off for a run; 0 or "
+    "empty is off, and any other value is a usage error of a run given -o.";
 
 // The words each system has for what the file door treats alike.
 #ifdef _WIN32
@@ -115,6 +126,7 @@ std::string Expand(std::string text) {
         {"{limit}", std::to_string(kReadLimit)},
         {"{image}", std::to_string(kImageSize)},
         {"{problems}", std::to_string(kMostCsvMessages)},
+        {"{environment}", kEnvironment},
         {"{backup}", kBackupVariable},
     };
     auto fill = [&text](const char* key, const std::string& value) {
@@ -207,6 +219,16 @@ const Command* Find(const std::string& name) {
     return nullptr;
 }
 
+// Stops the program where code asks for an option its command doesn't
+// declare, a typo that would otherwise read as never given; in every build,
+// so that any test that reaches the line fails.
+void CheckDeclared(const Args& args, const char* name) {
+    if (Takes(args, name)) return;
+    std::fprintf(stderr, "weapons-dat: fault: the option %s is asked for, but %s doesn't declare it\n", name,
+                 args.command ? args.command->name : "no command");
+    std::abort();
+}
+
 int Usage(const std::string& problem, const Command* command) {
     std::fprintf(stderr, "weapons-dat: %s\n", problem.c_str());
     if (command)
@@ -255,11 +277,6 @@ const Option* FindOption(const Command& command, const std::string& arg) {
 // unless --no-backup; false, once a value it doesn't take is said, with the
 // exit status in `status`.
 bool ChooseBackups(const Command& command, const Args& args, int& status) {
-    const std::string clash = GivenTogether(args, {{kBackupOption.name, kNoBackupOption.name}});
-    if (!clash.empty()) {
-        status = Usage(clash, &command);
-        return false;
-    }
     const char* value = std::getenv(kBackupVariable);
     const std::string set = value ? value : "";
     bool keep = HasOption(args, kBackupOption.name);
@@ -291,7 +308,8 @@ std::string Expected(const Command& command) {
 // command updates, by any name, or that operand itself for a command
 // without -o. None for a dry run, which writes nothing.
 std::string UpdatedFile(const Command& command, const Args& args) {
-    if (command.updates == kNoOperand || HasOption(args, kDryRunOption.name)) return "";
+    if (command.updates == kNoOperand || (Takes(args, kDryRunOption.name) && HasOption(args, kDryRunOption.name)))
+        return "";
     const std::string& operand = args.operands[static_cast<std::size_t>(command.updates)];
     if (command.output == OutputRule::kNone) return operand == "-" ? "" : operand;
     const bool named = !args.output.empty() && args.output != "-" && operand != "-";
@@ -314,6 +332,7 @@ bool LockUpdatedFile(const Command& command, const Args& args) {
 
 int Run(const Command& command, const std::vector<std::string>& words) {
     Args args;
+    args.command = &command;
     bool has_output = false;
     std::size_t last_operand_at = 0;
     std::size_t options_end = words.size();  // where "--" is
@@ -373,6 +392,8 @@ int Run(const Command& command, const std::vector<std::string>& words) {
     if (std::count(args.operands.begin(), args.operands.end(), "-") > 1)
         return Usage("- given twice: standard input can be read once", &command);
     if (command.output == OutputRule::kRequired && !has_output) return Usage("-o FILE is required", &command);
+    const std::string broken = BrokenRule(args);
+    if (!broken.empty()) return Usage(broken, &command);
     int status = kExitTrouble;
     if (command.output != OutputRule::kNone && !ChooseBackups(command, args, status)) return status;
     if (!LockUpdatedFile(command, args)) return kExitTrouble;
@@ -383,9 +404,14 @@ int Run(const Command& command, const std::vector<std::string>& words) {
 
 int UsageError(const std::string& problem, const Command& command) { return Usage(problem, &command); }
 
-std::string GivenTogether(const Args& args, const std::vector<std::pair<const char*, const char*>>& options) {
-    for (const auto& [a, b] : options)
-        if (HasOption(args, a) && HasOption(args, b)) return std::string(a) + " and " + b + " don't go together";
+std::string BrokenRule(const Args& args) {
+    for (const OptionRule& rule : RulesOf(*args.command)) {
+        const bool apart = rule.kind == OptionRule::Kind::kApart;
+        if (!HasOption(args, rule.option) || HasOption(args, rule.other) != apart) continue;
+        if (rule.reason) return rule.reason;
+        return std::string(rule.option) + (apart ? " and " : " needs ") + rule.other +
+               (apart ? " don't go together" : "");
+    }
     return "";
 }
 
@@ -397,25 +423,45 @@ std::vector<Option> OptionsOf(const Command& command) {
     return options;
 }
 
+std::vector<OptionRule> RulesOf(const Command& command) {
+    std::vector<OptionRule> rules = command.rules;
+    if (command.output != OutputRule::kNone) rules.push_back(Apart(kBackupOption.name, kNoBackupOption.name));
+    return rules;
+}
+
+std::string StatusText() { return kStatuses; }
+
+std::string EnvironmentText() { return Expand(kEnvironment); }
+
 std::string HelpText(const Command* command) {
     if (command) return std::string("usage: weapons-dat ") + command->usage + "\n\n" + Expand(command->help);
     return std::string("usage: weapons-dat COMMAND ...\n\n") + kAbout + "\n" + Summary() + "\n" +
            Filled(Expand(kFiles)) + "\n" + kStatuses;
 }
 
+bool Takes(const Args& args, const char* name) {
+    if (!args.command) return false;
+    for (const Option& option : OptionsOf(*args.command))
+        if (std::strcmp(option.name, name) == 0) return true;
+    return false;
+}
+
 bool HasOption(const Args& args, const char* name) {
+    CheckDeclared(args, name);
     for (const auto& [given, value] : args.options)
         if (given == name) return true;
     return false;
 }
 
 std::string OptionValue(const Args& args, const char* name) {
+    CheckDeclared(args, name);
     for (const auto& [given, value] : args.options)
         if (given == name) return value;
     return "";
 }
 
 std::vector<std::string> OptionValues(const Args& args, const char* name) {
+    CheckDeclared(args, name);
     std::vector<std::string> values;
     for (const auto& [given, value] : args.options)
         if (given == name) values.push_back(value);
@@ -431,14 +477,17 @@ int RunCommandLine(const std::vector<std::string>& args) {
     const std::string& first = args[0];
     if (IsHelpWord(first) || (first == "help" && args.size() == 1)) return Help(nullptr);
     if (first == "--version") {
+        if (args.size() > 1) return Usage("--version takes nothing after it", nullptr);
         std::printf("weapons-dat %s\n", WEAPONS_DAT_VERSION);
         return kExitOk;
     }
     if (first == "help") {
+        const bool itself = args[1] == "help";
         const Command* command = Find(args[1]);
-        if (!command) return Usage("no such command: " + Named(args[1]), nullptr);
+        if (!command && !itself) return Usage("no such command: " + Named(args[1]), nullptr);
         if (args.size() > 2) return Usage("help takes one command", nullptr);
-        return Help(command);
+        if (itself) std::fputs(kHelpHelp, stdout);
+        return itself ? kExitOk : Help(command);
     }
     const Command* command = Find(first);
     if (!command) return Usage("no such command: " + Named(first), nullptr);

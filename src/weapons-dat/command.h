@@ -18,6 +18,10 @@ constexpr int kExitTrouble = 2;  // usage, a file that can't be read or written,
 
 enum class OutputRule { kNone, kAllowed, kRequired };
 
+// What an option's value is, as the shells' completions offer it: any text,
+// a file, one of its `words`, a column list (a,b), COLUMN=... or ...:COLUMN.
+enum class ValueForm { kText, kFile, kWords, kColumnList, kColumnFirst, kColumnLast };
+
 // An option beyond -o, such as "--csv"; one that takes a value is given as
 // "--prefer later" or "--prefer=later". Only a repeatable one may be given
 // more than once.
@@ -25,9 +29,31 @@ struct Option {
     const char* name;
     bool takes_value;
     bool repeatable = false;
+    const char* value_name = "VALUE";  // as the man page's synopsis shows one its usage doesn't
+    ValueForm form = ValueForm::kText;
+    const char* words = "";  // for kWords, space-separated
 };
 
+// Two options of a command that don't go together, or one that needs the
+// other: checked before the command runs, a usage error in the words of
+// `reason`, or else "A and B don't go together" and "A needs B".
+struct OptionRule {
+    enum class Kind { kApart, kNeeds } kind;
+    const char* option;
+    const char* other;
+    const char* reason;
+};
+constexpr OptionRule Apart(const char* option, const char* other, const char* reason = nullptr) {
+    return {OptionRule::Kind::kApart, option, other, reason};
+}
+constexpr OptionRule Needs(const char* option, const char* other, const char* reason = nullptr) {
+    return {OptionRule::Kind::kNeeds, option, other, reason};
+}
+
+struct Command;
+
 struct Args {
+    const Command* command = nullptr;  // whose options alone may be asked for
     std::vector<std::string> operands;
     std::string output;  // after -o; empty for none
     // Each with its value or "", in order; once but for those that repeat.
@@ -35,10 +61,14 @@ struct Args {
 };
 
 // Whether `name` was given, and its value; the command line has each once
-// but a repeatable one, whose values are all in OptionValues.
+// but a repeatable one, whose values are all in OptionValues. A name the
+// command doesn't declare is a fault in the program: each aborts, naming it.
 bool HasOption(const Args& args, const char* name);
 std::string OptionValue(const Args& args, const char* name);
 std::vector<std::string> OptionValues(const Args& args, const char* name);
+// Whether the command of `args` declares `name`, for code that commands
+// with and without it share.
+bool Takes(const Args& args, const char* name);
 
 // dump's, load's, diff's, apply's and merge's option for names' bytes as
 // they are, as 1.0.0 wrote and read them, and the coding the arguments ask
@@ -79,6 +109,7 @@ struct Command {
     int max_operands;  // or kAnyNumber
     OutputRule output;
     std::vector<Option> options;
+    std::vector<OptionRule> rules;  // between its options, each pair once
     int (*run)(const Args&);
     // The operand a run may write over, which is then held locked from
     // before its reads until it ends: where -o names it (apply, merge and
@@ -90,9 +121,6 @@ struct Command {
 // A usage error of `command`: the problem, its usage and where more is said;
 // the exit status.
 int UsageError(const std::string& problem, const Command& command);
-
-// The first pair of `options` given together, as "--json and --csv", or "".
-std::string GivenTogether(const Args& args, const std::vector<std::pair<const char*, const char*>>& options);
 
 extern const Command kDumpCommand;
 extern const Command kLoadCommand;

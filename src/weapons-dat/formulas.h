@@ -11,7 +11,7 @@
 #include "table.h"
 
 // --ref NAME=FILE, given once for each other file.
-constexpr Option kRefOption = {"--ref", true, true};
+constexpr Option kRefOption = {"--ref", true, true, "NAME=FILE"};
 
 struct Formulas {
     std::vector<std::string> names;  // the --ref names, in the order given

@@ -276,7 +276,9 @@ int WriteResult(const Args& args, const Table& before, const Table& result, Tabl
         "the changes listed are to " + (compared ? shown : InputName(args.operands[0])));
     const std::string changes = DiffText(compared ? now : before, result, coding);
     // Standard output keeps the one document it carries.
-    if (!HasOption(args, kJsonOption.name) && OptionValue(args, "--report") != "-") return WriteText(changes, "");
+    const bool report_out = Takes(args, "--report") && OptionValue(args, "--report") == "-";
+    if (!(Takes(args, kJsonOption.name) && HasOption(args, kJsonOption.name)) && !report_out)
+        return WriteText(changes, "");
     std::fputs(changes.c_str(), stderr);
     return kExitOk;
 }

@@ -1,13 +1,15 @@
 // Made at build time from the table of commands and their help, so that
-// neither can drift from the program: the man page weapons-dat.1, the bash
-// completion, and the command names alone for the tests.
+// neither can drift from the program: the man page weapons-dat.1, the
+// completions of bash, zsh and fish; and for the tests the command names,
+// a command's options and the man page's examples.
 //
-//   weapons-dat-manual man OUT | bash OUT | commands
+//   weapons-dat-manual man|bash|zsh|fish OUT | commands | options COMMAND | examples
 #include <cstdio>
 #include <string>
 
 #include "cli.h"
 #include "command.h"
+#include "completions.h"
 #include "door.h"
 
 namespace {
@@ -59,45 +61,70 @@ std::string Paragraphs(const std::string& text) {
     return out;
 }
 
+// The man page's examples, run one after another by the manual test in a
+// folder holding the sample as Weapons.dat: what each does, its command
+// line and its exit status.
+struct Example {
+    const char* what;
+    const char* line;
+    int status;
+};
+const Example kExamples[] = {
+    {"Weapons.dat as CSV, to edit in a spreadsheet:", "weapons-dat dump Weapons.dat -o weapons.csv", kExitOk},
+    {"The weapons with 40000 rounds or more, three columns of them:",
+     "weapons-dat show Weapons.dat --where \"ammo >= 40000\" --columns name,ammo,damage", kExitOk},
+    {"Their damage raised by a fifth, up to its limit, the file replaced kept as Weapons.dat.~1~:",
+     "weapons-dat edit Weapons.dat \"damage*=1.2\" --where \"ammo >= 40000\" --clamp -o Weapons.dat --backup", kExitOk},
+    {"What that changed, field by field; the exit status is 1, as the files differ:",
+     "weapons-dat diff Weapons.dat.~1~ Weapons.dat", kExitNegative},
+    {"What loading the CSV back would change, and then the load:",
+     "weapons-dat load weapons.csv -o Weapons.dat --dry-run", kExitOk},
+    {nullptr, "weapons-dat load weapons.csv -o Weapons.dat", kExitOk},
+    {"Whether a file is a valid Weapons.dat:", "weapons-dat check Weapons.dat", kExitOk},
+};
+
+// Whether `usage` shows the option `name`, not only a longer one it begins.
+bool Shows(const std::string& usage, const std::string& name) {
+    for (std::size_t at = usage.find(name); at != std::string::npos; at = usage.find(name, at + 1)) {
+        const char next = at + name.size() < usage.size() ? usage[at + name.size()] : ' ';
+        if (next != '-' && (next < 'a' || next > 'z')) return true;
+    }
+    return false;
+}
+
+// The command's usage with each option it leaves out after it.
+std::string Synopsis(const Command& command) {
+    std::string line = command.usage;
+    for (const Option& option : OptionsOf(command)) {
+        if (Shows(command.usage, option.name)) continue;
+        line += std::string(" [") + option.name + (option.takes_value ? std::string(" ") + option.value_name : "") +
+                "]" + (option.repeatable ? "..." : "");
+    }
+    return line;
+}
+
 std::string ManPage() {
     std::string page =
         ".TH WEAPONS\\-DAT 1 \"\" \"weapons\\-dat " WEAPONS_DAT_VERSION "\" \"User Commands\"\n.nh\n.ad l\n";
     page += ".SH NAME\nweapons\\-dat \\- Weapons.dat as CSV, its diffs, edits and merges\n.SH SYNOPSIS\n.nf\n";
-    for (const Command* command : CommandTable()) page += "\\fBweapons\\-dat\\fR " + Roff(command->usage) + "\n";
-    page += "\\fBweapons\\-dat help\\fR COMMAND\n.fi\n.SH DESCRIPTION\n" + Paragraphs(HelpText(nullptr));
+    for (const Command* command : CommandTable()) page += "\\fBweapons\\-dat\\fR " + Roff(Synopsis(*command)) + "\n";
+    // The statuses have a section of their own.
+    std::string about = HelpText(nullptr);
+    const std::string statuses = "\n" + StatusText();
+    if (about.size() > statuses.size() && about.compare(about.size() - statuses.size(), statuses.size(), statuses) == 0)
+        about.erase(about.size() - statuses.size());
+    page += "\\fBweapons\\-dat help\\fR [COMMAND]\n.fi\n.SH DESCRIPTION\n" + Paragraphs(about);
     page += ".SH COMMANDS\n";
     for (const Command* command : CommandTable())
         page += ".SS " + Roff(command->name) + "\n" + Paragraphs(HelpText(command));
-    return page;
-}
-
-std::string BashCompletion() {
-    std::string names;
-    std::string cases;
-    for (const Command* command : CommandTable()) {
-        names += std::string(command->name) + " ";
-        std::string options = command->output != OutputRule::kNone ? "-o " : "";
-        for (const Option& option : OptionsOf(*command)) options += std::string(option.name) + " ";
-        cases += std::string("    ") + command->name + ") options=\"" + options + "--help\" ;;\n";
+    page += ".SH EXIT STATUS\n" + Paragraphs(StatusText());
+    page += ".SH ENVIRONMENT\n" + Paragraphs(EnvironmentText() + "\n");
+    page += ".SH EXAMPLES\n";
+    for (const Example& example : kExamples) {
+        if (example.what) page += ".PP\n" + Roff(example.what) + "\n";
+        page += ".RS 2\n.nf\n" + Roff(std::string("$ ") + example.line) + "\n.fi\n.RE\n";
     }
-    return "# bash completion for weapons-dat, made from its table of commands.\n"
-           "_weapons_dat() {\n"
-           "  local cur=${COMP_WORDS[COMP_CWORD]} options\n"
-           "  if [ \"$COMP_CWORD\" -eq 1 ]; then\n"
-           "    COMPREPLY=($(compgen -W \"" +
-           names +
-           "help --help --version\" -- \"$cur\"))\n"
-           "    return\n"
-           "  fi\n"
-           "  case ${COMP_WORDS[1]} in\n"
-           "    help) [ \"$COMP_CWORD\" -eq 2 ] && COMPREPLY=($(compgen -W \"" +
-           names + "\" -- \"$cur\")); return ;;\n" + cases +
-           "    *) return ;;\n"
-           "  esac\n"
-           "  # An option where one is begun; else a file name, as readline gives it.\n"
-           "  if [[ $cur == -* ]]; then COMPREPLY=($(compgen -W \"$options\" -- \"$cur\")); fi\n"
-           "}\n"
-           "complete -o default -F _weapons_dat weapons-dat\n";
+    return page;
 }
 
 int Written(const std::string& text, const char* path) {
@@ -114,10 +141,24 @@ int main(int argc, char** argv) {
     const std::string what = argc > 1 ? argv[1] : "";
     if (what == "man" && argc == 3) return Written(ManPage(), argv[2]);
     if (what == "bash" && argc == 3) return Written(BashCompletion(), argv[2]);
+    if (what == "zsh" && argc == 3) return Written(ZshCompletion(), argv[2]);
+    if (what == "fish" && argc == 3) return Written(FishCompletion(), argv[2]);
+    if (what == "examples" && argc == 2) {
+        for (const Example& example : kExamples) std::printf("%d\t%s\n", example.status, example.line);
+        return 0;
+    }
+    if (what == "options" && argc == 3) {
+        for (const Command* command : CommandTable()) {
+            if (argv[2] != std::string(command->name)) continue;
+            if (command->output != OutputRule::kNone) std::printf("-o\n");
+            for (const Option& option : OptionsOf(*command)) std::printf("%s\n", option.name);
+            return 0;
+        }
+    }
     if (what == "commands" && argc == 2) {
         for (const Command* command : CommandTable()) std::printf("%s\n", command->name);
         return 0;
     }
-    std::fprintf(stderr, "usage: weapons-dat-manual man OUT | bash OUT | commands\n");
+    std::fprintf(stderr, "usage: weapons-dat-manual man|bash|zsh|fish OUT | commands | options COMMAND | examples\n");
     return 2;
 }

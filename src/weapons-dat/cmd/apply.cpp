@@ -23,8 +23,6 @@ bool ReadChangeSets(const std::vector<std::string>& paths, NameCoding coding, co
 int ApplyChangeSets(const Args& args) {
     const bool json = HasOption(args, kJsonOption.name);
     if (json && args.output == "-") return UsageError("-o - and --json would both be standard output", kApplyCommand);
-    const std::string clash = GivenTogether(args, {{kJsonOption.name, kRawNamesOption.name}});
-    if (!clash.empty()) return UsageError(clash, kApplyCommand);
     Table file;
     std::vector<NamedChangeSet> sets;
     const std::vector<std::string> paths(args.operands.begin() + 1, args.operands.end());
@@ -95,6 +93,7 @@ const Command kApplyCommand = {
     kAnyNumber,
     OutputRule::kRequired,
     {kForceOption, kRawNamesOption, kJsonOption, kDryRunOption},
+    {Apart(kJsonOption.name, kRawNamesOption.name)},
     ApplyChangeSets,
     0,
 };

@@ -31,5 +31,6 @@ const Command kCheckCommand = {
     1,
     OutputRule::kNone,
     {kJsonOption},
+    {},
     Check,
 };

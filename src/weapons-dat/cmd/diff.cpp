@@ -7,9 +7,6 @@
 namespace {
 
 int Diff(const Args& args) {
-    const std::string clash =
-        GivenTogether(args, {{kJsonOption.name, "--csv"}, {kJsonOption.name, kRawNamesOption.name}});
-    if (!clash.empty()) return UsageError(clash, kDiffCommand);
     const NameCoding coding = NameCodingOf(args);
     Table a, b;
     if (!ReadTable(args.operands[0], a, coding) || !ReadTable(args.operands[1], b, coding)) return kExitTrouble;
@@ -59,5 +56,6 @@ const Command kDiffCommand = {
     2,
     OutputRule::kNone,
     {{"--csv", false}, kRawNamesOption, kJsonOption},
+    {Apart(kJsonOption.name, "--csv"), Apart(kJsonOption.name, kRawNamesOption.name)},
     Diff,
 };

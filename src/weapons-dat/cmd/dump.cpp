@@ -56,23 +56,12 @@ void SayFormulaLikeNames(const Table& table) {
         (one ? "it is" : "they are"));
 }
 
+const char kTextconvIsPlain[] = "--textconv writes the plain CSV: give it without --sep and --excel";
+
 int Dump(const Args& args) {
-    const std::string clash = GivenTogether(args, {{kJsonOption.name, kRawNamesOption.name},
-                                                   {kJsonOption.name, "--textconv"},
-                                                   {kJsonOption.name, "--sep"},
-                                                   {kJsonOption.name, "--excel"}});
-    if (!clash.empty()) return UsageError(clash, kDumpCommand);
     const NameCoding coding = NameCodingOf(args);
     const bool excel = HasOption(args, "--excel"), sep = HasOption(args, "--sep");
-    if (HasOption(args, "--textconv")) {
-        if (excel || sep)
-            return UsageError("--textconv writes the plain CSV: give it without --sep and --excel", kDumpCommand);
-        return Textconv(args.operands[0], coding);
-    }
-    if (excel && sep) return UsageError("--excel is tab-separated: give it without --sep", kDumpCommand);
-    // UTF-16 holds text, and raw names' bytes needn't be any.
-    if (excel && coding == NameCoding::kRaw)
-        return UsageError("--excel writes names as text: give it without --raw-names", kDumpCommand);
+    if (HasOption(args, "--textconv")) return Textconv(args.operands[0], coding);
     CsvStyle style;
     if (sep && !(style.separator = SeparatorNamed(OptionValue(args, "--sep")))) {
         Say("--sep takes ',', ';' or tab, got " + Quoted(OptionValue(args, "--sep")));
@@ -124,6 +113,16 @@ const Command kDumpCommand = {
     1,
     1,
     OutputRule::kAllowed,
-    {{"--textconv", false}, {"--sep", true}, {"--excel", false}, kRawNamesOption, kJsonOption},
+    {{"--textconv", false},
+     {"--sep", true, false, "SEP", ValueForm::kWords, ", ; tab"},
+     {"--excel", false},
+     kRawNamesOption,
+     kJsonOption},
+    {Apart(kJsonOption.name, kRawNamesOption.name), Apart(kJsonOption.name, "--textconv"),
+     Apart(kJsonOption.name, "--sep"), Apart(kJsonOption.name, "--excel"),
+     Apart("--textconv", "--sep", kTextconvIsPlain), Apart("--textconv", "--excel", kTextconvIsPlain),
+     Apart("--excel", "--sep", "--excel is tab-separated: give it without --sep"),
+     // UTF-16 holds text, and raw names' bytes needn't be any.
+     Apart("--excel", kRawNamesOption.name, "--excel writes names as text: give it without --raw-names")},
     Dump,
 };

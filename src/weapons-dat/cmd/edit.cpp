@@ -20,12 +20,6 @@ std::string Count(int count, const char* one, const char* many) {
 }
 
 int EditFile(const Args& args) {
-    // A change set is no table to compare: without -o it is a preview itself.
-    const std::string clash = GivenTogether(args, {{kJsonOption.name, "--csv"},
-                                                   {kJsonOption.name, kRawNamesOption.name},
-                                                   {kDryRunOption.name, "--csv"},
-                                                   {kDryRunOption.name, kJsonOption.name}});
-    if (!clash.empty()) return UsageError(clash, kEditCommand);
     const NameCoding coding = NameCodingOf(args);
     std::vector<std::string> assignments;
     for (std::size_t i = 1; i < args.operands.size(); ++i) assignments.push_back(InUtf8(args.operands[i], coding));
@@ -150,6 +144,9 @@ const Command kEditCommand = {
     kAnyNumber,
     OutputRule::kAllowed,
     {{"--where", true}, {"--clamp", false}, {"--csv", false}, kRefOption, kRawNamesOption, kJsonOption, kDryRunOption},
+    // A change set is no table to compare: without -o it is a preview itself.
+    {Apart(kJsonOption.name, "--csv"), Apart(kJsonOption.name, kRawNamesOption.name),
+     Apart(kDryRunOption.name, "--csv"), Apart(kDryRunOption.name, kJsonOption.name)},
     EditFile,
     0,
 };

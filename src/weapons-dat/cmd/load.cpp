@@ -47,5 +47,6 @@ const Command kLoadCommand = {
     1,
     OutputRule::kRequired,
     {kRawNamesOption, kDryRunOption},
+    {},
     Load,
 };

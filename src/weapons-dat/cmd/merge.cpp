@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr Option kTakeOption = {"--take", true, true};
-constexpr Option kDropOption = {"--drop", true, true};
+constexpr Option kTakeOption = {"--take", true, true, "COLUMN=MOD", ValueForm::kColumnFirst};
+constexpr Option kDropOption = {"--drop", true, true, "MOD:COLUMN", ValueForm::kColumnLast};
 
 // The MOD `given` names: the operand of that text, else the one that is the
 // same file by another name; or -1.
@@ -98,8 +98,6 @@ int MergeMods(const Args& args) {
         return UsageError(
             std::string(args.output == "-" ? "-o -" : "--report -") + " and --json would both be standard output",
             kMergeCommand);
-    const std::string clash = GivenTogether(args, {{kJsonOption.name, kRawNamesOption.name}});
-    if (!clash.empty()) return UsageError(clash, kMergeCommand);
     // A mod twice would be counted twice, and the report's column for it
     // would be there twice.
     for (std::size_t i = 1; i < args.operands.size(); ++i)
@@ -218,7 +216,14 @@ const Command kMergeCommand = {
     2,
     kAnyNumber,
     OutputRule::kRequired,
-    {{"--prefer", true}, kTakeOption, kDropOption, {"--report", true}, kRawNamesOption, kJsonOption, kDryRunOption},
+    {{"--prefer", true, false, "earlier|later", ValueForm::kWords, "earlier later"},
+     kTakeOption,
+     kDropOption,
+     {"--report", true, false, "REPORT", ValueForm::kFile},
+     kRawNamesOption,
+     kJsonOption,
+     kDryRunOption},
+    {Apart(kJsonOption.name, kRawNamesOption.name)},
     MergeMods,
     0,
 };

@@ -53,6 +53,7 @@ const Command kMergeDriverCommand = {
     4,
     OutputRule::kNone,
     {},
+    {},
     MergeDriver,
     1,
 };

@@ -45,9 +45,6 @@ bool ShownColumns(const Args& args, std::vector<std::size_t>& columns, int& stat
 }
 
 int Show(const Args& args) {
-    const std::string clash =
-        GivenTogether(args, {{kJsonOption.name, "--csv"}, {kJsonOption.name, kRawNamesOption.name}});
-    if (!clash.empty()) return UsageError(clash, kShowCommand);
     const NameCoding coding = NameCodingOf(args);
     std::vector<std::size_t> columns;
     int status = kExitOk;
@@ -103,6 +100,12 @@ const Command kShowCommand = {
     1,
     1,
     OutputRule::kNone,
-    {{"--where", true}, {"--columns", true}, kRefOption, {"--csv", false}, kRawNamesOption, kJsonOption},
+    {{"--where", true},
+     {"--columns", true, false, "COL,...", ValueForm::kColumnList},
+     kRefOption,
+     {"--csv", false},
+     kRawNamesOption,
+     kJsonOption},
+    {Apart(kJsonOption.name, "--csv"), Apart(kJsonOption.name, kRawNamesOption.name)},
     Show,
 };
