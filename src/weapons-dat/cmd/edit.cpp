@@ -42,7 +42,7 @@ int EditFile(const Args& args) {
     std::size_t wrong = 0;
     const std::string unstored = AssignedNames(edit, coding, names, wrong);
     if (!unstored.empty()) {
-        std::fprintf(stderr, "%s%s: %s\n", kPrefix, Quoted(assignments[wrong]).c_str(), unstored.c_str());
+        SayLines(kPrefix + Quoted(assignments[wrong]) + ": " + unstored);
         return kExitTrouble;
     }
     Table table;
@@ -50,7 +50,7 @@ int EditFile(const Args& args) {
     const EditedTable edited = EditTable(table, edit, names, coding, HasOption(args, "--clamp"), formulas.tables);
     const int matches = static_cast<int>(edited.matched.size());
     if (!edited.faults.empty()) {
-        for (const std::string& fault : edited.faults) std::fprintf(stderr, "%s%s\n", kPrefix, fault.c_str());
+        for (const std::string& fault : edited.faults) SayLines(kPrefix + fault);
         Say("edit: " + Count(static_cast<int>(edited.faults.size()), "error", "errors") + ", nothing written");
         return kExitTrouble;
     }
