@@ -377,7 +377,9 @@ TEST(ChangeSet, ReaderReportsEveryProblemExactly) {
         {"a row not a number",
          header + "-1,x,damage,1,2\n",
          {"c.csv:2: column row: expected a whole number in 0..25, got \"-1\""}},
-        {"no such column", header + "3,x,dmg,1,2\n", {"c.csv:2: row 3: column column: no such column: \"dmg\""}},
+        {"no such column",
+         header + "3,x,dmg,1,2\n",
+         {"c.csv:2: row 3: column column: no such column: \"dmg\"; the grid's \"Dmg\" column is unkn0"}},
         {"the row column",
          header + "3,x,Row,1,2\n",
          {"c.csv:2: row 3: column column: row is the weapon's slot, not a field: \"Row\""}},
@@ -415,7 +417,7 @@ TEST(ChangeSet, ReaderReportsEveryProblemExactly) {
          header + "30,x,damage,1,2\n3,x,ammo,x,2\n3,x,dmg,1,2\n",
          {"c.csv:2: column row: expected a whole number in 0..25, got \"30\"",
           "c.csv:3: row 3: column from: expected a whole number in 0..65535, got \"x\"",
-          "c.csv:4: row 3: column column: no such column: \"dmg\""}},
+          "c.csv:4: row 3: column column: no such column: \"dmg\"; the grid's \"Dmg\" column is unkn0"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -714,7 +716,7 @@ TEST(Json, AKeyTwiceIsAnErrorAndAnUnknownKeyANote) {
         {Reader::kTable,
          With(table, kDamage, "\"Damage\": 12345"),
          {"t.json: weapon 3: damage: missing"},
-         {"t.json: the key \"Damage\" is not one of the weapon table's columns: ignored"}},
+         {"t.json: the key \"Damage\" is not one of the weapon table's columns: ignored; did you mean damage?"}},
         {Reader::kChanges,
          With(Top(changes, "\"matched\": 1, \"by\": [1]"), kTo, kTo + ", \"why\": 2"),
          {},

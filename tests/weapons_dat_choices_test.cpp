@@ -173,7 +173,7 @@ TEST_F(WeaponsDatChoices, ChoicesThatCantBeMeantAreUsageErrors) {
         std::string options;
         std::string problem;
     } cases[] = {
-        {"--take dmg=balance.dat", "--take dmg=balance.dat: no column named dmg"},
+        {"--take dmg=balance.dat", "--take dmg=balance.dat: no column named dmg; the grid's \"Dmg\" column is unkn0"},
         {"--drop balance.dat:weapon", "--drop balance.dat:weapon: no column named weapon"},
         {"--take row=balance.dat", "--take row=balance.dat: row is the weapon's place, not a field of it"},
         {"--take damage=other.dat", "--take damage=other.dat: other.dat is not one of the MODs"},

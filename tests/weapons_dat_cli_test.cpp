@@ -503,7 +503,7 @@ TEST_F(WeaponsDatRun, ChangeSetsAppliedAndModsMerged) {
          nullptr},
         // Stopped at the first change set with problems.
         {"apply Weapons.dat a-changes.csv bad-changes.csv missing.csv -o out.dat", 2, "",
-         "bad-changes.csv:2: row 3: column column: no such column: \"dmg\"\n"
+         "bad-changes.csv:2: row 3: column column: no such column: \"dmg\"; the grid's \"Dmg\" column is unkn0\n"
          "bad-changes.csv:3: column row: expected a whole number in 0..25, got \"40\"\n"
          "bad-changes.csv:3: column to: expected a whole number in 0..65535, got \"x\"\n",
          nullptr},

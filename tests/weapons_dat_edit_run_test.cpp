@@ -150,10 +150,10 @@ TEST_F(WeaponsDatRun, EachMistakeIsSaidAndNothingWritten) {
         {"\"dmg*=2\"",
          "weapons-dat: edit: \"dmg*=2\": no column named dmg at character 1; the grid's \"Dmg\" "
          "column is unkn0\n" +
-             Caret(20) + columns},
+             Caret(20)},
         {"\"damage=1\" \"dammage=1\"",
          "weapons-dat: edit: \"dammage=1\": no column named dammage at character 1; did you mean damage?\n" +
-             Caret(20) + columns},
+             Caret(20)},
         {"\"damage=12e3\"",
          "weapons-dat: edit: \"damage=12e3\": exponents aren't read at character 8; write 12000\n" + Caret(27)},
         {"\"damage=1\" --where \"name like 'C:\\\\Gun'\"",
@@ -355,9 +355,7 @@ TEST_F(WeaponsDatRun, EachMistakeOfRefIsSaid) {
              Caret(20) + "files by --ref: vanilla\n"},
         {"--ref v=weapons.csv --where \"v.dammage > 0\"",
          "weapons-dat: edit: \"v.dammage > 0\": no column named dammage at character 3; did you mean damage?\n" +
-             Caret(22) +
-             "columns: row, id, name, range, unkn0, ammo, damage, unkn1, unkn2, overheat, recover, val0, val1, "
-             "val2, val3, val4, val5, val6, val7, val8, val9, val10, val11, val12, val13, val14\n"},
+             Caret(22)},
         {"--ref v=weapons.csv --where \"v > 0\"",
          "weapons-dat: edit: \"v > 0\": expected \".\" and a column after v: v.COLUMN at character 3\n" + Caret(22)},
         {"--ref v=weapons.csv --where \"v. > 0\"",
@@ -448,7 +446,7 @@ TEST_F(WeaponsDatRun, ShowSelectsRowsAndColumns) {
         {"show", "weapons-dat: expected 1 file name, got 0\n" + show_usage},
         {"show Weapons.dat -o out.csv", "weapons-dat: unknown option -o\n" + show_usage},
         {"show Weapons.dat --columns damage,dmg",
-         "weapons-dat: --columns: no column named \"dmg\"; columns: " + header + "\n" + show_usage},
+         "weapons-dat: --columns: no column named \"dmg\"; the grid's \"Dmg\" column is unkn0\n" + show_usage},
         {"show Weapons.dat --columns damage,",
          "weapons-dat: --columns: no column named \"\"; columns: " + header + "\n" + show_usage},
         {"show Weapons.dat --csv --json", "weapons-dat: --json and --csv don't go together\n" + show_usage},

@@ -311,6 +311,7 @@ const char kColumnList[] = "columns: row, id, name, range, ammo, damage, val0";
 const char kOperand[] = "expected a number, a column or \"(\"";
 const char kFunctions[] = "functions: min, max, floor, ceil, round";
 const char kTooManyDigits[] = "more digits than a number keeps: at most 15 significant digits";
+const char kForeign[] = "write and, or, not, !=";
 const char kLikeEscape[] = "in like, \"\\\" goes before *, ? or \\ to match that character: \\\\ for a \"\\\"";
 
 TEST(EditLanguage, EachMistakeIsNamedAtItsCharacter) {
@@ -372,12 +373,20 @@ TEST(EditLanguage, EachMistakeIsNamedAtItsCharacter) {
         {kAssignment, "damage=.5e1", 7, "exponents aren't read", "", "write 5"},
         {kAssignment, "damage=1e-2", 7, "exponents aren't read", "", "write 0.01"},
         {kAssignment, "damage=1e99", 7, "exponents aren't read", "", "write the number out"},
-        {kAssignment, "dammage=1", 0, "no column named dammage", kColumnList, "did you mean damage?"},
-        {kAssignment, "damage=rnage", 7, "no column named rnage", kColumnList, "did you mean range?"},
-        {kAssignment, "Rng=1", 0, "no column named Rng", kColumnList, "the grid's \"Rng\" column is range"},
-        {kCondition, "amo > 1", 0, "no column named amo", kColumnList, "the grid's \"Amo\" column is ammo"},
+        {kAssignment, "dammage=1", 0, "no column named dammage", "", "did you mean damage?"},
+        {kAssignment, "damage=rnage", 7, "no column named rnage", "", "did you mean range?"},
+        {kAssignment, "Rng=1", 0, "no column named Rng", "", "the grid's \"Rng\" column is range"},
+        {kCondition, "amo > 1", 0, "no column named amo", "", "the grid's \"Amo\" column is ammo"},
         {kAssignment, "damage=flor(1)", 7, "no function named flor", kFunctions, "did you mean floor?"},
         {kAssignment, "ramne=1", 0, "no column named ramne", kColumnList},  // range or name
+        // Other languages' operators are told this one's words.
+        {kCondition, "ammo > 1 && damage > 2", 9, "expected an operator or the end", "", kForeign},
+        {kCondition, "ammo > 1 || damage > 2", 9, "expected an operator or the end", "", kForeign},
+        {kCondition, "(ammo > 1 & damage > 2)", 10, "expected an operator or \")\"", "", kForeign},
+        {kCondition, "!(ammo > 1)", 0, kOperand, "", kForeign},
+        {kCondition, "ammo > 1 and !damage", 13, kOperand, "", kForeign},
+        {kCondition, "ammo <> 1", 5, "\"<>\" is not an operator", "", kForeign},
+        {kAssignment, "damage=ammo || 1", 12, "expected an operator or the end", "", kForeign},
         {kAssignment, "name='O''Brien", 5, "a text without its closing quote", ""},
         {kCondition, "name like 'a\\b'", 10, kLikeEscape, ""},
         {kCondition, "name like 'a\\'", 10, kLikeEscape, ""},

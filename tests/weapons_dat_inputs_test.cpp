@@ -674,7 +674,8 @@ TEST_F(WeaponsDatInputs, ByteOrderMarkWithRawNames) {
 TEST_F(WeaponsDatInputs, SeparatorTieGoesToTheComma) {
     const Result r = Load("row;x,id\n");
     EXPECT_EQ(2, r.status);
-    EXPECT_EQ("in.csv:1: column #1 \"row;x\" is not one of the weapon table's: ignored", Lines(r.err)[0]);
+    EXPECT_EQ("in.csv:1: column #1 \"row;x\" is not one of the weapon table's: ignored; did you mean row?",
+              Lines(r.err)[0]);
 }
 
 // A conflict names the weapon and the names it shows as text, not bytes.

@@ -346,7 +346,7 @@ class Json(unittest.TestCase):
         self.assertEqual(err.splitlines(), [
             "bad-changes.json: change 0: weapon: missing",
             "bad-changes.json: change 1: to: expected a whole number in 0..65535, got 70000",
-            'bad-changes.json: change 3: column: no such column: "dammage"',
+            'bad-changes.json: change 3: column: no such column: "dammage"; did you mean damage?',
         ])
         self.assertFalse(os.path.exists(path("never.dat")))
         changes = json.loads(run("diff", "W.dat", "mod.dat", "--json")[1])["changes"]

@@ -416,7 +416,7 @@ TEST_F(WeaponsDatCli, HeaderIsMatchedByNameInAnyOrderCaseAndSeparator) {
         {"a column renamed",
          Reshaped(HeaderRenamed("damage", "dmg")),
          {"in.csv:1: the column damage is missing"},
-         {"in.csv:1: column #7 \"dmg\" is not one of the weapon table's: ignored"}},
+         {"in.csv:1: column #7 \"dmg\" is not one of the weapon table's: ignored; the grid's \"Dmg\" column is unkn0"}},
         {"a column twice",
          Reshaped(WithColumn(27, "Damage", "1")),
          {"in.csv:1: column damage is there twice: #7 and #28"},

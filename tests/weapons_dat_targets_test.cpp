@@ -153,6 +153,48 @@ protected:
     Image loaded;  // what load of the golden CSV writes
 };
 
+// A name's control characters are escaped in show's table on a terminal,
+// as messages escape them, and the columns stay aligned by what the
+// terminal shows: a tab as \x09, an accented letter or the euro sign as one
+// column. Piped, the CSV keeps the bytes as they are.
+TEST_F(WeaponsDatTargets, ShowEscapesNamesOnATerminalAndKeepsItsColumns) {
+    // Épée€ in UTF-8.
+    const std::string epee =
+        "\xc3\x89p\xc3\xa9"
+        "e\xe2\x82\xac";
+    const std::pair<std::string, std::string> names[] = {
+        {"row == 23", "name='E\x1b[2J\a'"}, {"row == 24", "name='T\tab'"}, {"row == 25", "name='" + epee + "'"}};
+    for (const auto& [where, name] : names)
+        ASSERT_EQ(0, Run({"edit", "Weapons.dat", name, "--where", where, "-o", "Weapons.dat"}).status) << where;
+    int terminal = -1, seen = -1;
+    ASSERT_TRUE(OpenTerminal(terminal, seen));
+    const std::vector<std::string> args = {"show", "Weapons.dat", "--where", "row >= 22", "--columns", "id"};
+    const Result shown = Run(args, seen);
+    EXPECT_EQ(0, shown.status) << shown.err;
+    EXPECT_EQ(
+        "row  name           id\r\n"
+        " 22  Gun W154       92\r\n"
+        " 23  E\\x1B[2J\\x07   98\r\n"
+        " 24  T\\x09ab       104\r\n"
+        " 25  " +
+            epee + "         110\r\n",
+        Drain(terminal));
+    // The raw bytes of a name that aren't UTF-8 are one \xNN each.
+    std::vector<std::string> raw = args;
+    raw.push_back("--raw-names");
+    EXPECT_EQ(0, Run(raw, seen).status);
+    EXPECT_EQ(
+        "row  name             id\r\n"
+        " 22  Gun W154         92\r\n"
+        " 23  E\\x1B[2J\\x07     98\r\n"
+        " 24  T\\x09ab         104\r\n"
+        " 25  \\xC9p\\xE9e\\x80  110\r\n",
+        Drain(terminal));
+    EXPECT_EQ("row,name,id\n22,Gun W154,92\n23,E\x1b[2J\a,98\n24,\"T\tab\",104\n25," + epee + ",110\n", Run(args).out);
+    close(seen);
+    close(terminal);
+}
+
 // A FIFO and a device are written into, as a shell's > does, and stay what
 // they are; a reader of the FIFO gets the bytes.
 TEST_F(WeaponsDatTargets, FifoAndDeviceAreWrittenIntoNotReplaced) {

@@ -9,6 +9,7 @@
 #include "csv_problems.h"
 #include "door.h"
 #include "files.h"
+#include "hints.h"
 #include "messages.h"
 #include "table_csv.h"
 #include "weapons_dat.h"
@@ -229,8 +230,15 @@ void CheckDeclared(const Args& args, const char* name) {
     std::abort();
 }
 
+// The commands' names, for the hint at a name that is none.
+std::vector<Candidate> CommandNames() {
+    std::vector<Candidate> names;
+    for (const Command* command : kCommands) names.emplace_back(command->name);
+    return names;
+}
+
 int Usage(const std::string& problem, const Command* command) {
-    std::fprintf(stderr, "weapons-dat: %s\n", problem.c_str());
+    Say(problem);
     if (command)
         std::fprintf(stderr, "usage: weapons-dat %s\nMore: weapons-dat help %s\n", command->usage, command->name);
     else
@@ -372,7 +380,9 @@ int Run(const Command& command, const std::vector<std::string>& words) {
         } else if (option) {
             args.options.emplace_back(option->name, "");
         } else if (word.size() > 1 && word[0] == '-') {
-            return Usage("unknown option " + Named(word), &command);
+            std::vector<Candidate> options = {"--help"};
+            for (const Option& known : OptionsOf(command)) options.emplace_back(known.name);
+            return Usage(WithHint("unknown option " + Named(word), word.substr(0, equals), options), &command);
         } else {
             args.operands.push_back(word);
             last_operand_at = i;
@@ -484,13 +494,13 @@ int RunCommandLine(const std::vector<std::string>& args) {
     if (first == "help") {
         const bool itself = args[1] == "help";
         const Command* command = Find(args[1]);
-        if (!command && !itself) return Usage("no such command: " + Named(args[1]), nullptr);
+        if (!command && !itself) return Usage(WithHint("no such command: " + Named(args[1]), args[1], CommandNames()), nullptr);
         if (args.size() > 2) return Usage("help takes one command", nullptr);
         if (itself) std::fputs(kHelpHelp, stdout);
         return itself ? kExitOk : Help(command);
     }
     const Command* command = Find(first);
-    if (!command) return Usage("no such command: " + Named(first), nullptr);
+    if (!command) return Usage(WithHint("no such command: " + Named(first), first, CommandNames()), nullptr);
     return Run(*command, std::vector<std::string>(args.begin() + 1, args.end()));
 }
 

@@ -5,6 +5,7 @@
 
 #include "edit_table.h"
 #include "in_out.h"
+#include "messages.h"
 #include "text_coding.h"
 
 std::string InUtf8(const std::string& argument, NameCoding coding) {
@@ -39,7 +40,7 @@ bool ParsedFormulas(const char* prefix, const std::vector<std::string>& assignme
     EditSyntaxError error;
     if (ParseEdit(assignments, condition, EditColumns(), formulas.edit, wrong, error, formulas.names)) return true;
     const std::string& argument = wrong < assignments.size() ? assignments[wrong] : *condition;
-    std::fputs(EditSyntaxMessage(prefix, argument, error).c_str(), stderr);
+    SayLines(EditSyntaxMessage(prefix, argument, error));
     return false;
 }
 

@@ -6,8 +6,15 @@
 #include "change_set.h"
 #include "csv_problems.h"
 
-// "weapons-dat: MESSAGE" on standard error.
+// What the commands say is written as Printable (text_coding.h) shows it, so
+// that a name, a path or a cell from outside never reaches the terminal raw:
+// its escapes would clear the screen or retitle the window.
+
+// "weapons-dat: MESSAGE" on standard error, one line.
 void Say(const std::string& message);
+
+// Each line of `text` on standard error, as Say shows a message.
+void SayLines(const std::string& text);
 
 // A CSV read's notes, then its problems, one a line; true when there were
 // no problems.

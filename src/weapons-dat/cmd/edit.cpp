@@ -36,7 +36,7 @@ int EditFile(const Args& args) {
     std::size_t wrong = 0;
     const std::string unstored = AssignedNames(edit, coding, names, wrong);
     if (!unstored.empty()) {
-        std::fprintf(stderr, "%s%s: %s\n", kPrefix, Quoted(assignments[wrong]).c_str(), unstored.c_str());
+        SayLines(kPrefix + Quoted(assignments[wrong]) + ": " + unstored);
         return kExitTrouble;
     }
     Table table;
@@ -44,7 +44,7 @@ int EditFile(const Args& args) {
     const EditedTable edited = EditTable(table, edit, names, coding, HasOption(args, "--clamp"), formulas.tables);
     const int matches = static_cast<int>(edited.matched.size());
     if (!edited.faults.empty()) {
-        for (const std::string& fault : edited.faults) std::fprintf(stderr, "%s%s\n", kPrefix, fault.c_str());
+        for (const std::string& fault : edited.faults) SayLines(kPrefix + fault);
         Say("edit: " + Count(static_cast<int>(edited.faults.size()), "error", "errors") + ", nothing written");
         return kExitTrouble;
     }
@@ -112,7 +112,8 @@ const Command kEditCommand = {
     "CONDITION compares two expressions with == != < <= > >=, or the name with\n"
     "name == 'text', name != 'text' or name like 'Gun*' (* any characters, ? one,\n"
     "\\*, \\? and \\\\ those characters themselves, ASCII letters in any case),\n"
-    "combined with not, and, or (binding in that order) and parentheses.\n"
+    "combined with not, and, or (binding in that order) and parentheses; !, &&,\n"
+    "|| and <> are refused, with the words to write instead.\n"
     "With --ref NAME=FILE2 (given once for each file) both read NAME.COLUMN, the\n"
     "same row's value in FILE2, a .dat, a .csv or JSON read as FILE is; it sets a\n"
     "field back to vanilla's:\n"

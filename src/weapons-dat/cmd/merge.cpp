@@ -42,10 +42,12 @@ std::string ReadChoices(const Args& args, const Option& option, char separator, 
         const std::string column = mod_first ? value.substr(at + 1) : value.substr(0, at);
         const std::string mod = mod_first ? value.substr(0, at) : value.substr(at + 1);
         const int c = ColumnNamed(column);
-        if (c < 0) return text + ": no column named " + Named(column);
+        if (c < 0) return WithHint(text + ": no column named " + Named(column), column, ColumnCandidates());
         if (Columns()[c].kind == ColumnKind::kRow) return text + ": row is the weapon's place, not a field of it";
         const int m = ModNamed(args, mod);
-        if (m < 0) return text + ": " + Named(mod) + " is not one of the MODs";
+        if (m < 0)
+            return WithHint(text + ": " + Named(mod) + " is not one of the MODs", mod,
+                            {args.operands.begin() + 1, args.operands.end()});
         for (const GivenChoice& earlier : given)
             if (earlier.choice.column == Columns()[c].name && earlier.choice.mod == m)
                 return earlier.text + " given twice" + (earlier.text == text ? "" : ", also as " + text);

@@ -34,7 +34,10 @@ bool ShownColumns(const Args& args, std::vector<std::size_t>& columns, int& stat
         const std::string name = list.substr(at, end - at);
         const int c = ColumnNamed(name);
         if (c < 0) {
-            status = UsageError("--columns: no column named " + Quoted(name) + "; columns: " + CsvHeaderLine(),
+            // The hint alone where there is one: the column list is long.
+            const std::string hint = NameHint(name, ColumnCandidates());
+            status = UsageError("--columns: no column named " + Quoted(name) + "; " +
+                                    (hint.empty() ? "columns: " + CsvHeaderLine() : hint),
                                 kShowCommand);
             return false;
         }
@@ -59,7 +62,7 @@ int Show(const Args& args) {
     if (!ReadTable(args.operands[0], table, coding) || !ReadReferences(coding, formulas)) return kExitTrouble;
     const EditedTable selected = EditTable(table, formulas.edit, {}, coding, false, formulas.tables);
     if (!selected.faults.empty()) {
-        for (const std::string& fault : selected.faults) std::fprintf(stderr, "%s%s\n", kPrefix, fault.c_str());
+        for (const std::string& fault : selected.faults) SayLines(kPrefix + fault);
         return kExitTrouble;
     }
     const std::vector<int>& rows = selected.matched;

@@ -82,7 +82,8 @@ private:
         const int at = ColumnNamed(cell.text);
         if (at >= 0 && Columns()[at].kind != ColumnKind::kRow) return &Columns()[at];
         Add(cell, kColumnAt,
-            (at >= 0 ? "row is the weapon's slot, not a field: " : "no such column: ") + Quoted(cell.text));
+            at >= 0 ? "row is the weapon's slot, not a field: " + Quoted(cell.text)
+                    : WithHint("no such column: " + Quoted(cell.text), cell.text, ColumnCandidates()));
         return nullptr;
     }
 

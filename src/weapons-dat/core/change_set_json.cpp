@@ -120,7 +120,9 @@ private:
     static const Column* ColumnOf(const JsonValue& json, std::string& why) {
         const int c = json.kind == JsonKind::kText ? ColumnNamed(json.text) : -1;
         if (c >= 0 && Columns()[c].kind != ColumnKind::kRow) return &Columns()[c];
-        why = (c >= 0 ? "row is the weapon's slot, not a field: " : "no such column: ") + JsonShown(json);
+        why =
+            c >= 0 ? "row is the weapon's slot, not a field: " + JsonShown(json) : "no such column: " + JsonShown(json);
+        if (c < 0 && json.kind == JsonKind::kText) why = WithHint(why, json.text, ColumnCandidates());
         return nullptr;
     }
 

@@ -70,6 +70,16 @@ int ColumnNamed(std::string_view name) {
     return -1;
 }
 
+std::string ColumnCaption(const Column& column) {
+    return column.kind == ColumnKind::kStat ? stat_column_captions[column.index] : "";
+}
+
+std::vector<Candidate> ColumnCandidates() {
+    std::vector<Candidate> candidates;
+    for (const Column& column : Columns()) candidates.emplace_back(column.name, ColumnCaption(column));
+    return candidates;
+}
+
 const std::vector<Column>& Fields() {
     static const std::vector<Column> fields = MakeFields();
     return fields;

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "hints.h"
+
 enum class ColumnKind { kRow, kId, kName, kStat, kByte, kNameBytes };
 
 struct Column {
@@ -40,6 +42,14 @@ Range NumberRange(ColumnKind kind);
 // or -1.
 bool SameName(std::string_view a, std::string_view b);
 int ColumnNamed(std::string_view name);
+
+// Columns() as the names a hint chooses from, each stat with the caption
+// the editor's grid shows over it.
+std::vector<Candidate> ColumnCandidates();
+
+// The caption over a stat in the editor's grid, or "" (the other columns
+// have none).
+std::string ColumnCaption(const Column& column);
 
 // The fields diff, apply, merge and the git driver compare: Columns()
 // without row (the key, not a value) and name_bytes, in the same order; the

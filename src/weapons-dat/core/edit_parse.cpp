@@ -5,6 +5,7 @@
 
 #include "edit_language.h"
 #include "edit_number.h"
+#include "hints.h"
 #include "text_coding.h"
 
 namespace {
@@ -36,6 +37,7 @@ const std::string kTooLong =
 
 const char kOperandExpected[] = "expected a number, a column or \"(\"";
 const char kUnclosed[] = "\"(\" without its \")\"";
+const char kForeignOperators[] = "write and, or, not, !=";
 
 enum class Type { kNumber, kText, kTruth };
 
@@ -76,43 +78,6 @@ int HexValue(char c) {
     if (IsDigit(c)) return c - '0';
     c = AsciiLower(c);
     return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
-
-// How many keys a slip takes to turn `a` into `b`, in any case: a character
-// more, one less, another, or two neighbours swapped.
-std::size_t Slips(std::string_view a, std::string_view b) {
-    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
-    for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
-    for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i)
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t other = AsciiLower(a[i - 1]) == AsciiLower(b[j - 1]) ? 0 : 1;
-            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + other});
-            if (i > 1 && j > 1 && AsciiLower(a[i - 1]) == AsciiLower(b[j - 2]) &&
-                AsciiLower(a[i - 2]) == AsciiLower(b[j - 1]))
-                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-        }
-    return d[a.size()][b.size()];
-}
-
-// "did you mean NAME?" for the one of `names` that `word` is a slip or two
-// from; "" when none is, or when two are as near, which can't be told apart.
-std::string DidYouMean(std::string_view word, const std::vector<std::string>& names) {
-    const std::size_t most = word.size() <= 4 ? 1 : 2;
-    std::string nearest;
-    std::size_t best = most + 1;
-    bool tie = false;
-    for (const std::string& name : names) {
-        const std::size_t slips = Slips(word, name);
-        if (slips < best) {
-            best = slips;
-            nearest = name;
-            tie = false;
-        } else if (slips == best) {
-            tie = true;
-        }
-    }
-    return best <= most && !tie ? "did you mean " + nearest + "?" : "";
 }
 
 // A number as typed with an exponent, "12e3" or "1.5E-3", written out
@@ -224,7 +189,13 @@ private:
         return false;
     }
 
+    // Another language's operator at `at` (&&, ||, ! as not, <>) is given
+    // the words of this one.
     bool Fail(std::size_t at, std::string what, std::string note = "", std::string hint = "") {
+        const std::string_view rest = text_.substr(std::min(at, text_.size()));
+        const bool foreign = rest.substr(0, 1) == "&" || rest.substr(0, 1) == "|" || rest.substr(0, 2) == "<>" ||
+                             (rest.substr(0, 1) == "!" && rest.substr(0, 2) != "!=");
+        if (hint.empty() && foreign) hint = kForeignOperators;
         error_ = {at, std::move(what), std::move(note), std::move(hint)};
         return false;
     }
@@ -246,16 +217,12 @@ private:
             }
             return static_cast<int>(c);
         }
-        std::vector<std::string> names;
-        for (const EditColumn& column : columns_) {
-            if (!column.caption.empty() && SameButCase(word, column.caption)) {
-                Fail(at, "no column named " + Named(word), ColumnList(),
-                     "the grid's \"" + column.caption + "\" column is " + column.name);
-                return -1;
-            }
-            if (column.use != EditUse::kNone) names.push_back(column.name);
-        }
-        Fail(at, "no column named " + Named(word), ColumnList(), DidYouMean(word, names));
+        std::vector<Candidate> names;
+        for (const EditColumn& column : columns_)
+            if (column.use != EditUse::kNone) names.emplace_back(column.name, column.caption);
+        // The one meant, where it can be told, in place of the long list.
+        const std::string hint = NameHint(word, names);
+        Fail(at, "no column named " + Named(word), hint.empty() ? ColumnList() : "", hint);
         return -1;
     }
 
@@ -272,7 +239,8 @@ private:
         if (reference < 0) {
             std::string list;
             for (const std::string& name : references_) list += (list.empty() ? "files by --ref: " : ", ") + name;
-            return Fail(at, "no file named " + Named(word) + " by --ref", list, DidYouMean(word, references_));
+            return Fail(at, "no file named " + Named(word) + " by --ref", list,
+                        NameHint(word, {references_.begin(), references_.end()}));
         }
         ++pos_;
         const std::size_t column_at = pos_;
@@ -407,6 +375,7 @@ private:
             {"==", EditOp::kEqual},          {"!=", EditOp::kNotEqual}, {"<=", EditOp::kLessOrEqual},
             {">=", EditOp::kGreaterOrEqual}, {"<", EditOp::kLess},      {">", EditOp::kGreater}};
         EditOp op = EditOp::kLike;
+        if (text_.substr(pos_, 2) == "<>") return Fail(at, "\"<>\" is not an operator");
         if (!Keyword("like")) {
             const auto found = std::find_if(std::begin(kComparisons), std::end(kComparisons), [&](const auto& c) {
                 return text_.substr(pos_, std::char_traits<char>::length(c.first)) == c.first;
@@ -496,10 +465,10 @@ private:
         const Function* function = std::find_if(std::begin(kFunctions), std::end(kFunctions),
                                                 [&](const Function& f) { return SameButCase(word, f.name); });
         if (function == std::end(kFunctions)) {
-            std::vector<std::string> names;
-            for (const Function& f : kFunctions) names.push_back(f.name);
+            std::vector<Candidate> names;
+            for (const Function& f : kFunctions) names.emplace_back(f.name);
             return Fail(at, "no function named " + Named(word), "functions: min, max, floor, ceil, round",
-                        DidYouMean(word, names));
+                        NameHint(word, names));
         }
         const std::size_t open = pos_++;
         std::vector<Operand> operands;

@@ -13,8 +13,7 @@ std::vector<EditColumn> EditColumns() {
                             : column.kind == ColumnKind::kName      ? EditUse::kText
                             : column.kind == ColumnKind::kNameBytes ? EditUse::kNone
                                                                     : EditUse::kNumber;
-        const char* caption = column.kind == ColumnKind::kStat ? stat_column_captions[column.index] : "";
-        columns.push_back({column.name, use, range.min, range.max, caption});
+        columns.push_back({column.name, use, range.min, range.max, ColumnCaption(column)});
     }
     return columns;
 }

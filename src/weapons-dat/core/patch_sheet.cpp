@@ -75,9 +75,12 @@ private:
                                     ") nor a change set's (row,weapon,column,from,to), separated by ',', ';' or tab");
             return false;
         }
+        std::vector<Candidate> names = ColumnCandidates();
+        names.emplace_back(kWeaponName);
         for (std::size_t i : unknown)
-            problems_.Note(line, "column " + FieldNumber(i) + " " + Quoted(header[i].text) +
-                                     " is not one of the weapon table's: ignored");
+            problems_.Note(line, WithHint("column " + FieldNumber(i) + " " + Quoted(header[i].text) +
+                                              " is not one of the weapon table's: ignored",
+                                          header[i].text, names));
         if (row_field_ < 0) {
             problems_.Add(line, "the column row is missing: each line of a patch sheet names the row it sets");
             good = false;

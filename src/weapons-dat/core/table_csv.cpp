@@ -55,8 +55,9 @@ bool ReadHeader(const CsvRecord& header, Layout& layout, CsvProblems& problems) 
         return false;
     }
     for (std::size_t i : unknown)
-        problems.Note(line, "column " + FieldNumber(i) + " " + Quoted(header[i].text) +
-                                " is not one of the weapon table's: ignored");
+        problems.Note(line, WithHint("column " + FieldNumber(i) + " " + Quoted(header[i].text) +
+                                         " is not one of the weapon table's: ignored",
+                                     header[i].text, ColumnCandidates()));
     for (std::size_t c = 0; c < columns.size(); ++c)
         if (layout.field[c] < 0 && columns[c].kind != ColumnKind::kRow) {
             problems.Add(line, "the column " + columns[c].name + " is missing");

@@ -164,6 +164,7 @@ CsvLoad LoadTableJson(std::string_view text, const std::string& file, Table& tab
     for (const std::string& key : read.unknown_top)
         problems.NoteForFile("the key " + Quoted(key) + " is not one dump --json writes: ignored");
     for (const std::string& key : read.unknown_item)
-        problems.NoteForFile("the key " + Quoted(key) + " is not one of the weapon table's columns: ignored");
+        problems.NoteForFile(WithHint("the key " + Quoted(key) + " is not one of the weapon table's columns: ignored",
+                                      key, ColumnCandidates()));
     return std::move(problems).Result();
 }

@@ -18,16 +18,16 @@ std::string AlignedRows(const Table& table, const std::vector<int>& rows, const 
     for (std::size_t c : columns) lines[0].push_back(Columns()[c].name);
     for (int row : rows) {
         lines.emplace_back();
-        for (std::size_t c : columns) lines.back().push_back(CsvCellText(Columns()[c], table, row, coding));
+        for (std::size_t c : columns) lines.back().push_back(Printable(CsvCellText(Columns()[c], table, row, coding)));
     }
     std::vector<std::size_t> widths(columns.size(), 0);
     for (const auto& cells : lines)
-        for (std::size_t i = 0; i < cells.size(); ++i) widths[i] = std::max(widths[i], Characters(cells[i]));
+        for (std::size_t i = 0; i < cells.size(); ++i) widths[i] = std::max(widths[i], DisplayWidth(cells[i]));
     std::string text;
     for (const auto& cells : lines) {
         std::string line;
         for (std::size_t i = 0; i < cells.size(); ++i) {
-            const std::string pad(widths[i] - Characters(cells[i]), ' ');
+            const std::string pad(widths[i] - DisplayWidth(cells[i]), ' ');
             if (i > 0) line += std::string(kColumnGap, ' ');
             line += IsText(Columns()[columns[i]]) ? cells[i] + pad : pad + cells[i];
         }

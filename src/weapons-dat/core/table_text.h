@@ -11,6 +11,7 @@
 #include "text_coding.h"
 
 // `rows` and `columns` (indexes of Columns()), each cell as dump writes it
-// but unquoted, widths counted in characters; LF line ends.
+// but unquoted and as Printable shows it (a name's tab or ESC as \x09 or
+// \x1B), widths in the columns of a UTF-8 terminal; LF line ends.
 std::string AlignedRows(const Table& table, const std::vector<int>& rows, const std::vector<std::size_t>& columns,
                         NameCoding coding);

@@ -118,26 +118,43 @@ std::size_t Characters(std::string_view text) {
     return count;
 }
 
+namespace {
+
+// The character of `text` at `at` as a terminal may show it, `at` moved
+// past it: a control character or a byte that isn't part of a UTF-8
+// character as \xNN, a C1 control as \uNNNN, with `quoting` '"' and '\'
+// after a '\'; else as it is.
+void AppendShown(std::string_view text, std::size_t& at, bool quoting, std::string& out) {
+    const std::size_t start = at;
+    char32_t c = 0;
+    char escape[12] = "";
+    if (!NextUtf8(text, at, c))
+        std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(text[at++]));
+    else if (c < 0x20 || c == 0x7F)
+        std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned>(c));
+    else if (c >= 0x80 && c < 0xA0)
+        std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(c));
+    else if (quoting && (c == '"' || c == '\\'))
+        std::snprintf(escape, sizeof escape, "\\%c", static_cast<char>(c));
+    if (*escape)
+        out += escape;
+    else
+        out.append(text.substr(start, at - start));
+}
+
+}  // namespace
+
+std::string Printable(std::string_view text) {
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) AppendShown(text, at, false, out);
+    return out;
+}
+
 std::string Quoted(std::string_view text) {
     std::string out = "\"";
     std::size_t at = 0;
-    for (std::size_t shown = 0; shown < kQuotedCharacters && at < text.size(); ++shown) {
-        const std::size_t start = at;
-        char32_t c = 0;
-        char escape[12] = "";
-        if (!NextUtf8(text, at, c))
-            std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(text[at++]));
-        else if (c < 0x20 || c == 0x7F)
-            std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned>(c));
-        else if (c >= 0x80 && c < 0xA0)
-            std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(c));
-        else if (c == '"' || c == '\\')
-            std::snprintf(escape, sizeof escape, "\\%c", static_cast<char>(c));
-        if (*escape)
-            out += escape;
-        else
-            out.append(text.substr(start, at - start));
-    }
+    for (std::size_t shown = 0; shown < kQuotedCharacters && at < text.size(); ++shown)
+        AppendShown(text, at, true, out);
     out += '"';
     if (at < text.size())
         out += "\u2026 (" + std::to_string(kQuotedCharacters + Characters(text.substr(at))) + " characters)";
@@ -145,7 +162,36 @@ std::string Quoted(std::string_view text) {
 }
 
 std::string Named(std::string_view text) {
-    return Characters(text) <= kQuotedCharacters ? std::string(text) : Quoted(text);
+    return Characters(text) <= kQuotedCharacters && Printable(text) == text ? std::string(text) : Quoted(text);
+}
+
+namespace {
+
+// Whether `c` takes no column of a terminal (a combining mark, a
+// zero-width space or joiner) or two (a wide East Asian character).
+bool IsZeroWidth(char32_t c) {
+    return (c >= 0x0300 && c <= 0x036F) || (c >= 0x200B && c <= 0x200F) || (c >= 0xFE20 && c <= 0xFE2F);
+}
+bool IsWide(char32_t c) {
+    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF && c != 0x303F) ||
+           (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+           (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1F64F) ||
+           (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+}  // namespace
+
+std::size_t DisplayWidth(std::string_view text) {
+    std::size_t width = 0;
+    char32_t c = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        if (!NextUtf8(text, at, c)) {
+            ++at, ++width;
+            continue;
+        }
+        width += IsZeroWidth(c) ? 0 : IsWide(c) ? 2 : 1;
+    }
+    return width;
 }
 
 namespace {

@@ -50,15 +50,25 @@ constexpr std::size_t kQuotedCharacters = 60;
 // a UTF-8 character is one.
 std::size_t Characters(std::string_view text);
 
-// `text` in double quotes for messages: '"' and '\' escaped, and control
-// characters and bytes that aren't UTF-8, as \xNN or \uNNNN. Past
-// kQuotedCharacters characters it is cut, never inside a character, and
-// said to be: "AAA"… (1000000 characters).
+// `text` as a terminal is to show it, the one escaping of outside text
+// there (names, paths, cells, option values): each control character (a
+// tab and a line end too) and each byte that isn't part of a UTF-8
+// character as \x1B, a C1 control as \u0085; the rest as it is, uncut.
+std::string Printable(std::string_view text);
+
+// `text` in double quotes for messages, escaped as Printable escapes it and
+// '"' and '\' after a '\'. Past kQuotedCharacters characters it is cut,
+// never inside a character, and said to be: "AAA"… (1000000 characters).
 std::string Quoted(std::string_view text);
 
 // A word a message shows bare, such as a column name: as it is when it has
-// no more than kQuotedCharacters characters, else as Quoted cuts it.
+// no more than kQuotedCharacters characters and nothing to escape, else as
+// Quoted shows it.
 std::string Named(std::string_view text);
+
+// How many columns of a terminal `text` takes, as Printable shows it: one
+// a character, none for a combining mark, two for a wide East Asian one.
+std::size_t DisplayWidth(std::string_view text);
 
 // A CSV's `text` as the readers take it: UTF-16 with its byte-order mark
 // (Notepad's "Unicode", Excel's "Unicode text") converted into `decoded`;
