@@ -335,10 +335,10 @@ TEST_F(WeaponsDatTargets, ShowIsAlignedOnATerminal) {
     csv.push_back("--csv");
     const Result asked = Run(csv, seen);
     EXPECT_EQ(0, asked.status) << asked.err;
-    EXPECT_EQ("row,name,id,damage\r\n4,SixteenCharsLong,-16,13055\r\n24,Gun Y168,104,63675\r\n25,Gun Z175,110,670\r\n",
+    EXPECT_EQ("row,id,name,damage\r\n4,-16,SixteenCharsLong,13055\r\n24,104,Gun Y168,63675\r\n25,110,Gun Z175,670\r\n",
               Drain(terminal));
     const Result piped = Run(args);
-    EXPECT_EQ("row,name,id,damage\n4,SixteenCharsLong,-16,13055\n24,Gun Y168,104,63675\n25,Gun Z175,110,670\n",
+    EXPECT_EQ("row,id,name,damage\n4,-16,SixteenCharsLong,13055\n24,104,Gun Y168,63675\n25,110,Gun Z175,670\n",
               piped.out);
     close(seen);
     close(terminal);

@@ -51,6 +51,17 @@ NameCoding NameCodingOf(const Args& args);
 // Unicode), so it doesn't go with --raw-names.
 constexpr Option kJsonOption = {"--json", false};
 
+// How a command's CSVs are written (csv_out.h): --sep for the separator,
+// --excel for the CSV Excel opens by a double-click.
+constexpr Option kSepOption = {"--sep", true};
+constexpr Option kExcelOption = {"--excel", false};
+
+// A text (CSV, JSON) written where a Weapons.dat is: refused unless this
+// says it is meant. apply's --force forces changes, so there it is
+// --force-text.
+constexpr Option kForceTextOption = {"--force", false};
+constexpr Option kApplyForceTextOption = {"--force-text", false};
+
 // What a write does: --dry-run (on the commands that make a table and write
 // it to -o) writes nothing and prints what would change; --backup and
 // --no-backup (on every command with -o, cli.cpp adds them) say whether the

@@ -7,6 +7,7 @@
 #include "change_set_csv.h"
 #include "change_set_json.h"
 #include "command.h"
+#include "csv_out.h"
 #include "door.h"
 #include "files.h"
 #include "image_check.h"
@@ -15,6 +16,7 @@
 #include "table_codec.h"
 #include "table_csv.h"
 #include "table_diff.h"
+#include "json_values.h"
 #include "table_json.h"
 #include "weapons_dat.h"
 
@@ -99,15 +101,27 @@ bool ReadTableByContent(const std::string& path, Table& table, NameCoding coding
     return DecodeWeaponsDat(path, input.bytes, table, shown);
 }
 
-// The bytes WriteTable writes to `path` that aren't text, or null.
-const Binary* TableBinary(const std::string& path, TableForm form) {
-    return IsText(path, form) ? nullptr : &kWeaponsDatBytes;
+// The bytes WriteTable writes in `form` that aren't text, or null.
+const Binary* TableBinary(const Args& args, OutputForm form) {
+    if (form == OutputForm::kWeaponsDat) return &kWeaponsDatBytes;
+    return form == OutputForm::kCsv ? CsvBinary(CsvOutOf(args)) : nullptr;
 }
 
-// The bytes WriteTable writes of `table` to `path`.
-std::string EncodedResult(const Table& table, const std::string& path, NameCoding coding, TableForm form) {
-    if (form == TableForm::kByName && IsJsonName(path)) return DumpTableJson(table);
-    return IsText(path, form) ? DumpTableCsv(table, coding) : EncodedTable(table);
+// The bytes WriteTable writes of `table` in `form`.
+std::string EncodedResult(const Args& args, const Table& table, OutputForm form) {
+    const CsvOut out = CsvOutOf(args);
+    switch (form) {
+    case OutputForm::kCsv: return CsvBytes(out, DumpTableCsv(table, NameCodingOf(args), out.style));
+    case OutputForm::kJson: return DumpTableJson(table);
+    case OutputForm::kJsonLines: return JsonLines(DumpTableJson(table));
+    case OutputForm::kWeaponsDat: break;
+    }
+    return EncodedTable(table);
+}
+
+// What a text in `form` is called in messages.
+const char* FormName(OutputForm form) {
+    return form == OutputForm::kCsv ? "CSV" : form == OutputForm::kJson ? "JSON" : "JSON Lines";
 }
 
 bool DryRun(const Args& args) { return HasOption(args, kDryRunOption.name); }
@@ -194,8 +208,36 @@ bool ReadWeaponsHead(const std::string& path, std::string& head) {
     return false;
 }
 
-int WriteTable(const Table& table, const std::string& path, NameCoding coding, TableForm form) {
-    return WriteText(EncodedResult(table, path, coding, form), path, TableBinary(path, form));
+OutputForm OutputFormOf(const std::string& path, OutputForm fallback) {
+    if (path == "-") return fallback;
+    if (IsJsonName(path)) return OutputForm::kJson;
+    if (EndsIn(path, ".jsonl")) return OutputForm::kJsonLines;
+    if (IsCsvName(path)) return OutputForm::kCsv;
+    return EndsIn(path, ".dat") ? OutputForm::kWeaponsDat : fallback;
+}
+
+OutputForm TextFormOf(const std::string& path) {
+    const OutputForm form = OutputFormOf(path, OutputForm::kCsv);
+    return form == OutputForm::kWeaponsDat ? OutputForm::kCsv : form;
+}
+
+int TextMayReplace(const Args& args, const std::string& path, OutputForm form, const Option& force) {
+    if (form == OutputForm::kWeaponsDat || path.empty() || path == "-" || HasOption(args, force.name)) return kExitOk;
+    // A target the write refuses anyway (an input) is left to its words.
+    std::string error, head;
+    bool replaces = false;
+    WriteDone done;
+    if (!WouldWrite(path, "", replaces, done, error) || !replaces || !ReadTargetHead(path, kImageSize, head) ||
+        !ImageProblems(reinterpret_cast<const unsigned char*>(head.data()), head.size()).empty())
+        return kExitOk;
+    Say(path + " is a Weapons.dat: " + FormName(form) + " is not written over it without " + force.name +
+        ", nothing written");
+    return kExitTrouble;
+}
+
+int WriteTable(const Args& args, const Table& table, const std::string& path, OutputForm form) {
+    if (form == OutputForm::kCsv) SayFormulaLikeNames(FormulaLikeNames(table));
+    return WriteText(EncodedResult(args, table, form), path, TableBinary(args, form));
 }
 
 int WriteText(const std::string& text, const std::string& path, const Binary* binary, const std::string& label) {
@@ -241,17 +283,18 @@ int WriteFinding(const std::string& text, bool found) {
     return status == kExitOk && found ? kExitNegative : status;
 }
 
-int WriteResult(const Args& args, const Table& before, const Table& result, TableForm form) {
+int WriteResult(const Args& args, const Table& before, const Table& result, OutputForm fallback) {
     const NameCoding coding = NameCodingOf(args);
     const std::string& path = args.output;
-    if (!DryRun(args)) return WriteTable(result, path, coding, form);
+    const OutputForm form = OutputFormOf(path, fallback);
+    if (!DryRun(args)) return WriteTable(args, result, path, form);
+    if (form == OutputForm::kCsv) SayFormulaLikeNames(FormulaLikeNames(result));
     const bool standard_output = path.empty() || path == "-";
     std::string error;
     bool replaces = false;
     WriteDone done;
-    const bool would = standard_output
-                           ? StandardOutputTakes(TableBinary(path, form), error)
-                           : WouldWrite(path, EncodedResult(result, path, coding, form), replaces, done, error);
+    const bool would = standard_output ? StandardOutputTakes(TableBinary(args, form), error)
+                                       : WouldWrite(path, EncodedResult(args, result, form), replaces, done, error);
     SayDone(done, path, path);
     if (!would) {
         Say(error);
@@ -259,7 +302,9 @@ int WriteResult(const Args& args, const Table& before, const Table& result, Tabl
     }
     // A file that holds no table is replaced whole; its read says why.
     Table now;
-    const bool compared = replaces && ReadTable(path, now, coding, form);
+    const bool compared =
+        replaces &&
+        ReadTable(path, now, coding, form == OutputForm::kWeaponsDat ? TableForm::kWeaponsDat : TableForm::kCsv);
     const std::string shown = standard_output ? "standard output" : path;
     Say("dry run: nothing written; " + (compared ? std::string() : shown + " holds no table, so ") +
         "the changes listed are to " + (compared ? shown : InputName(args.operands[0])));
@@ -270,8 +315,9 @@ int WriteResult(const Args& args, const Table& before, const Table& result, Tabl
     return kExitOk;
 }
 
-int WriteOutput(const Args& args, const std::string& text, const std::string& path, const std::string& label) {
-    if (!DryRun(args) || path.empty() || path == "-") return WriteText(text, path, nullptr, label);
+int WriteOutput(const Args& args, const std::string& text, const std::string& path, const std::string& label,
+                const Binary* binary) {
+    if (!DryRun(args) || path.empty() || path == "-") return WriteText(text, path, binary, label);
     std::string error;
     bool replaces = false;
     WriteDone done;

@@ -1,5 +1,6 @@
 #include "change_set_json.h"
 #include "command.h"
+#include "csv_out.h"
 #include "door.h"
 #include "files.h"
 #include "in_out.h"
@@ -25,11 +26,15 @@ int ApplyChangeSets(const Args& args) {
     if (json && args.output == "-") return UsageError("-o - and --json would both be standard output", kApplyCommand);
     const std::string clash = GivenTogether(args, {{kJsonOption.name, kRawNamesOption.name}});
     if (!clash.empty()) return UsageError(clash, kApplyCommand);
+    const OutputForm form = OutputFormOf(args.output, OutputForm::kWeaponsDat);
+    const int checked = CheckCsvOptions(args, kApplyCommand, form == OutputForm::kCsv);
+    if (checked != kExitOk) return checked;
     Table file;
     std::vector<NamedChangeSet> sets;
     const std::vector<std::string> paths(args.operands.begin() + 1, args.operands.end());
     const NameCoding coding = NameCodingOf(args);
     if (!ReadTable(args.operands[0], file, coding) || !ReadChangeSets(paths, coding, file, sets)) return kExitTrouble;
+    if (TextMayReplace(args, args.output, form, kApplyForceTextOption) != kExitOk) return kExitTrouble;
     MayWriteOver(args.operands[0]);  // apply FILE ... -o FILE changes FILE in place
     const Combined applied = Apply(file, sets, HasOption(args, kForceOption.name));
     const std::string source = InputName(args.operands[0]);
@@ -94,7 +99,7 @@ const Command kApplyCommand = {
     2,
     kAnyNumber,
     OutputRule::kRequired,
-    {kForceOption, kRawNamesOption, kJsonOption, kDryRunOption},
+    {kForceOption, kRawNamesOption, kJsonOption, kDryRunOption, kSepOption, kExcelOption, kApplyForceTextOption},
     ApplyChangeSets,
     0,
 };

@@ -1,6 +1,7 @@
 #include "change_set_csv.h"
 #include "change_set_json.h"
 #include "command.h"
+#include "csv_out.h"
 #include "in_out.h"
 #include "table_diff.h"
 
@@ -10,6 +11,9 @@ int Diff(const Args& args) {
     const std::string clash =
         GivenTogether(args, {{kJsonOption.name, "--csv"}, {kJsonOption.name, kRawNamesOption.name}});
     if (!clash.empty()) return UsageError(clash, kDiffCommand);
+    const bool csv = HasOption(args, "--csv");
+    const int checked = CheckCsvOptions(args, kDiffCommand, csv);
+    if (checked != kExitOk) return checked;
     const NameCoding coding = NameCodingOf(args);
     Table a, b;
     if (!ReadTable(args.operands[0], a, coding) || !ReadTable(args.operands[1], b, coding)) return kExitTrouble;
@@ -17,9 +21,11 @@ int Diff(const Args& args) {
         const ChangeSet changes = Changes(a, b);
         return WriteFinding(ChangeSetJson(changes, a), !changes.empty());
     }
-    if (HasOption(args, "--csv")) {
+    if (csv) {
         const ChangeSet changes = Changes(a, b);
-        return WriteFinding(ChangeSetCsv(changes, a, coding), !changes.empty());
+        const int status =
+            WriteCsv(args, ChangeSetCsv(changes, a, coding, CsvOutOf(args).style), FormulaLikeNames(changes, a), "");
+        return status == kExitOk && !changes.empty() ? kExitNegative : status;
     }
     const std::string text = DiffText(a, b, coding);
     return WriteFinding(text, !text.empty());
@@ -58,6 +64,6 @@ const Command kDiffCommand = {
     2,
     2,
     OutputRule::kNone,
-    {{"--csv", false}, kRawNamesOption, kJsonOption},
+    {{"--csv", false}, kRawNamesOption, kJsonOption, kSepOption, kExcelOption},
     Diff,
 };

@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "command.h"
+#include "csv_out.h"
 #include "files.h"
 #include "image_check.h"
 #include "in_out.h"
@@ -23,13 +24,13 @@ std::string Fingerprint(const std::string& bytes) {
 // As git's textconv filter the dump never fails a diff: a file that isn't a
 // Weapons.dat becomes a one-line note, with a fingerprint of its bytes so
 // that a change to it still shows.
-int Textconv(const std::string& path, NameCoding coding) {
+int Textconv(const Args& args, const std::string& path) {
     std::string head, note;
     bool more = false;
     if (ReadFileHead(path, kReadLimit, head, more, note)) {
         const auto* data = reinterpret_cast<const unsigned char*>(head.data());
         const std::vector<std::string> problems = ImageProblems(data, head.size());
-        if (problems.empty()) return WriteTable(DecodedTable(data), "", coding, TableForm::kCsv);
+        if (problems.empty()) return WriteTable(args, DecodedTable(data), "", OutputForm::kCsv);
         note = NotAWeaponsDat(problems) + "; FNV-1a of its " +
                (more ? "first " + std::to_string(head.size()) + " " : "") + "bytes: " + Fingerprint(head);
     }
@@ -37,56 +38,26 @@ int Textconv(const std::string& path, NameCoding coding) {
     return kExitOk;
 }
 
-// The separator --sep names, or 0 for one it doesn't take.
-char SeparatorNamed(const std::string& name) {
-    if (name == "," || name == ";") return name[0];
-    return name == "tab" || name == "\t" ? '\t' : 0;
-}
-
-// A name a spreadsheet would run is data all the same: written as it is, and
-// said, so that whoever opens the CSV knows.
-void SayFormulaLikeNames(const Table& table) {
-    const std::vector<int> rows = FormulaLikeNames(table);
-    if (rows.empty()) return;
-    const bool one = rows.size() == 1;
-    std::string listed;
-    for (int row : rows) listed += (listed.empty() ? "" : ", ") + std::to_string(row);
-    Say(std::string(one ? "the name in row " : "the names in rows ") + listed + (one ? " starts" : " start") +
-        " with =, +, - or @, so a spreadsheet may run " + (one ? "it" : "them") + " as a formula; written as " +
-        (one ? "it is" : "they are"));
-}
-
 int Dump(const Args& args) {
     const std::string clash = GivenTogether(args, {{kJsonOption.name, kRawNamesOption.name},
                                                    {kJsonOption.name, "--textconv"},
-                                                   {kJsonOption.name, "--sep"},
-                                                   {kJsonOption.name, "--excel"}});
+                                                   {kJsonOption.name, kSepOption.name},
+                                                   {kJsonOption.name, kExcelOption.name}});
     if (!clash.empty()) return UsageError(clash, kDumpCommand);
     const NameCoding coding = NameCodingOf(args);
-    const bool excel = HasOption(args, "--excel"), sep = HasOption(args, "--sep");
     if (HasOption(args, "--textconv")) {
-        if (excel || sep)
+        if (CsvStyleGiven(args))
             return UsageError("--textconv writes the plain CSV: give it without --sep and --excel", kDumpCommand);
-        return Textconv(args.operands[0], coding);
+        return Textconv(args, args.operands[0]);
     }
-    if (excel && sep) return UsageError("--excel is tab-separated: give it without --sep", kDumpCommand);
-    // UTF-16 holds text, and raw names' bytes needn't be any.
-    if (excel && coding == NameCoding::kRaw)
-        return UsageError("--excel writes names as text: give it without --raw-names", kDumpCommand);
-    CsvStyle style;
-    if (sep && !(style.separator = SeparatorNamed(OptionValue(args, "--sep")))) {
-        Say("--sep takes ',', ';' or tab, got " + Quoted(OptionValue(args, "--sep")));
-        return kExitTrouble;
-    }
-    // As other programs' "CSV for Excel": the one form Excel opens by a
-    // double-click with every name right, in any locale.
-    if (excel) style = {'\t', "\r\n"};
+    OutputForm form = OutputFormOf(args.output, OutputForm::kCsv);
+    if (HasOption(args, kJsonOption.name) && form != OutputForm::kJsonLines) form = OutputForm::kJson;
+    const int checked = CheckCsvOptions(args, kDumpCommand, form == OutputForm::kCsv);
+    if (checked != kExitOk) return checked;
     Table table;
     if (!ReadTable(args.operands[0], table, coding, TableForm::kWeaponsDat)) return kExitTrouble;
-    if (HasOption(args, kJsonOption.name)) return WriteText(DumpTableJson(table), args.output);
-    SayFormulaLikeNames(table);
-    const std::string csv = DumpTableCsv(table, coding, style);
-    return excel ? WriteText(Utf16LittleEndian(csv), args.output, &kUtf16Csv) : WriteText(csv, args.output);
+    if (TextMayReplace(args, args.output, form, kForceTextOption) != kExitOk) return kExitTrouble;
+    return WriteTable(args, table, args.output, form);
 }
 
 }  // namespace
@@ -124,6 +95,6 @@ const Command kDumpCommand = {
     1,
     1,
     OutputRule::kAllowed,
-    {{"--textconv", false}, {"--sep", true}, {"--excel", false}, kRawNamesOption, kJsonOption},
+    {{"--textconv", false}, kSepOption, kExcelOption, kRawNamesOption, kJsonOption, kForceTextOption},
     Dump,
 };

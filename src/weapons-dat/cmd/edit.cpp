@@ -3,10 +3,12 @@
 #include "change_set_csv.h"
 #include "change_set_json.h"
 #include "command.h"
+#include "csv_out.h"
 #include "door.h"
 #include "edit_table.h"
 #include "formulas.h"
 #include "in_out.h"
+#include "json_values.h"
 #include "messages.h"
 #include "table_diff.h"
 #include "text_coding.h"
@@ -26,6 +28,14 @@ int EditFile(const Args& args) {
                                                    {kDryRunOption.name, "--csv"},
                                                    {kDryRunOption.name, kJsonOption.name}});
     if (!clash.empty()) return UsageError(clash, kEditCommand);
+    const bool csv = HasOption(args, "--csv"), json = HasOption(args, kJsonOption.name);
+    // The change set's form by its flag, JSON's by the name too; the table's by the name.
+    OutputForm form = csv ? OutputForm::kCsv : TextFormOf(args.output);
+    if (json && form == OutputForm::kCsv) form = OutputForm::kJson;
+    if (!csv && !json) form = OutputFormOf(args.output, OutputForm::kWeaponsDat);
+    const bool written = csv || json || !args.output.empty();
+    const int checked = CheckCsvOptions(args, kEditCommand, written && form == OutputForm::kCsv);
+    if (checked != kExitOk) return checked;
     const NameCoding coding = NameCodingOf(args);
     std::vector<std::string> assignments;
     for (std::size_t i = 1; i < args.operands.size(); ++i) assignments.push_back(InUtf8(args.operands[i], coding));
@@ -47,6 +57,7 @@ int EditFile(const Args& args) {
     }
     Table table;
     if (!ReadTable(args.operands[0], table, coding) || !ReadReferences(coding, formulas)) return kExitTrouble;
+    if (written && TextMayReplace(args, args.output, form, kForceTextOption) != kExitOk) return kExitTrouble;
     const EditedTable edited = EditTable(table, edit, names, coding, HasOption(args, "--clamp"), formulas.tables);
     const int matches = static_cast<int>(edited.matched.size());
     if (!edited.faults.empty()) {
@@ -59,7 +70,7 @@ int EditFile(const Args& args) {
         Say("no weapon matches, nothing written");
         // The JSON preview still says so in its counts, for a script that
         // reads them.
-        if (HasOption(args, kJsonOption.name) && (args.output.empty() || args.output == "-")) {
+        if (json && (args.output.empty() || args.output == "-")) {
             const JsonCounts counts = {{"matched", 0}, {"changed", 0}, {"clamped", 0}};
             const int shown = WriteText(ChangeSetJson({}, table, counts), "");
             if (shown != kExitOk) return shown;
@@ -70,12 +81,14 @@ int EditFile(const Args& args) {
     int status = kExitOk;
     // The change set into a file too: a shell's redirection may not write
     // UTF-8 (PowerShell's writes UTF-16).
-    if (HasOption(args, "--csv")) {
-        status = WriteText(ChangeSetCsv(changes, table, coding), args.output);
-    } else if (HasOption(args, kJsonOption.name)) {
+    if (csv) {
+        status = WriteCsv(args, ChangeSetCsv(changes, table, coding, CsvOutOf(args).style),
+                          FormulaLikeNames(changes, table), args.output);
+    } else if (json) {
         const JsonCounts counts = {
             {"matched", matches}, {"changed", static_cast<int>(changes.size())}, {"clamped", edited.clamped}};
-        status = WriteText(ChangeSetJson(changes, table, counts), args.output);
+        const std::string document = ChangeSetJson(changes, table, counts);
+        status = WriteText(form == OutputForm::kJsonLines ? JsonLines(document) : document, args.output);
     } else if (!args.output.empty()) {
         MayWriteOver(args.operands[0]);  // edit -o FILE writes FILE in place
         status = WriteResult(args, table, edited.table);
@@ -149,7 +162,16 @@ const Command kEditCommand = {
     1,
     kAnyNumber,
     OutputRule::kAllowed,
-    {{"--where", true}, {"--clamp", false}, {"--csv", false}, kRefOption, kRawNamesOption, kJsonOption, kDryRunOption},
+    {{"--where", true},
+     {"--clamp", false},
+     {"--csv", false},
+     kRefOption,
+     kRawNamesOption,
+     kJsonOption,
+     kDryRunOption,
+     kSepOption,
+     kExcelOption,
+     kForceTextOption},
     EditFile,
     0,
 };

@@ -1,13 +1,17 @@
 #include "command.h"
+#include "csv_out.h"
 #include "in_out.h"
 
 namespace {
 
 int Load(const Args& args) {
-    const NameCoding coding = NameCodingOf(args);
+    const OutputForm form = OutputFormOf(args.output, OutputForm::kWeaponsDat);
+    const int checked = CheckCsvOptions(args, kLoadCommand, form == OutputForm::kCsv);
+    if (checked != kExitOk) return checked;
     Table table;
-    if (!ReadTable(args.operands[0], table, coding, TableForm::kCsv)) return kExitTrouble;
-    return WriteResult(args, table, table, TableForm::kWeaponsDat);
+    if (!ReadTable(args.operands[0], table, NameCodingOf(args), TableForm::kCsv)) return kExitTrouble;
+    if (TextMayReplace(args, args.output, form, kForceTextOption) != kExitOk) return kExitTrouble;
+    return WriteResult(args, table, table);
 }
 
 }  // namespace
@@ -46,6 +50,6 @@ const Command kLoadCommand = {
     1,
     1,
     OutputRule::kRequired,
-    {kRawNamesOption, kDryRunOption},
+    {kRawNamesOption, kDryRunOption, kSepOption, kExcelOption, kForceTextOption},
     Load,
 };

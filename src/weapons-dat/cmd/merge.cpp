@@ -1,9 +1,11 @@
 #include "change_set_csv.h"
 #include "change_set_json.h"
 #include "command.h"
+#include "csv_out.h"
 #include "door.h"
 #include "files.h"
 #include "in_out.h"
+#include "json_values.h"
 #include "messages.h"
 
 namespace {
@@ -75,6 +77,14 @@ std::string ReadMergeChoices(const Args& args, MergeChoices& choices) {
     return "";
 }
 
+// The report to `path`: as every CSV is written when it is `csv`, its
+// `formula_rows` said, else its JSON text.
+int WriteReport(const Args& args, const std::string& text, bool csv, const std::vector<int>& formula_rows,
+                const std::string& path) {
+    const std::string label = path == "-" ? "" : "the report";
+    return csv ? WriteCsv(args, text, formula_rows, path, label) : WriteOutput(args, text, path, label);
+}
+
 int MergeMods(const Args& args) {
     const std::string prefer_text = OptionValue(args, "--prefer");
     Prefer prefer = Prefer::kNone;
@@ -100,6 +110,12 @@ int MergeMods(const Args& args) {
             kMergeCommand);
     const std::string clash = GivenTogether(args, {{kJsonOption.name, kRawNamesOption.name}});
     if (!clash.empty()) return UsageError(clash, kMergeCommand);
+    const OutputForm form = OutputFormOf(args.output, OutputForm::kWeaponsDat);
+    OutputForm report_form = TextFormOf(report_path);
+    if (json && report_form == OutputForm::kCsv) report_form = OutputForm::kJson;
+    const bool report_csv = report && report_form == OutputForm::kCsv;
+    const int checked = CheckCsvOptions(args, kMergeCommand, form == OutputForm::kCsv || report_csv);
+    if (checked != kExitOk) return checked;
     // A mod twice would be counted twice, and the report's column for it
     // would be there twice.
     for (std::size_t i = 1; i < args.operands.size(); ++i)
@@ -120,14 +136,21 @@ int MergeMods(const Args& args) {
         mods.push_back({InputName(args.operands[i]), {}});
         if (!ReadTable(args.operands[i], mods.back().table, coding)) return kExitTrouble;
     }
+    if (TextMayReplace(args, args.output, form, kForceTextOption) != kExitOk ||
+        (report && TextMayReplace(args, report_path, report_form, kForceTextOption) != kExitOk))
+        return kExitTrouble;
     const Combined merged = Merge(base, mods, prefer, choices);
-    const std::string report_text = !report ? ""
-                                    : json  ? MergeReportJson(base, mods, merged, choices)
-                                            : MergeReportCsv(base, mods, merged, choices, coding);
+    std::string report_text;
+    if (report && !report_csv) report_text = MergeReportJson(base, mods, merged, choices);
+    if (report_form == OutputForm::kJsonLines) report_text = JsonLines(report_text);
+    if (report_csv) report_text = MergeReportCsv(base, mods, merged, choices, coding, CsvOutOf(args).style);
+    const std::vector<int> formula_rows =
+        report_csv ? FormulaLikeNames(base, mods, merged, choices) : std::vector<int>();
     // Files first, then standard output, then what became of them. The
     // report is written also when a conflict stops the merge: that is when
     // it is read.
-    if (report && report_path != "-" && WriteOutput(args, report_text, report_path, "the report") != kExitOk)
+    if (report && report_path != "-" &&
+        WriteReport(args, report_text, report_csv, formula_rows, report_path) != kExitOk)
         return kExitTrouble;
     // A conflict that no --take or --prefer decided stops it; decided ones
     // are listed before the write they shape.
@@ -139,7 +162,8 @@ int MergeMods(const Args& args) {
         MayWriteOver(args.operands[0]);  // merge BASE ... -o BASE changes BASE in place; the report never
         status = WriteResult(args, base, merged.table);
     }
-    if (status != kExitTrouble && report_path == "-" && WriteOutput(args, report_text, "-") != kExitOk)
+    if (status != kExitTrouble && report_path == "-" &&
+        WriteReport(args, report_text, report_csv, formula_rows, "-") != kExitOk)
         return kExitTrouble;
     if (open) SayConflicts(merged, base, source, false, (", " + NotWritten(args.output)).c_str());
     // A write that failed is said on standard error, as any failure is.
@@ -218,7 +242,16 @@ const Command kMergeCommand = {
     2,
     kAnyNumber,
     OutputRule::kRequired,
-    {{"--prefer", true}, kTakeOption, kDropOption, {"--report", true}, kRawNamesOption, kJsonOption, kDryRunOption},
+    {{"--prefer", true},
+     kTakeOption,
+     kDropOption,
+     {"--report", true},
+     kRawNamesOption,
+     kJsonOption,
+     kDryRunOption,
+     kSepOption,
+     kExcelOption,
+     kForceTextOption},
     MergeMods,
     0,
 };

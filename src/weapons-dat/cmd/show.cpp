@@ -3,6 +3,7 @@
 
 #include "cells.h"
 #include "command.h"
+#include "csv_out.h"
 #include "edit_table.h"
 #include "file_system.h"
 #include "formulas.h"
@@ -45,12 +46,15 @@ bool ShownColumns(const Args& args, std::vector<std::size_t>& columns, int& stat
 }
 
 int Show(const Args& args) {
+    int status = kExitOk;
     const std::string clash =
         GivenTogether(args, {{kJsonOption.name, "--csv"}, {kJsonOption.name, kRawNamesOption.name}});
     if (!clash.empty()) return UsageError(clash, kShowCommand);
+    const bool json = HasOption(args, kJsonOption.name);
+    status = CheckCsvOptions(args, kShowCommand, !json);
+    if (status != kExitOk) return status;
     const NameCoding coding = NameCodingOf(args);
     std::vector<std::size_t> columns;
-    int status = kExitOk;
     if (!ShownColumns(args, columns, status)) return status;
     Formulas formulas;
     status = GivenReferences(args, kShowCommand, formulas);
@@ -66,14 +70,18 @@ int Show(const Args& args) {
         return kExitTrouble;
     }
     const std::vector<int>& rows = selected.matched;
-    std::string shown;
-    if (HasOption(args, kJsonOption.name))
-        shown = DumpRowsJson(table, rows, columns);
-    else if (HasOption(args, "--csv") || !file_system::StandardOutputIsTerminal())
-        shown = DumpRowsCsv(table, rows, columns, coding);
-    else
-        shown = AlignedRows(table, rows, columns, coding);
-    status = WriteText(shown, "");
+    if (json) {
+        status = WriteText(DumpRowsJson(table, rows, columns), "");
+    } else if (HasOption(args, "--csv") || CsvStyleGiven(args) || !file_system::StandardOutputIsTerminal()) {
+        // dump's CSV, cut to the rows and columns shown.
+        std::sort(columns.begin(), columns.end());
+        std::vector<int> formula_rows;
+        for (int row : FormulaLikeNames(table))
+            if (std::find(rows.begin(), rows.end(), row) != rows.end()) formula_rows.push_back(row);
+        status = WriteCsv(args, DumpRowsCsv(table, rows, columns, coding, CsvOutOf(args).style), formula_rows, "");
+    } else {
+        status = WriteText(AlignedRows(table, rows, columns, coding), "");
+    }
     if (status != kExitOk) return status;
     // As grep: a script can tell a condition that selects nothing.
     if (!rows.empty()) return kExitOk;
@@ -103,6 +111,13 @@ const Command kShowCommand = {
     1,
     1,
     OutputRule::kNone,
-    {{"--where", true}, {"--columns", true}, kRefOption, {"--csv", false}, kRawNamesOption, kJsonOption},
+    {{"--where", true},
+     {"--columns", true},
+     kRefOption,
+     {"--csv", false},
+     kRawNamesOption,
+     kJsonOption,
+     kSepOption,
+     kExcelOption},
     Show,
 };
