@@ -16,7 +16,6 @@
 #include "table_codec.h"
 #include "table_csv.h"
 #include "table_diff.h"
-#include "json_values.h"
 #include "table_json.h"
 #include "weapons_dat.h"
 

@@ -45,8 +45,10 @@ const Command kLoadCommand = {
     "(the first {problems}, then how many more), and then nothing is written.\n"
     "IN.csv may be -, standard input (at most {limit} bytes, as any CSV); -o - is\n"
     "standard output. How -o FILE.dat is written, and what it refuses (IN.csv\n"
-    "itself among them), and --backup: weapons-dat --help. With --dry-run nothing\n"
-    "is written: what FILE.dat would change is listed, as diff lists it.\n",
+    "itself among them), and --backup: weapons-dat --help. A FILE.csv, .json or\n"
+    ".jsonl gets that text instead, with --sep and --excel for the CSV as for dump,\n"
+    "and over a Weapons.dat only with --force. With --dry-run nothing is written:\n"
+    "what FILE.dat would change is listed, as diff lists it.\n",
     1,
     1,
     OutputRule::kRequired,

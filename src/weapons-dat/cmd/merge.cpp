@@ -5,8 +5,8 @@
 #include "door.h"
 #include "files.h"
 #include "in_out.h"
-#include "json_values.h"
 #include "messages.h"
+#include "table_json.h"
 
 namespace {
 
@@ -191,9 +191,11 @@ const Command kMergeCommand = {
     "those MODs on the command line wins each conflict (the load order of a mod\n"
     "manager), with --prefer earlier the first; each such decision is listed, ending\n"
     "in \"; took b.dat\", OUT is written and the exit status is 0. Each file is a .dat\n"
-    "or a .csv; OUT is dump's CSV when its name ends in .csv, else a Weapons.dat,\n"
-    "written whole or not at all. With --raw-names names in the CSVs are bytes as\n"
-    "they are, as for dump and load. A MOD given twice is refused.\n"
+    "or a .csv; OUT is written whole or not at all, in the form its name says\n"
+    "(.csv, .json, .jsonl, else a Weapons.dat; weapons-dat --help), a text over a\n"
+    "Weapons.dat only with --force. With --raw-names names in the CSVs are bytes as\n"
+    "they are, as for dump and load. Every CSV, OUT and the report, takes --sep and\n"
+    "--excel as dump's does. A MOD given twice is refused.\n"
     "With --dry-run nothing is written: what OUT would change is listed, as diff\n"
     "lists it (more, and --backup: weapons-dat --help).\n"
     "\n"
@@ -230,6 +232,8 @@ const Command kMergeCommand = {
     "Values are as dump writes them; the name is a line name of the texts, and a line\n"
     "name_bytes of the {name} bytes in hex where a mod changed the tail.\n"
     "\n"
+    "A REPORT.json (or --json) is the JSON below, a REPORT.jsonl its fields one a\n"
+    "line.\n"
     "With --json the outcome is one JSON document on standard output, as apply\n"
     "--json writes it, each conflict's wants one for each MOD that changed the field\n"
     "(from being BASE's value) and took the MOD whose value won, or null. The report\n"

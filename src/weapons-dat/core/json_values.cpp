@@ -319,11 +319,3 @@ OrderedJson JsonCell(const Column& column, const Value& value) {
 std::string JsonDocument(const OrderedJson& json) {
     return json.dump(2, ' ', false, nlohmann::detail::error_handler_t::replace) + '\n';
 }
-
-std::string JsonLines(const std::string& document) {
-    const OrderedJson json = OrderedJson::parse(document);
-    std::string lines;
-    for (const OrderedJson& element : json.back())
-        lines += element.dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace) + '\n';
-    return lines;
-}

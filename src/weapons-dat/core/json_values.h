@@ -98,8 +98,3 @@ OrderedJson JsonCell(const Column& column, const Value& value);
 // One document, two spaces a level, LF at its end, the same bytes on every
 // system; a text that isn't UTF-8 (a file name) gets U+FFFD, never a failure.
 std::string JsonDocument(const OrderedJson& json);
-
-// JSON Lines of a document JsonDocument wrote: each element of its last
-// member (a table's weapons, a change set's changes, a report's fields), one
-// a line with LF, the same objects; nothing for an empty array.
-std::string JsonLines(const std::string& document);

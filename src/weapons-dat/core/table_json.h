@@ -22,6 +22,11 @@ bool LooksLikeJson(std::string_view text);
 // The whole table as one JSON document, LF line ends.
 std::string DumpTableJson(const Table& table);
 
+// JSON Lines of a document this tool wrote: each element of its last member
+// (a table's weapons, a change set's changes, a report's fields), one a line
+// with LF, the same objects; nothing for an empty array.
+std::string JsonLines(const std::string& document);
+
 // The same of the table's `rows` and `columns` (indexes of Columns()) only,
 // in the order given.
 std::string DumpRowsJson(const Table& table, const std::vector<int>& rows, const std::vector<std::size_t>& columns);
