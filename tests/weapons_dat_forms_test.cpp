@@ -210,6 +210,24 @@ TEST_F(WeaponsDatForms, ReportsAndChangeSetsAreCsvButForAJsonName) {
     }
 }
 
+// What is written as JSON Lines reads back by its name: a table, a change
+// set.
+TEST_F(WeaponsDatForms, JsonLinesReadBackByTheName) {
+    ASSERT_EQ(0, Run("dump three.dat -o t.jsonl").status);
+    ASSERT_EQ(0, Run("load t.jsonl -o back.dat").status);
+    EXPECT_EQ("", Run("diff three.dat back.dat").out);
+    ASSERT_EQ(0, Run("edit Weapons.dat damage=1 --where 'row < 2' --json -o c.JSONL").status);
+    ASSERT_EQ(0, Run("apply Weapons.dat c.JSONL -o applied.dat").status);
+    EXPECT_EQ("row 0 \"Gun A0\": damage 2931 -> 1\nrow 1 \"Gun B7\": damage 5462 -> 1\n",
+              Run("diff Weapons.dat applied.dat").out);
+    // A problem is said of its object, and nothing is written.
+    WriteText(dir / "bad.jsonl", Text(dir / "t.jsonl").substr(0, Text(dir / "t.jsonl").find('\n') + 1) + "\n{}\n");
+    const Result bad = Run("load bad.jsonl -o bad.dat");
+    EXPECT_EQ(2, bad.status);
+    EXPECT_NE(std::string::npos, bad.err.find("bad.jsonl: weapon 1: id: missing")) << bad.err;
+    EXPECT_FALSE(fs::exists(dir / "bad.dat"));
+}
+
 // A text is never written over a valid Weapons.dat unless the command is
 // told it is meant; the folder is then as it was, --dry-run or not.
 TEST_F(WeaponsDatForms, TextOverAWeaponsDatIsRefusedUnlessForced) {

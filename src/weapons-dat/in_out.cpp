@@ -21,9 +21,18 @@
 
 namespace {
 
+bool EndsIn(const std::string& path, const std::string& end) {
+    if (path.size() < end.size()) return false;
+    return SameButCase(std::string_view(path).substr(path.size() - end.size()), end);
+}
+
+// JSON Lines are told by their name alone: their first character is JSON's.
+bool IsJsonLinesName(const std::string& path) { return EndsIn(path, ".jsonl"); }
+
 // A table or change set in a text rather than a Weapons.dat.
 bool IsText(const std::string& path, TableForm form) {
-    return form == TableForm::kCsv || (form == TableForm::kByName && (IsCsvName(path) || IsJsonName(path)));
+    return form == TableForm::kCsv ||
+           (form == TableForm::kByName && (IsCsvName(path) || IsJsonName(path) || IsJsonLinesName(path)));
 }
 
 // Whether a text read from `path` is JSON rather than a CSV: by its name,
@@ -31,11 +40,6 @@ bool IsText(const std::string& path, TableForm form) {
 // first character. The one place a text's form is told.
 bool IsJsonText(const std::string& path, std::string_view text) {
     return IsJsonName(path) || (!IsCsvName(path) && LooksLikeJson(text));
-}
-
-bool EndsIn(const std::string& path, const std::string& end) {
-    if (path.size() < end.size()) return false;
-    return SameButCase(std::string_view(path).substr(path.size() - end.size()), end);
 }
 
 // The form of a stream's bytes, which has no name to tell it by: a
@@ -69,6 +73,7 @@ bool ReadWeaponsDat(const std::string& path, Table& table, const std::string& sh
 }
 
 bool LoadTableText(const std::string& path, const std::string& text, Table& table, NameCoding coding) {
+    if (IsJsonLinesName(path)) return SayRead(LoadTableJsonLines(text, InputName(path), table, coding));
     return SayRead(IsJsonText(path, text) ? LoadTableJson(text, InputName(path), table, coding)
                                           : LoadTableCsv(text, InputName(path), table, coding));
 }
@@ -194,6 +199,7 @@ bool ReadChangeSet(const std::string& path, NameCoding coding, const Table& file
     std::string text;
     set.source = InputName(path);
     if (!ReadCsvText(path, text)) return false;
+    if (IsJsonLinesName(path)) return SayRead(ReadChangeSetJsonLines(text, set.source, set.changes, coding));
     if (IsJsonText(path, text)) return SayRead(ReadChangeSetJson(text, set.source, set.changes, coding));
     return SayRead(IsChangeSetCsv(text, coding) ? ReadChangeSetCsv(text, set.source, set.changes, coding)
                                                 : ReadPatchSheetCsv(text, set.source, file, set.changes, coding));
@@ -210,7 +216,7 @@ bool ReadWeaponsHead(const std::string& path, std::string& head) {
 OutputForm OutputFormOf(const std::string& path, OutputForm fallback) {
     if (path == "-") return fallback;
     if (IsJsonName(path)) return OutputForm::kJson;
-    if (EndsIn(path, ".jsonl")) return OutputForm::kJsonLines;
+    if (IsJsonLinesName(path)) return OutputForm::kJsonLines;
     if (IsCsvName(path)) return OutputForm::kCsv;
     return EndsIn(path, ".dat") ? OutputForm::kWeaponsDat : fallback;
 }

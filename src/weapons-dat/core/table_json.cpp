@@ -147,6 +147,10 @@ std::string CheckJson(const std::vector<std::string>& problems) {
     return JsonDocument(document);
 }
 
+CsvLoad LoadTableJsonLines(std::string_view text, const std::string& file, Table& table, NameCoding coding) {
+    return LoadTableJson(JsonLinesAsDocument(text, kWeaponsKey), file, table, coding);
+}
+
 CsvLoad LoadTableJson(std::string_view text, const std::string& file, Table& table, NameCoding coding) {
     table = Table();
     CsvProblems problems(file);
