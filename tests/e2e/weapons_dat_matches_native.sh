@@ -11,11 +11,12 @@
 # result, mistakes, arithmetic and a condition matching nothing; a CSV on
 # standard input to diff, apply, merge and edit; dump --sep and --excel, a
 # change set for Excel, outputs' forms by their names, a text refused over a
-# Weapons.dat, a patch sheet, and the JSON of dump, diff, check, edit, apply and merge, with
-# load and apply reading it back; /? but for its paragraph on files, which
-# speaks Windows' words. Started with no arguments from a terminal, it
-# doesn't wait for Enter. Names outside the ANSI code page, look-alike
-# folders, refused targets, a closed pipe and a terminal: see "Names".
+# Weapons.dat, a patch sheet, and the JSON of dump, diff, check, edit, apply
+# and merge, with load and apply reading it back; /? but for its paragraph on
+# files, which speaks Windows' words. Started with no arguments from a
+# terminal, it doesn't wait for Enter. Names outside the ANSI code page,
+# look-alike folders, refused targets, a closed pipe and a terminal: see
+# "Names".
 # Usage: weapons_dat_matches_native.sh SCRATCH_DIR SAVED_DAT NATIVE_EXE WINDOWS_EXE RUNNER...
 # where RUNNER... runs a Windows program under Wine.
 set -uo pipefail
@@ -242,6 +243,7 @@ cmp -s saved.dat kept.dat || fail "dump --json -o kept.dat wrote over a Weapons.
 grep -q 'kept.dat is a Weapons.dat' text-over-dat.windows.err || fail "not refused: $(cat text-over-dat.windows.err)"
 windows dump saved.dat --json -o kept.dat --force || fail "dump --json -o kept.dat --force exited $?"
 cmp -s dump-json.native.out kept.dat || fail "dump --json -o kept.dat --force didn't write the JSON"
+rm -f kept.dat native-out.* windows-out.*
 expect 1 diff-excel diff --csv --excel saved.dat edited.csv
 [ "$(head -c 2 diff-excel.windows.out | od -An -tx1 | tr -d ' ')" = fffe ] ||
   fail "diff --csv --excel doesn't start with UTF-16's byte-order mark"
