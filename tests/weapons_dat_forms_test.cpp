@@ -107,6 +107,11 @@ TEST_F(WeaponsDatForms, EveryCsvWriterTakesDumpsStyleAndSaysFormulaLikeNames) {
             const std::string quoted = std::string(style.separator) + "\"+HYPERLINK(\"\"x\"\")\"";
             EXPECT_NE(std::string::npos, csv.find(quoted)) << csv;
         }
+    // git's filter but the CSV: git shows its standard error with each diff.
+    const Result textconv = Run("dump --textconv three.dat");
+    EXPECT_EQ(0, textconv.status);
+    EXPECT_EQ("", textconv.err);
+    EXPECT_EQ(Text(dir / "three.csv"), textconv.out);
 }
 
 // dump's rules and clashes of --sep and --excel, on each command.

@@ -30,7 +30,8 @@ int Textconv(const Args& args, const std::string& path) {
     if (ReadFileHead(path, kReadLimit, head, more, note)) {
         const auto* data = reinterpret_cast<const unsigned char*>(head.data());
         const std::vector<std::string> problems = ImageProblems(data, head.size());
-        if (problems.empty()) return WriteTable(args, DecodedTable(data), "", OutputForm::kCsv);
+        // A filter's CSV alone: git shows its standard error with every diff.
+        if (problems.empty()) return WriteText(DumpTableCsv(DecodedTable(data), NameCodingOf(args)), "");
         note = NotAWeaponsDat(problems) + "; FNV-1a of its " +
                (more ? "first " + std::to_string(head.size()) + " " : "") + "bytes: " + Fingerprint(head);
     }
