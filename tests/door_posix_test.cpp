@@ -189,6 +189,25 @@ TEST_F(PosixDoor, AWriteNeverLandsOnAnInputButTheOneAllowed) {
     EXPECT_TRUE(WriteToFile((dir / "other.dat").string(), "new", done, error)) << error;
 }
 
+// A write's target read to judge it is no input: the write may follow. A
+// FIFO with no writer, a folder and nothing are no file to read, at once.
+TEST_F(PosixDoor, ATargetsHeadIsReadWithoutMakingItAnInput) {
+    Write(target, "game and more");
+    std::string head, error;
+    ASSERT_TRUE(ReadTargetHead(target.string(), 4, head));
+    EXPECT_EQ("game", head);
+    WriteDone done;
+    EXPECT_TRUE(WriteToFile(target.string(), "new", done, error)) << error;
+    const fs::path fifo = dir / "fifo";
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+    fs::create_directory(dir / "folder");
+    for (const fs::path& none : {fifo, dir / "folder", dir / "missing.dat"}) {
+        SCOPED_TRACE(none.string());
+        EXPECT_FALSE(ReadTargetHead(none.string(), 4, head));
+        EXPECT_EQ("", head);
+    }
+}
+
 // A FIFO is read as it comes, also when its writer opens it only after the
 // read began and writes in pieces: read without waiting it would be empty.
 // It is read up to the stream's bound, and says when it goes on past it;

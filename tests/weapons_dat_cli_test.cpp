@@ -43,8 +43,6 @@ std::string UsageOf(const std::string& problem, const std::string& command) {
     return UsageOf(problem, command, kUsages.at(command));
 }
 
-constexpr char kNoChanges[] = "row,weapon,column,from,to\n";
-
 const std::string kBadCsvProblems =
     "bad.csv:5: row 3: column damage: expected a whole number in 0..65535, got \"70000\"\n"
     "bad.csv:27: row 25: column name: a quote inside a field that isn't quoted\n";
@@ -299,32 +297,6 @@ TEST_F(WeaponsDatRun, LoadToStandardOutputGivesTheFilesBytes) {
     EXPECT_EQ(0, load.status) << load.err;
     EXPECT_TRUE(SameImage(EncodeTable(), Image(load.out.begin(), load.out.end())));
     EXPECT_EQ(before, Files());
-}
-
-// dump always writes its CSV and load a Weapons.dat, whatever the name;
-// apply and merge write the form their output's name says.
-TEST_F(WeaponsDatRun, EachCommandWritesItsFormWhateverTheName) {
-    DecodeWeapons(SampleImage().data(), the_table);
-    const Image dat = EncodeTable(), csv = ReadBytes(GOLDEN_CSV);
-    WriteBytes(dir / "none.csv", Image(kNoChanges, kNoChanges + sizeof kNoChanges - 1));
-    const struct {
-        const char* args;
-        const char* writes;
-        const Image& bytes;
-    } cases[] = {
-        {"dump Weapons.dat -o dumped.dat", "dumped.dat", csv},
-        {"load weapons.csv -o loaded.csv", "loaded.csv", dat},
-        {"apply Weapons.dat none.csv -o applied.CSV", "applied.CSV", csv},
-        {"apply weapons.csv none.csv -o applied.dat", "applied.dat", dat},
-        {"merge weapons.csv Weapons.dat -o merged.Csv", "merged.Csv", csv},
-        {"merge Weapons.dat weapons.csv -o merged", "merged", dat},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.args);
-        const Result result = Run(c.args);
-        EXPECT_EQ(0, result.status) << result.err;
-        EXPECT_TRUE(SameImage(c.bytes, ReadBytes(dir / c.writes)));
-    }
 }
 
 // The target is replaced, not written in place: through a link, the file it

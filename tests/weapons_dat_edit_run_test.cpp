@@ -325,7 +325,7 @@ TEST_F(WeaponsDatRun, AResetToVanillaIsTheLongWayInOneCall) {
     const Result differ =
         Run("show \"my mod.dat\" --ref v=Weapons.dat --where \"name != v.name or v.name like 'gun z*'\" --columns id");
     EXPECT_EQ(0, differ.status);
-    EXPECT_EQ("row,name,id\n3,Laser,-56\n25,Gun Z175,110\n", differ.out);
+    EXPECT_EQ("row,id,name\n3,-56,Laser\n25,110,Gun Z175\n", differ.out);
 }
 
 // Each mistake of --ref is said, exit 2, and nothing is written; nor is an
@@ -390,7 +390,7 @@ TEST_F(WeaponsDatRun, EachMistakeOfRefIsSaid) {
 }
 
 // show writes nothing but standard output: CSV to a pipe as dump writes it,
-// the columns asked for after row and name, and exit 1 when no weapon
+// cut to row, name and the columns asked for, and exit 1 when no weapon
 // matches.
 TEST_F(WeaponsDatRun, ShowSelectsRowsAndColumns) {
     const std::string header = Lines(Text(GOLDEN_CSV))[0];
@@ -401,15 +401,14 @@ TEST_F(WeaponsDatRun, ShowSelectsRowsAndColumns) {
         std::string err;
     } cases[] = {
         {"show Weapons.dat --where \"row == 3 or row == 5\" --columns DAMAGE,ammo,name,row", 0,
-         "row,name,damage,ammo\n3,Gun D21,10524,9547\n5,Gun F35,15586,14609\n", ""},
+         "row,name,ammo,damage\n3,Gun D21,9547,10524\n5,Gun F35,14609,15586\n", ""},
         {"show - --where \"name like '*z*'\" --columns val14,name_bytes <Weapons.dat", 0,
          "row,name,val14,name_bytes\n"
          "25,Gun Z175,57,47 75 6E 20 5A 31 37 35 00 7A 7A 7A 7A 7A 7A 7A\n",
          ""},
         {"show edited.csv --ref v=Weapons.dat --where \"damage != v.damage\" --columns damage", 0,
          "row,name,damage\n3,Gun D21,1000\n", ""},
-        {"show Weapons.dat --where \"row > 25\"", 1, Replaced(header, "row,id,name,", "row,name,id,") + "\n",
-         "weapons-dat: no weapon matches\n"},
+        {"show Weapons.dat --where \"row > 25\"", 1, header + "\n", "weapons-dat: no weapon matches\n"},
         {"show Weapons.dat --where \"row == 1\" --columns id --json", 0,
          "{\n  \"weapons\": [\n    {\n      \"row\": 1,\n      \"name\": \"Gun B7\",\n      \"id\": -34\n    }\n  "
          "]\n}\n",
@@ -430,14 +429,11 @@ TEST_F(WeaponsDatRun, ShowSelectsRowsAndColumns) {
         EXPECT_EQ(c.err, result.err);
         EXPECT_EQ(before, Files());
     }
-    // All columns, row and name first, each line as dump writes it.
+    // All columns, as dump writes them.
     for (const char* args : {"show Weapons.dat", "show weapons.csv --csv"}) {
         const Result all = Run(args);
         EXPECT_EQ(0, all.status);
-        const std::vector<std::string> lines = Lines(all.out), dumped = Lines(Text(GOLDEN_CSV));
-        ASSERT_EQ(dumped.size(), lines.size());
-        EXPECT_EQ(Replaced(header, "row,id,name,", "row,name,id,"), lines[0]);
-        EXPECT_EQ(Replaced(dumped[5], "4,-16,SixteenCharsLong,", "4,SixteenCharsLong,-16,"), lines[5]);
+        EXPECT_EQ(Text(GOLDEN_CSV), all.out);
     }
     const std::string show_usage =
         "usage: weapons-dat show FILE [--where CONDITION] [--columns COL,...] "

@@ -248,6 +248,22 @@ class Json(unittest.TestCase):
             self.assertEqual(field["result"], value(line["result"]))
             self.assertEqual(field["from"], [] if line["from"] == "base" else line["from"].split(";"))
 
+    def test_json_lines_are_the_documents_objects(self):
+        # A .jsonl name: the objects of the document's one list, one a line,
+        # with nothing around them; the counts and the mods' names are gone.
+        merge = ["merge", "W.dat", "mod.dat", "other.dat", "-o", "out.dat", "--prefer", "later"]
+        edit = ["edit", "W.dat", "damage*=1.2", "--where", "row < 3", "--json", "-o"]
+        for args, document, lines, key in ((["dump", "mod.dat", "-o"], "t.json", "t.JSONL", "weapons"),
+                                           (edit, "c.json", "c.jsonl", "changes"),
+                                           (merge + ["--report"], "r.json", "r.jsonl", "fields")):
+            with self.subTest(args=args):
+                self.assertEqual(run(*args, document)[0], 0)
+                self.assertEqual(run(*args, lines)[0], 0)
+                text = read(lines).decode()
+                self.assertTrue(text.endswith("}\n"))
+                objects = [json.loads(line) for line in text.split("\n")[:-1]]
+                self.assertEqual(objects, json.loads(read(document))[key])
+
     def test_jq_changes_one_field(self):
         shutil.copy(path("W.dat"), path("jq.dat"))
         pipeline = (f"'{TOOL}' dump jq.dat --json | "

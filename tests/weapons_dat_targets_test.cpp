@@ -190,7 +190,7 @@ TEST_F(WeaponsDatTargets, ShowEscapesNamesOnATerminalAndKeepsItsColumns) {
         " 24  T\\x09ab         104\r\n"
         " 25  \\xC9p\\xE9e\\x80  110\r\n",
         Drain(terminal));
-    EXPECT_EQ("row,name,id\n22,Gun W154,92\n23,E\x1b[2J\a,98\n24,\"T\tab\",104\n25," + epee + ",110\n", Run(args).out);
+    EXPECT_EQ("row,id,name\n22,92,Gun W154\n23,98,E\x1b[2J\a\n24,104,\"T\tab\"\n25,110," + epee + "\n", Run(args).out);
     close(seen);
     close(terminal);
 }
@@ -377,10 +377,10 @@ TEST_F(WeaponsDatTargets, ShowIsAlignedOnATerminal) {
     csv.push_back("--csv");
     const Result asked = Run(csv, seen);
     EXPECT_EQ(0, asked.status) << asked.err;
-    EXPECT_EQ("row,name,id,damage\r\n4,SixteenCharsLong,-16,13055\r\n24,Gun Y168,104,63675\r\n25,Gun Z175,110,670\r\n",
+    EXPECT_EQ("row,id,name,damage\r\n4,-16,SixteenCharsLong,13055\r\n24,104,Gun Y168,63675\r\n25,110,Gun Z175,670\r\n",
               Drain(terminal));
     const Result piped = Run(args);
-    EXPECT_EQ("row,name,id,damage\n4,SixteenCharsLong,-16,13055\n24,Gun Y168,104,63675\n25,Gun Z175,110,670\n",
+    EXPECT_EQ("row,id,name,damage\n4,-16,SixteenCharsLong,13055\n24,104,Gun Y168,63675\n25,110,Gun Z175,670\n",
               piped.out);
     close(seen);
     close(terminal);

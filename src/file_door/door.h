@@ -18,6 +18,12 @@
 bool ReadFromFile(const std::string& path, std::size_t most, std::size_t stream_most, std::string& bytes, bool& more,
                   bool& stream, std::string& error);
 
+// The first `most` bytes of the regular file at `path`, to judge what a
+// write there would replace; not remembered as a file the run read, so the
+// write may follow. False when no regular file is there (nothing, a folder,
+// a FIFO, a device: none is opened for reading) or it can't be read.
+bool ReadTargetHead(const std::string& path, std::size_t most, std::string& head);
+
 // Standard input, when it is a regular file (`< FILE`), remembered as one
 // the run read, so that no output lands on it.
 void RememberStandardInput();

@@ -546,6 +546,17 @@ bool ReadFromFile(const std::string& path, std::size_t most, std::size_t stream_
     return false;
 }
 
+bool ReadTargetHead(const std::string& path, std::size_t most, std::string& head) {
+    head.clear();
+    int fd = calls.open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY, 0);
+    if (fd < 0) return false;
+    struct stat st;
+    bool more = false;
+    const bool read = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ReadUpTo(fd, most, head, more).empty();
+    calls.close(fd);
+    return read;
+}
+
 bool WouldWrite(const std::string& path, std::string_view bytes, bool& replaces, WriteDone& done, std::string& error) {
     const PolicyRequest<char> request = {bytes.data(), bytes.size(), true,   KeepsBackups(),
                                          nullptr,      SparesThem,   nullptr};

@@ -155,6 +155,18 @@ bool ReadFromFile(const std::string& path, std::size_t most, std::size_t stream_
     return false;
 }
 
+bool ReadTargetHead(const std::string& path, std::size_t most, std::string& head) {
+    head.assign(most, '\0');
+    DWORD got = 0;
+    bool more = false;
+    FileIdentity identity;
+    // No pipe bytes taken: a pipe is then no file.
+    const DoorRead read =
+        ReadBounded(WideText(path).c_str(), head.data(), static_cast<DWORD>(most), got, more, identity, 0);
+    head.resize(got);
+    return read == DoorRead::kDone;
+}
+
 bool WouldWrite(const std::string& path, std::string_view bytes, bool& replaces, WriteDone& done, std::string& error) {
     TargetKind kind;
     const bool would = WriteAs<DryRun<WindowsSystem>>(path, bytes, false, done, kind, error);

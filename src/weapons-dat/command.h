@@ -81,6 +81,20 @@ NameCoding NameCodingOf(const Args& args);
 // Unicode), so it doesn't go with --raw-names.
 constexpr Option kJsonOption = {"--json", false};
 
+// How a command's CSVs are written (csv_out.h): --sep for the separator,
+// --excel for the CSV Excel opens by a double-click; the rules each row
+// that takes them declares, --excel's with --raw-names where it has that.
+constexpr Option kSepOption = {"--sep", true, false, "SEP", ValueForm::kWords, ", ; tab"};
+constexpr Option kExcelOption = {"--excel", false};
+constexpr OptionRule kExcelNotSep = Apart("--excel", "--sep", "--excel is tab-separated: give it without --sep");
+// UTF-16 holds text, and raw names' bytes needn't be any.
+constexpr OptionRule kExcelNotRawNames =
+    Apart("--excel", "--raw-names", "--excel writes names as text: give it without --raw-names");
+
+// A text (CSV, JSON) written where a Weapons.dat is: refused unless this
+// says it is meant. Not --force, which is apply's for conflicting changes.
+constexpr Option kForceTextOption = {"--force-text", false};
+
 // What a write does: --dry-run (on the commands that make a table and write
 // it to -o) writes nothing and prints what would change; --backup and
 // --no-backup (on every command with -o, cli.cpp adds them) say whether the

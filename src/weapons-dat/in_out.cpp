@@ -7,6 +7,7 @@
 #include "change_set_csv.h"
 #include "change_set_json.h"
 #include "command.h"
+#include "csv_out.h"
 #include "door.h"
 #include "files.h"
 #include "image_check.h"
@@ -20,9 +21,18 @@
 
 namespace {
 
+bool EndsIn(const std::string& path, const std::string& end) {
+    if (path.size() < end.size()) return false;
+    return SameButCase(std::string_view(path).substr(path.size() - end.size()), end);
+}
+
+// JSON Lines are told by their name alone: their first character is JSON's.
+bool IsJsonLinesName(const std::string& path) { return EndsIn(path, ".jsonl"); }
+
 // A table or change set in a text rather than a Weapons.dat.
 bool IsText(const std::string& path, TableForm form) {
-    return form == TableForm::kCsv || (form == TableForm::kByName && (IsCsvName(path) || IsJsonName(path)));
+    return form == TableForm::kCsv ||
+           (form == TableForm::kByName && (IsCsvName(path) || IsJsonName(path) || IsJsonLinesName(path)));
 }
 
 // Whether a text read from `path` is JSON rather than a CSV: by its name,
@@ -30,11 +40,6 @@ bool IsText(const std::string& path, TableForm form) {
 // first character. The one place a text's form is told.
 bool IsJsonText(const std::string& path, std::string_view text) {
     return IsJsonName(path) || (!IsCsvName(path) && LooksLikeJson(text));
-}
-
-bool EndsIn(const std::string& path, const std::string& end) {
-    if (path.size() < end.size()) return false;
-    return SameButCase(std::string_view(path).substr(path.size() - end.size()), end);
 }
 
 // The form of a stream's bytes, which has no name to tell it by: a
@@ -77,6 +82,8 @@ bool JsonTakes(const std::string& path, NameCoding coding) {
 }
 
 bool LoadTableText(const std::string& path, const std::string& text, Table& table, NameCoding coding) {
+    if (IsJsonLinesName(path))
+        return JsonTakes(path, coding) && SayRead(LoadTableJsonLines(text, InputName(path), table, coding));
     if (IsJsonText(path, text))
         return JsonTakes(path, coding) && SayRead(LoadTableJson(text, InputName(path), table, coding));
     return SayRead(LoadTableCsv(text, InputName(path), table, coding));
@@ -109,18 +116,31 @@ bool ReadTableByContent(const std::string& path, Table& table, NameCoding coding
     return DecodeWeaponsDat(path, input.bytes, table, shown);
 }
 
-// The bytes WriteTable writes to `path` that aren't text, or null.
-const Binary* TableBinary(const std::string& path, TableForm form) {
-    return IsText(path, form) ? nullptr : &kWeaponsDatBytes;
+// The bytes WriteTable writes in `form` that aren't text, or null.
+const Binary* TableBinary(const Args& args, OutputForm form) {
+    if (form == OutputForm::kWeaponsDat) return &kWeaponsDatBytes;
+    return form == OutputForm::kCsv ? CsvBinary(CsvOutOf(args)) : nullptr;
 }
 
-// The bytes WriteTable writes of `table` to `path`.
-std::string EncodedResult(const Table& table, const std::string& path, NameCoding coding, TableForm form) {
-    if (form == TableForm::kByName && IsJsonName(path)) return DumpTableJson(table);
-    return IsText(path, form) ? DumpTableCsv(table, coding) : EncodedTable(table);
+// The bytes WriteTable writes of `table` in `form`.
+std::string EncodedResult(const Args& args, const Table& table, OutputForm form) {
+    const CsvOut out = CsvOutOf(args);
+    switch (form) {
+    case OutputForm::kCsv: return CsvBytes(out, DumpTableCsv(table, NameCodingOf(args), out.style));
+    case OutputForm::kJson: return DumpTableJson(table);
+    case OutputForm::kJsonLines: return JsonLines(DumpTableJson(table));
+    case OutputForm::kWeaponsDat: break;
+    }
+    return EncodedTable(table);
 }
 
-bool DryRun(const Args& args) { return HasOption(args, kDryRunOption.name); }
+// What a text in `form` is called in messages.
+const char* FormName(OutputForm form) {
+    return form == OutputForm::kCsv ? "CSV" : form == OutputForm::kJson ? "JSON" : "JSON Lines";
+}
+
+// Shared by commands without --dry-run (diff and show write their CSV here too).
+bool DryRun(const Args& args) { return Takes(args, kDryRunOption.name) && HasOption(args, kDryRunOption.name); }
 
 // The files this run wrote, as its lines name them, and how many of them a
 // line has named; whether standard output got anything.
@@ -191,6 +211,8 @@ bool ReadChangeSet(const std::string& path, NameCoding coding, const Table& file
     std::string text;
     set.source = InputName(path);
     if (!ReadCsvText(path, text)) return false;
+    if (IsJsonLinesName(path))
+        return JsonTakes(path, coding) && SayRead(ReadChangeSetJsonLines(text, set.source, set.changes, coding));
     if (IsJsonText(path, text))
         return JsonTakes(path, coding) && SayRead(ReadChangeSetJson(text, set.source, set.changes, coding));
     return SayRead(IsChangeSetCsv(text, coding) ? ReadChangeSetCsv(text, set.source, set.changes, coding)
@@ -205,8 +227,37 @@ bool ReadWeaponsHead(const std::string& path, std::string& head) {
     return false;
 }
 
-int WriteTable(const Table& table, const std::string& path, NameCoding coding, TableForm form) {
-    return WriteText(EncodedResult(table, path, coding, form), path, TableBinary(path, form));
+OutputForm OutputFormOf(const std::string& path, OutputForm fallback) {
+    if (path == "-") return fallback;
+    if (IsJsonName(path)) return OutputForm::kJson;
+    if (IsJsonLinesName(path)) return OutputForm::kJsonLines;
+    if (IsCsvName(path)) return OutputForm::kCsv;
+    return EndsIn(path, ".dat") ? OutputForm::kWeaponsDat : fallback;
+}
+
+OutputForm TextFormOf(const std::string& path) {
+    const OutputForm form = OutputFormOf(path, OutputForm::kCsv);
+    return form == OutputForm::kWeaponsDat ? OutputForm::kCsv : form;
+}
+
+int TextMayReplace(const Args& args, const std::string& path, OutputForm form) {
+    if (form == OutputForm::kWeaponsDat || path.empty() || path == "-" || HasOption(args, kForceTextOption.name))
+        return kExitOk;
+    // A target the write refuses anyway (an input) is left to its words.
+    std::string error, head;
+    bool replaces = false;
+    WriteDone done;
+    if (!WouldWrite(path, "", replaces, done, error) || !replaces || !ReadTargetHead(path, kImageSize, head) ||
+        !ImageProblems(reinterpret_cast<const unsigned char*>(head.data()), head.size()).empty())
+        return kExitOk;
+    Say(path + " is a Weapons.dat: " + FormName(form) + " is not written over it without " + kForceTextOption.name +
+        ", nothing written");
+    return kExitTrouble;
+}
+
+int WriteTable(const Args& args, const Table& table, const std::string& path, OutputForm form) {
+    if (form == OutputForm::kCsv) SayFormulaLikeNames(FormulaLikeNames(table));
+    return WriteText(EncodedResult(args, table, form), path, TableBinary(args, form));
 }
 
 int WriteText(const std::string& text, const std::string& path, const Binary* binary, const std::string& label) {
@@ -252,17 +303,18 @@ int WriteFinding(const std::string& text, bool found) {
     return status == kExitOk && found ? kExitNegative : status;
 }
 
-int WriteResult(const Args& args, const Table& before, const Table& result, TableForm form) {
+int WriteResult(const Args& args, const Table& before, const Table& result, OutputForm fallback) {
     const NameCoding coding = NameCodingOf(args);
     const std::string& path = args.output;
-    if (!DryRun(args)) return WriteTable(result, path, coding, form);
+    const OutputForm form = OutputFormOf(path, fallback);
+    if (!DryRun(args)) return WriteTable(args, result, path, form);
+    if (form == OutputForm::kCsv) SayFormulaLikeNames(FormulaLikeNames(result));
     const bool standard_output = path.empty() || path == "-";
     std::string error;
     bool replaces = false;
     WriteDone done;
-    const bool would = standard_output
-                           ? StandardOutputTakes(TableBinary(path, form), error)
-                           : WouldWrite(path, EncodedResult(result, path, coding, form), replaces, done, error);
+    const bool would = standard_output ? StandardOutputTakes(TableBinary(args, form), error)
+                                       : WouldWrite(path, EncodedResult(args, result, form), replaces, done, error);
     SayDone(done, path, path);
     if (!would) {
         Say(error);
@@ -270,7 +322,9 @@ int WriteResult(const Args& args, const Table& before, const Table& result, Tabl
     }
     // A file that holds no table is replaced whole; its read says why.
     Table now;
-    const bool compared = replaces && ReadTable(path, now, coding, form);
+    const bool compared =
+        replaces &&
+        ReadTable(path, now, coding, form == OutputForm::kWeaponsDat ? TableForm::kWeaponsDat : TableForm::kCsv);
     const std::string shown = standard_output ? "standard output" : path;
     Say("dry run: nothing written; " + (compared ? std::string() : shown + " holds no table, so ") +
         "the changes listed are to " + (compared ? shown : InputName(args.operands[0])));
@@ -283,8 +337,9 @@ int WriteResult(const Args& args, const Table& before, const Table& result, Tabl
     return kExitOk;
 }
 
-int WriteOutput(const Args& args, const std::string& text, const std::string& path, const std::string& label) {
-    if (!DryRun(args) || path.empty() || path == "-") return WriteText(text, path, nullptr, label);
+int WriteOutput(const Args& args, const std::string& text, const std::string& path, const std::string& label,
+                const Binary* binary) {
+    if (!DryRun(args) || path.empty() || path == "-") return WriteText(text, path, binary, label);
     std::string error;
     bool replaces = false;
     WriteDone done;

@@ -16,6 +16,31 @@
 bool IsCsvName(const std::string& path);
 bool IsJsonName(const std::string& path);
 
+struct Args;
+struct Option;
+
+// What a command writes: a table in one of these, or a report's or change
+// set's text in one of the first three.
+enum class OutputForm { kCsv, kJson, kJsonLines, kWeaponsDat };
+
+// The one rule for the form of an output named `path`: by how the name
+// ends, in any case (.json JSON, .jsonl JSON Lines, one object a line, .csv
+// CSV, .dat a Weapons.dat), else, and for "-" or no name, `fallback`, the
+// command's own. A command's flag (dump --json) goes before it.
+OutputForm OutputFormOf(const std::string& path, OutputForm fallback);
+
+// A report's or change set's form by the same rule: JSON or JSON Lines by
+// the name, else CSV whatever it ends in.
+OutputForm TextFormOf(const std::string& path);
+
+// kExitOk, or kExitTrouble once the refusal is said, naming --force-text:
+// where `path` is a valid Weapons.dat and a text in `form` would replace it,
+// unless --force-text is given. The file is read as the door reads a write's
+// target (nothing, a FIFO or a device isn't), and one the write would refuse
+// (an input) is left to that refusal: checked once the inputs are read and
+// before anything is written, --dry-run or not.
+int TextMayReplace(const Args& args, const std::string& path, OutputForm form);
+
 // How a table is in a file: by its name (dump's CSV when it ends in .csv,
 // its JSON when it ends in .json, else a Weapons.dat; standard input and a
 // FIFO or pipe by their bytes), or the one form a command takes whatever the
@@ -38,9 +63,11 @@ bool ReadChangeSet(const std::string& path, NameCoding coding, const Table& file
 // shorter file; or false once the reason is said.
 bool ReadWeaponsHead(const std::string& path, std::string& head);
 
-// `table` to `path` as dump's CSV or a Weapons.dat as the editor saves it;
-// the exit status.
-int WriteTable(const Table& table, const std::string& path, NameCoding coding, TableForm form = TableForm::kByName);
+// `table` to `path` in `form`: dump's CSV (in the style of the run's --sep
+// and --excel, its formula-like names said), JSON, JSON Lines, or a
+// Weapons.dat as the editor saves it; names in the run's coding. The exit
+// status.
+int WriteTable(const Args& args, const Table& table, const std::string& path, OutputForm form);
 
 // `text` to `path`, or to standard output when it is empty or "-" (not a
 // terminal when it is `binary`); the exit status. Its lines name the file
@@ -53,23 +80,24 @@ int WriteTable(const Table& table, const std::string& path, NameCoding coding, T
 int WriteText(const std::string& text, const std::string& path, const Binary* binary = nullptr,
               const std::string& label = "");
 
-struct Args;
-
 // `result`, the table a command made from `before` (its first file), to -o
-// in `form`, as WriteTable writes it; the exit status. With --dry-run
+// in its form (OutputFormOf, `fallback` the command's), as WriteTable writes
+// it; the exit status. With --dry-run
 // nothing is written: -o is checked as the write checks it, and what would
 // change is printed as diff prints it, from the table -o holds now, or from
 // `before` where -o holds none (it doesn't exist yet, it is standard output,
 // a FIFO or a device, or no table in `form`), and an -o that would be left
 // unchanged is said as the write says it. The changes go to standard
 // output, or to standard error where --json or --report - has it.
-int WriteResult(const Args& args, const Table& before, const Table& result, TableForm form = TableForm::kByName);
+int WriteResult(const Args& args, const Table& before, const Table& result,
+                OutputForm fallback = OutputForm::kWeaponsDat);
 
-// `text` to `path` as WriteText writes it, named by `label`; with
-// --dry-run a file is checked as its write would check it, not written
-// (but said to be unchanged where it would be), and standard output still
-// gets it.
-int WriteOutput(const Args& args, const std::string& text, const std::string& path, const std::string& label = "");
+// `text` to `path` as WriteText writes it, named by `label`, `binary` the
+// bytes it is when it isn't text; with --dry-run a file is checked as its
+// write would check it, not written (but said to be unchanged where it
+// would be), and standard output still gets it.
+int WriteOutput(const Args& args, const std::string& text, const std::string& path, const std::string& label = "",
+                const Binary* binary = nullptr);
 
 // A finding on standard output: kExitNegative when `found` (a difference, a
 // problem) once it is written, as diff and check exit.

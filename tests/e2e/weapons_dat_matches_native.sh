@@ -10,11 +10,13 @@
 # clean and with a conflict, merge's report, and edit's preview, change set,
 # result, mistakes, arithmetic and a condition matching nothing; a CSV on
 # standard input to diff, apply, merge and edit; dump --sep and --excel, a
-# patch sheet, and the JSON of dump, diff, check, edit, apply and merge, with
-# load and apply reading it back; /? but for its paragraph on files, which
-# speaks Windows' words. Started with no arguments from a terminal, it
-# doesn't wait for Enter. Names outside the ANSI code page, look-alike
-# folders, refused targets, a closed pipe and a terminal: see "Names".
+# change set for Excel, outputs' forms by their names, a text refused over a
+# Weapons.dat, a patch sheet, and the JSON of dump, diff, check, edit, apply
+# and merge, with load and apply reading it back; /? but for its paragraph on
+# files, which speaks Windows' words. Started with no arguments from a
+# terminal, it doesn't wait for Enter. Names outside the ANSI code page,
+# look-alike folders, refused targets, a closed pipe and a terminal: see
+# "Names".
 # Usage: weapons_dat_matches_native.sh SCRATCH_DIR SAVED_DAT NATIVE_EXE WINDOWS_EXE RUNNER...
 # where RUNNER... runs a Windows program under Wine.
 set -uo pipefail
@@ -228,6 +230,23 @@ for out in apply.dat merge.csv edit.dat; do
   windows "${args[@]}" -o "windows-$out" || fail "Windows ${args[*]} -o $out exited $?"
   cmp -s "native-$out" "windows-$out" || fail "${args[*]} -o $out: the written files differ"
 done
+# Each output's form by its name in any case, and a text over a Weapons.dat
+# refused, the file kept, as natively; with --force-text written.
+for out in out.JSON out.jsonl out.Csv; do
+  "$native" dump saved.dat -o "native-$out" || fail "native dump -o $out exited $?"
+  windows dump saved.dat -o "windows-$out" || fail "Windows dump -o $out exited $?"
+  cmp -s "native-$out" "windows-$out" || fail "dump -o $out: the written files differ"
+done
+cp saved.dat kept.dat
+expect 2 text-over-dat dump saved.dat --json -o kept.dat
+cmp -s saved.dat kept.dat || fail "dump --json -o kept.dat wrote over a Weapons.dat"
+grep -q 'kept.dat is a Weapons.dat' text-over-dat.windows.err || fail "not refused: $(cat text-over-dat.windows.err)"
+windows dump saved.dat --json -o kept.dat --force-text || fail "dump --json -o kept.dat --force-text exited $?"
+cmp -s dump-json.native.out kept.dat || fail "dump --json -o kept.dat --force-text didn't write the JSON"
+rm -f kept.dat native-out.* windows-out.*
+expect 1 diff-excel diff --csv --excel saved.dat edited.csv
+[ "$(head -c 2 diff-excel.windows.out | od -An -tx1 | tr -d ' ')" = fffe ] ||
+  fail "diff --csv --excel doesn't start with UTF-16's byte-order mark"
 # Dumps for spreadsheets, UTF-16 for Excel among them, and a patch sheet of
 # the edit's one cell, with a cell left empty.
 expect 0 dump-semicolons dump saved.dat --sep ";"

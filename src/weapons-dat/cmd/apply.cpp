@@ -1,5 +1,6 @@
 #include "change_set_json.h"
 #include "command.h"
+#include "csv_out.h"
 #include "door.h"
 #include "files.h"
 #include "in_out.h"
@@ -23,11 +24,15 @@ bool ReadChangeSets(const std::vector<std::string>& paths, NameCoding coding, co
 int ApplyChangeSets(const Args& args) {
     const bool json = HasOption(args, kJsonOption.name);
     if (json && args.output == "-") return UsageError("-o - and --json would both be standard output", kApplyCommand);
+    const OutputForm form = OutputFormOf(args.output, OutputForm::kWeaponsDat);
+    const int checked = CheckCsvOptions(args, kApplyCommand, form == OutputForm::kCsv);
+    if (checked != kExitOk) return checked;
     Table file;
     std::vector<NamedChangeSet> sets;
     const std::vector<std::string> paths(args.operands.begin() + 1, args.operands.end());
     const NameCoding coding = NameCodingOf(args);
     if (!ReadTable(args.operands[0], file, coding) || !ReadChangeSets(paths, coding, file, sets)) return kExitTrouble;
+    if (TextMayReplace(args, args.output, form) != kExitOk) return kExitTrouble;
     MayWriteOver(args.operands[0]);  // apply FILE ... -o FILE changes FILE in place
     const Combined applied = Apply(file, sets, HasOption(args, kForceOption.name));
     const std::string source = InputName(args.operands[0]);
@@ -74,8 +79,10 @@ const Command kApplyCommand = {
     "is a change set's, any other a sheet's.\n"
     "Change sets and sheets are read as load reads a CSV, their columns by name;\n"
     "the first with problems is reported as load reports one (CHANGES.csv:LINE:\n"
-    "row N: column NAME: what is wrong), exit status 2. OUT is dump's CSV when its\n"
-    "name ends in .csv, else a Weapons.dat, written whole or not at all. With\n"
+    "row N: column NAME: what is wrong), exit status 2. OUT is written whole or not\n"
+    "at all, in the form its name says (.csv, .json, .jsonl, else a Weapons.dat;\n"
+    "weapons-dat --help), a text over a Weapons.dat only with --force-text; a CSV\n"
+    "takes --sep and --excel as dump's does. With\n"
     "--raw-names names in the CSVs are bytes as they are, as for dump and load.\n"
     "A change set may be JSON as diff --json writes it: by its name, CHANGES.json,\n"
     "or on standard input by its first character. With --json the outcome is one\n"
@@ -92,8 +99,8 @@ const Command kApplyCommand = {
     2,
     kAnyNumber,
     OutputRule::kRequired,
-    {kForceOption, kRawNamesOption, kJsonOption, kDryRunOption},
-    {Apart(kJsonOption.name, kRawNamesOption.name)},
+    {kForceOption, kRawNamesOption, kJsonOption, kDryRunOption, kSepOption, kExcelOption, kForceTextOption},
+    {Apart(kJsonOption.name, kRawNamesOption.name), kExcelNotSep, kExcelNotRawNames},
     ApplyChangeSets,
     0,
 };

@@ -1,12 +1,16 @@
 #include "change_set_csv.h"
 #include "change_set_json.h"
 #include "command.h"
+#include "csv_out.h"
 #include "in_out.h"
 #include "table_diff.h"
 
 namespace {
 
 int Diff(const Args& args) {
+    const bool csv = HasOption(args, "--csv");
+    const int checked = CheckCsvOptions(args, kDiffCommand, csv);
+    if (checked != kExitOk) return checked;
     const NameCoding coding = NameCodingOf(args);
     Table a, b;
     if (!ReadTable(args.operands[0], a, coding) || !ReadTable(args.operands[1], b, coding)) return kExitTrouble;
@@ -14,9 +18,11 @@ int Diff(const Args& args) {
         const ChangeSet changes = Changes(a, b);
         return WriteFinding(ChangeSetJson(changes, a), !changes.empty());
     }
-    if (HasOption(args, "--csv")) {
+    if (csv) {
         const ChangeSet changes = Changes(a, b);
-        return WriteFinding(ChangeSetCsv(changes, a, coding), !changes.empty());
+        const int status =
+            WriteCsv(args, ChangeSetCsv(changes, a, coding, CsvOutOf(args).style), FormulaLikeNames(changes, a), "");
+        return status == kExitOk && !changes.empty() ? kExitNegative : status;
     }
     const std::string text = DiffText(a, b, coding);
     return WriteFinding(text, !text.empty());
@@ -47,7 +53,8 @@ const Command kDiffCommand = {
     "writes the cell. A rename is column name with the two texts whenever the new\n"
     "text put over the old bytes, as load and the editor rename, gives the new\n"
     "bytes; only a change of the tail is column name_bytes, each value's {name} bytes\n"
-    "in hex. apply reads both.\n"
+    "in hex. apply reads both. --sep and --excel shape it as dump's, and its\n"
+    "formula-like names are said as dump says them.\n"
     "With --json it prints the change set as one JSON document, for scripts:\n"
     "  {\"changes\": [{\"row\": 3, \"weapon\": \"Gun D21\", \"column\": \"damage\",\n"
     "                \"from\": 977, \"to\": 1000}]}\n"
@@ -55,7 +62,7 @@ const Command kDiffCommand = {
     2,
     2,
     OutputRule::kNone,
-    {{"--csv", false}, kRawNamesOption, kJsonOption},
-    {Apart(kJsonOption.name, "--csv"), Apart(kJsonOption.name, kRawNamesOption.name)},
+    {{"--csv", false}, kRawNamesOption, kJsonOption, kSepOption, kExcelOption},
+    {Apart(kJsonOption.name, "--csv"), Apart(kJsonOption.name, kRawNamesOption.name), kExcelNotSep, kExcelNotRawNames},
     Diff,
 };

@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "command.h"
+#include "csv_out.h"
 #include "files.h"
 #include "image_check.h"
 #include "in_out.h"
@@ -23,13 +24,14 @@ std::string Fingerprint(const std::string& bytes) {
 // As git's textconv filter the dump never fails a diff: a file that isn't a
 // Weapons.dat becomes a one-line note, with a fingerprint of its bytes so
 // that a change to it still shows.
-int Textconv(const std::string& path, NameCoding coding) {
+int Textconv(const Args& args, const std::string& path) {
     std::string head, note;
     bool more = false;
     if (ReadFileHead(path, kReadLimit, head, more, note)) {
         const auto* data = reinterpret_cast<const unsigned char*>(head.data());
         const std::vector<std::string> problems = ImageProblems(data, head.size());
-        if (problems.empty()) return WriteTable(DecodedTable(data), "", coding, TableForm::kCsv);
+        // A filter's CSV alone: git shows its standard error with every diff.
+        if (problems.empty()) return WriteText(DumpTableCsv(DecodedTable(data), NameCodingOf(args)), "");
         note = NotAWeaponsDat(problems) + "; FNV-1a of its " +
                (more ? "first " + std::to_string(head.size()) + " " : "") + "bytes: " + Fingerprint(head);
     }
@@ -37,45 +39,19 @@ int Textconv(const std::string& path, NameCoding coding) {
     return kExitOk;
 }
 
-// The separator --sep names, or 0 for one it doesn't take.
-char SeparatorNamed(const std::string& name) {
-    if (name == "," || name == ";") return name[0];
-    return name == "tab" || name == "\t" ? '\t' : 0;
-}
-
-// A name a spreadsheet would run is data all the same: written as it is, and
-// said, so that whoever opens the CSV knows.
-void SayFormulaLikeNames(const Table& table) {
-    const std::vector<int> rows = FormulaLikeNames(table);
-    if (rows.empty()) return;
-    const bool one = rows.size() == 1;
-    std::string listed;
-    for (int row : rows) listed += (listed.empty() ? "" : ", ") + std::to_string(row);
-    Say(std::string(one ? "the name in row " : "the names in rows ") + listed + (one ? " starts" : " start") +
-        " with =, +, - or @, so a spreadsheet may run " + (one ? "it" : "them") + " as a formula; written as " +
-        (one ? "it is" : "they are"));
-}
-
 const char kTextconvIsPlain[] = "--textconv writes the plain CSV: give it without --sep and --excel";
 
 int Dump(const Args& args) {
     const NameCoding coding = NameCodingOf(args);
-    const bool excel = HasOption(args, "--excel"), sep = HasOption(args, "--sep");
-    if (HasOption(args, "--textconv")) return Textconv(args.operands[0], coding);
-    CsvStyle style;
-    if (sep && !(style.separator = SeparatorNamed(OptionValue(args, "--sep")))) {
-        Say("--sep takes ',', ';' or tab, got " + Quoted(OptionValue(args, "--sep")));
-        return kExitTrouble;
-    }
-    // As other programs' "CSV for Excel": the one form Excel opens by a
-    // double-click with every name right, in any locale.
-    if (excel) style = {'\t', "\r\n"};
+    if (HasOption(args, "--textconv")) return Textconv(args, args.operands[0]);
+    OutputForm form = OutputFormOf(args.output, OutputForm::kCsv);
+    if (HasOption(args, kJsonOption.name) && form != OutputForm::kJsonLines) form = OutputForm::kJson;
+    const int checked = CheckCsvOptions(args, kDumpCommand, form == OutputForm::kCsv);
+    if (checked != kExitOk) return checked;
     Table table;
     if (!ReadTable(args.operands[0], table, coding, TableForm::kWeaponsDat)) return kExitTrouble;
-    if (HasOption(args, kJsonOption.name)) return WriteText(DumpTableJson(table), args.output);
-    SayFormulaLikeNames(table);
-    const std::string csv = DumpTableCsv(table, coding, style);
-    return excel ? WriteText(Utf16LittleEndian(csv), args.output, &kUtf16Csv) : WriteText(csv, args.output);
+    if (TextMayReplace(args, args.output, form) != kExitOk) return kExitTrouble;
+    return WriteTable(args, table, args.output, form);
 }
 
 }  // namespace
@@ -94,15 +70,15 @@ const Command kDumpCommand = {
     "The CSV is UTF-8, without a byte-order mark; a name's bytes are Windows-1252\n"
     "characters, each byte one, so every name converts back. With --raw-names the\n"
     "name's bytes are written as they are, as 1.0.0 did.\n"
-    "With --sep \";\" (or --sep tab, --sep \",\") fields are separated so; load reads\n"
-    "each. With --excel the CSV is what Excel opens right by a double-click in any\n"
-    "locale, accented names too: UTF-16 little-endian with its byte-order mark,\n"
-    "tab-separated, CRLF line ends; load reads it back as it was. A field holding\n"
-    "',', ';', a tab, a quote or a line end is quoted. A name starting with =, +, -\n"
-    "or @, which a spreadsheet may run as a formula, is written as it is, and its\n"
-    "row is named on standard error.\n"
-    "With -o the CSV goes to OUT.csv, written whole or not at all. FILE.dat may be\n"
-    "-, standard input; -o - is standard output.\n"
+    "With --sep \";\" (or --sep tab, --sep \",\") fields are separated so; with --excel\n"
+    "the CSV is what Excel opens right by a double-click in any locale, accented\n"
+    "names too (UTF-16); load reads each back as it was. A name starting with =, +,\n"
+    "- or @, which a spreadsheet may run as a formula, is written as it is, and its\n"
+    "row is named on standard error (more: weapons-dat --help).\n"
+    "With -o the CSV goes to OUT.csv, written whole or not at all; OUT.json gets the\n"
+    "JSON, OUT.jsonl JSON Lines and OUT.dat a Weapons.dat, as weapons-dat --help\n"
+    "says; a text over a Weapons.dat only with --force-text. FILE.dat may be -,\n"
+    "standard input; -o - is standard output.\n"
     "With --json it writes one JSON document instead, for scripts:\n"
     "  {\"weapons\": [{\"row\": 0, \"id\": -40, \"name\": \"Gun A0\", \"range\": 0, ...}, ...]}\n"
     "one object a weapon with the CSV's columns as keys, in the same order, numbers\n"
@@ -113,16 +89,10 @@ const Command kDumpCommand = {
     1,
     1,
     OutputRule::kAllowed,
-    {{"--textconv", false},
-     {"--sep", true, false, "SEP", ValueForm::kWords, ", ; tab"},
-     {"--excel", false},
-     kRawNamesOption,
-     kJsonOption},
+    {{"--textconv", false}, kSepOption, kExcelOption, kRawNamesOption, kJsonOption, kForceTextOption},
     {Apart(kJsonOption.name, kRawNamesOption.name), Apart(kJsonOption.name, "--textconv"),
-     Apart(kJsonOption.name, "--sep"), Apart(kJsonOption.name, "--excel"),
-     Apart("--textconv", "--sep", kTextconvIsPlain), Apart("--textconv", "--excel", kTextconvIsPlain),
-     Apart("--excel", "--sep", "--excel is tab-separated: give it without --sep"),
-     // UTF-16 holds text, and raw names' bytes needn't be any.
-     Apart("--excel", kRawNamesOption.name, "--excel writes names as text: give it without --raw-names")},
+     Apart(kJsonOption.name, kSepOption.name), Apart(kJsonOption.name, kExcelOption.name),
+     Apart("--textconv", kSepOption.name, kTextconvIsPlain), Apart("--textconv", kExcelOption.name, kTextconvIsPlain),
+     kExcelNotSep, kExcelNotRawNames},
     Dump,
 };

@@ -3,11 +3,13 @@
 #include "change_set_csv.h"
 #include "change_set_json.h"
 #include "command.h"
+#include "csv_out.h"
 #include "door.h"
 #include "edit_table.h"
 #include "formulas.h"
 #include "in_out.h"
 #include "messages.h"
+#include "table_json.h"
 #include "table_diff.h"
 #include "text_coding.h"
 
@@ -20,6 +22,14 @@ std::string Count(int count, const char* one, const char* many) {
 }
 
 int EditFile(const Args& args) {
+    const bool csv = HasOption(args, "--csv"), json = HasOption(args, kJsonOption.name);
+    // The change set's form by its flag, JSON's by the name too; the table's by the name.
+    OutputForm form = csv ? OutputForm::kCsv : TextFormOf(args.output);
+    if (json && form == OutputForm::kCsv) form = OutputForm::kJson;
+    if (!csv && !json) form = OutputFormOf(args.output, OutputForm::kWeaponsDat);
+    const bool written = csv || json || !args.output.empty();
+    const int checked = CheckCsvOptions(args, kEditCommand, written && form == OutputForm::kCsv);
+    if (checked != kExitOk) return checked;
     const NameCoding coding = NameCodingOf(args);
     std::vector<std::string> assignments;
     for (std::size_t i = 1; i < args.operands.size(); ++i) assignments.push_back(InUtf8(args.operands[i], coding));
@@ -41,6 +51,7 @@ int EditFile(const Args& args) {
     }
     Table table;
     if (!ReadTable(args.operands[0], table, coding) || !ReadReferences(coding, formulas)) return kExitTrouble;
+    if (written && TextMayReplace(args, args.output, form) != kExitOk) return kExitTrouble;
     const EditedTable edited = EditTable(table, edit, names, coding, HasOption(args, "--clamp"), formulas.tables);
     const int matches = static_cast<int>(edited.matched.size());
     if (!edited.faults.empty()) {
@@ -53,7 +64,7 @@ int EditFile(const Args& args) {
         Say("no weapon matches, nothing written");
         // The JSON preview still says so in its counts, for a script that
         // reads them.
-        if (HasOption(args, kJsonOption.name) && (args.output.empty() || args.output == "-")) {
+        if (json && (args.output.empty() || args.output == "-")) {
             const JsonCounts counts = {{"matched", 0}, {"changed", 0}, {"clamped", 0}};
             const int shown = WriteText(ChangeSetJson({}, table, counts), "");
             if (shown != kExitOk) return shown;
@@ -64,12 +75,14 @@ int EditFile(const Args& args) {
     int status = kExitOk;
     // The change set into a file too: a shell's redirection may not write
     // UTF-8 (PowerShell's writes UTF-16).
-    if (HasOption(args, "--csv")) {
-        status = WriteText(ChangeSetCsv(changes, table, coding), args.output);
-    } else if (HasOption(args, kJsonOption.name)) {
+    if (csv) {
+        status = WriteCsv(args, ChangeSetCsv(changes, table, coding, CsvOutOf(args).style),
+                          FormulaLikeNames(changes, table), args.output);
+    } else if (json) {
         const JsonCounts counts = {
             {"matched", matches}, {"changed", static_cast<int>(changes.size())}, {"clamped", edited.clamped}};
-        status = WriteText(ChangeSetJson(changes, table, counts), args.output);
+        const std::string document = ChangeSetJson(changes, table, counts);
+        status = WriteText(form == OutputForm::kJsonLines ? JsonLines(document) : document, args.output);
     } else if (!args.output.empty()) {
         MayWriteOver(args.operands[0]);  // edit -o FILE writes FILE in place
         status = WriteResult(args, table, edited.table);
@@ -129,25 +142,37 @@ const Command kEditCommand = {
     "such a result is stored as the nearest end of the range instead.\n"
     "Without -o, or with -o OUT and --dry-run, it shows what would change, as diff\n"
     "FILE RESULT (or OUT RESULT) lists it, and writes nothing. With -o\n"
-    "OUT it writes the result as load and merge do: dump's CSV when the name ends\n"
-    "in .csv, else a Weapons.dat, whole or not at all. With --csv it prints the\n"
-    "change set instead, as diff --csv does, or with -o writes it, for apply:\n"
+    "OUT it writes the result as load and merge do, whole or not at all, in the\n"
+    "form OUT's name says (.csv, .json, .jsonl, else a Weapons.dat; weapons-dat\n"
+    "--help). With --csv it prints the change set instead, as diff --csv does, or\n"
+    "with -o writes it (JSON Lines for --json and an OUT.jsonl), for apply:\n"
     "  weapons-dat edit Weapons.dat \"damage*=1.2\" --csv -o balance.csv\n"
     "With --json it writes the same as one JSON document, as diff --json does, its\n"
     "counts first: {\"matched\": 4, \"changed\": 4, \"clamped\": 0, \"changes\": [...]}.\n"
     "Either way one line on standard error counts the weapons that match and the\n"
     "fields that change. FILE is a .dat or a .csv, or -, standard input. With\n"
-    "--raw-names names are bytes as they are, as for dump and load. Exit status 0\n"
+    "--raw-names names are bytes as they are, as for dump and load. Every CSV takes\n"
+    "--sep and --excel as dump's does; --force-text writes a text over a\n"
+    "Weapons.dat. Exit status 0\n"
     "when done; 1 when --where matches no weapon (no weapon matches), and nothing\n"
     "is written but, with --json and no -o, the document of zero counts; 2 for a\n"
     "mistake in the text, which is pointed at, or an error.\n",
     1,
     kAnyNumber,
     OutputRule::kAllowed,
-    {{"--where", true}, {"--clamp", false}, {"--csv", false}, kRefOption, kRawNamesOption, kJsonOption, kDryRunOption},
+    {{"--where", true},
+     {"--clamp", false},
+     {"--csv", false},
+     kRefOption,
+     kRawNamesOption,
+     kJsonOption,
+     kDryRunOption,
+     kSepOption,
+     kExcelOption,
+     kForceTextOption},
     // A change set is no table to compare: without -o it is a preview itself.
     {Apart(kJsonOption.name, "--csv"), Apart(kJsonOption.name, kRawNamesOption.name),
-     Apart(kDryRunOption.name, "--csv"), Apart(kDryRunOption.name, kJsonOption.name)},
+     Apart(kDryRunOption.name, "--csv"), Apart(kDryRunOption.name, kJsonOption.name), kExcelNotSep, kExcelNotRawNames},
     EditFile,
     0,
 };

@@ -1,13 +1,17 @@
 #include "command.h"
+#include "csv_out.h"
 #include "in_out.h"
 
 namespace {
 
 int Load(const Args& args) {
-    const NameCoding coding = NameCodingOf(args);
+    const OutputForm form = OutputFormOf(args.output, OutputForm::kWeaponsDat);
+    const int checked = CheckCsvOptions(args, kLoadCommand, form == OutputForm::kCsv);
+    if (checked != kExitOk) return checked;
     Table table;
-    if (!ReadTable(args.operands[0], table, coding, TableForm::kCsv)) return kExitTrouble;
-    return WriteResult(args, table, table, TableForm::kWeaponsDat);
+    if (!ReadTable(args.operands[0], table, NameCodingOf(args), TableForm::kCsv)) return kExitTrouble;
+    if (TextMayReplace(args, args.output, form) != kExitOk) return kExitTrouble;
+    return WriteResult(args, table, table);
 }
 
 }  // namespace
@@ -41,12 +45,14 @@ const Command kLoadCommand = {
     "(the first {problems}, then how many more), and then nothing is written.\n"
     "IN.csv may be -, standard input (at most {limit} bytes, as any CSV); -o - is\n"
     "standard output. How -o FILE.dat is written, and what it refuses (IN.csv\n"
-    "itself among them), and --backup: weapons-dat --help. With --dry-run nothing\n"
-    "is written: what FILE.dat would change is listed, as diff lists it.\n",
+    "itself among them), and --backup: weapons-dat --help. A FILE.csv, .json or\n"
+    ".jsonl gets that text instead, with --sep and --excel for the CSV as for dump,\n"
+    "and over a Weapons.dat only with --force-text. With --dry-run nothing is\n"
+    "written: what FILE.dat would change is listed, as diff lists it.\n",
     1,
     1,
     OutputRule::kRequired,
-    {kRawNamesOption, kDryRunOption},
-    {},
+    {kRawNamesOption, kDryRunOption, kSepOption, kExcelOption, kForceTextOption},
+    {kExcelNotSep, kExcelNotRawNames},
     Load,
 };

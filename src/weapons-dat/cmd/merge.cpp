@@ -1,10 +1,12 @@
 #include "change_set_csv.h"
 #include "change_set_json.h"
 #include "command.h"
+#include "csv_out.h"
 #include "door.h"
 #include "files.h"
 #include "in_out.h"
 #include "messages.h"
+#include "table_json.h"
 
 namespace {
 
@@ -77,6 +79,14 @@ std::string ReadMergeChoices(const Args& args, MergeChoices& choices) {
     return "";
 }
 
+// The report to `path`: as every CSV is written when it is `csv`, its
+// `formula_rows` said, else its JSON text.
+int WriteReport(const Args& args, const std::string& text, bool csv, const std::vector<int>& formula_rows,
+                const std::string& path) {
+    const std::string label = path == "-" ? "" : "the report";
+    return csv ? WriteCsv(args, text, formula_rows, path, label) : WriteOutput(args, text, path, label);
+}
+
 int MergeMods(const Args& args) {
     const std::string prefer_text = OptionValue(args, "--prefer");
     Prefer prefer = Prefer::kNone;
@@ -100,6 +110,12 @@ int MergeMods(const Args& args) {
         return UsageError(
             std::string(args.output == "-" ? "-o -" : "--report -") + " and --json would both be standard output",
             kMergeCommand);
+    const OutputForm form = OutputFormOf(args.output, OutputForm::kWeaponsDat);
+    OutputForm report_form = TextFormOf(report_path);
+    if (json && report_form == OutputForm::kCsv) report_form = OutputForm::kJson;
+    const bool report_csv = report && report_form == OutputForm::kCsv;
+    const int checked = CheckCsvOptions(args, kMergeCommand, form == OutputForm::kCsv || report_csv);
+    if (checked != kExitOk) return checked;
     // A mod twice would be counted twice, and the report's column for it
     // would be there twice.
     for (std::size_t i = 1; i < args.operands.size(); ++i)
@@ -120,14 +136,21 @@ int MergeMods(const Args& args) {
         mods.push_back({InputName(args.operands[i]), {}});
         if (!ReadTable(args.operands[i], mods.back().table, coding)) return kExitTrouble;
     }
+    if (TextMayReplace(args, args.output, form) != kExitOk ||
+        (report && TextMayReplace(args, report_path, report_form) != kExitOk))
+        return kExitTrouble;
     const Combined merged = Merge(base, mods, prefer, choices);
-    const std::string report_text = !report ? ""
-                                    : json  ? MergeReportJson(base, mods, merged, choices)
-                                            : MergeReportCsv(base, mods, merged, choices, coding);
+    std::string report_text;
+    if (report && !report_csv) report_text = MergeReportJson(base, mods, merged, choices);
+    if (report_form == OutputForm::kJsonLines) report_text = JsonLines(report_text);
+    if (report_csv) report_text = MergeReportCsv(base, mods, merged, choices, coding, CsvOutOf(args).style);
+    const std::vector<int> formula_rows =
+        report_csv ? FormulaLikeNames(base, mods, merged, choices) : std::vector<int>();
     // Files first, then standard output, then what became of them. The
     // report is written also when a conflict stops the merge: that is when
     // it is read.
-    if (report && report_path != "-" && WriteOutput(args, report_text, report_path, "the report") != kExitOk)
+    if (report && report_path != "-" &&
+        WriteReport(args, report_text, report_csv, formula_rows, report_path) != kExitOk)
         return kExitTrouble;
     // A conflict that no --take or --prefer decided stops it; decided ones
     // are listed before the write they shape.
@@ -139,7 +162,8 @@ int MergeMods(const Args& args) {
         MayWriteOver(args.operands[0]);  // merge BASE ... -o BASE changes BASE in place; the report never
         status = WriteResult(args, base, merged.table);
     }
-    if (status != kExitTrouble && report_path == "-" && WriteOutput(args, report_text, "-") != kExitOk)
+    if (status != kExitTrouble && report_path == "-" &&
+        WriteReport(args, report_text, report_csv, formula_rows, "-") != kExitOk)
         return kExitTrouble;
     if (open) SayConflicts(merged, base, source, false, (", " + NotWritten(args.output)).c_str());
     // A write that failed is said on standard error, as any failure is.
@@ -167,9 +191,11 @@ const Command kMergeCommand = {
     "those MODs on the command line wins each conflict (the load order of a mod\n"
     "manager), with --prefer earlier the first; each such decision is listed, ending\n"
     "in \"; took b.dat\", OUT is written and the exit status is 0. Each file is a .dat\n"
-    "or a .csv; OUT is dump's CSV when its name ends in .csv, else a Weapons.dat,\n"
-    "written whole or not at all. With --raw-names names in the CSVs are bytes as\n"
-    "they are, as for dump and load. A MOD given twice is refused.\n"
+    "or a .csv; OUT is written whole or not at all, in the form its name says\n"
+    "(.csv, .json, .jsonl, else a Weapons.dat; weapons-dat --help), a text over a\n"
+    "Weapons.dat only with --force-text. With --raw-names names in the CSVs are\n"
+    "bytes as they are, as for dump and load. Every CSV, OUT and the report, takes\n"
+    "--sep and --excel as dump's does. A MOD given twice is refused.\n"
     "With --dry-run nothing is written: what OUT would change is listed, as diff\n"
     "lists it (more, and --backup: weapons-dat --help).\n"
     "\n"
@@ -206,6 +232,8 @@ const Command kMergeCommand = {
     "Values are as dump writes them; the name is a line name of the texts, and a line\n"
     "name_bytes of the {name} bytes in hex where a mod changed the tail.\n"
     "\n"
+    "A REPORT.json (or --json) is the JSON below, a REPORT.jsonl its fields one a\n"
+    "line.\n"
     "With --json the outcome is one JSON document on standard output, as apply\n"
     "--json writes it, each conflict's wants one for each MOD that changed the field\n"
     "(from being BASE's value) and took the MOD whose value won, or null. The report\n"
@@ -224,8 +252,11 @@ const Command kMergeCommand = {
      {"--report", true, false, "REPORT", ValueForm::kFile},
      kRawNamesOption,
      kJsonOption,
-     kDryRunOption},
-    {Apart(kJsonOption.name, kRawNamesOption.name)},
+     kDryRunOption,
+     kSepOption,
+     kExcelOption,
+     kForceTextOption},
+    {Apart(kJsonOption.name, kRawNamesOption.name), kExcelNotSep, kExcelNotRawNames},
     MergeMods,
     0,
 };

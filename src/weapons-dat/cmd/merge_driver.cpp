@@ -26,7 +26,8 @@ int MergeDriver(const Args& args) {
     MayWriteOver(args.operands[1]);  // git's contract: the merge goes into OURS
     const Combined merged = Merge(base, sides, Prefer::kEarlier);
     // Written first, so that the conflicts are said of a merge that is there.
-    const int status = WriteTable(merged.table, args.operands[1], coding);
+    const int status =
+        WriteTable(args, merged.table, args.operands[1], OutputFormOf(args.operands[1], OutputForm::kWeaponsDat));
     if (status != kExitOk) return status;
     if (!SayConflicts(merged, base, "base", false, ", each left as in ours", path)) return kExitOk;
     // Those lines say what OURS now holds; git's name for it is made up.

@@ -3,6 +3,7 @@
 
 #include "cells.h"
 #include "command.h"
+#include "csv_out.h"
 #include "edit_table.h"
 #include "file_system.h"
 #include "formulas.h"
@@ -48,9 +49,12 @@ bool ShownColumns(const Args& args, std::vector<std::size_t>& columns, int& stat
 }
 
 int Show(const Args& args) {
+    int status = kExitOk;
+    const bool json = HasOption(args, kJsonOption.name);
+    status = CheckCsvOptions(args, kShowCommand, !json);
+    if (status != kExitOk) return status;
     const NameCoding coding = NameCodingOf(args);
     std::vector<std::size_t> columns;
-    int status = kExitOk;
     if (!ShownColumns(args, columns, status)) return status;
     Formulas formulas;
     status = GivenReferences(args, kShowCommand, formulas);
@@ -66,14 +70,18 @@ int Show(const Args& args) {
         return kExitTrouble;
     }
     const std::vector<int>& rows = selected.matched;
-    std::string shown;
-    if (HasOption(args, kJsonOption.name))
-        shown = DumpRowsJson(table, rows, columns);
-    else if (HasOption(args, "--csv") || !file_system::StandardOutputIsTerminal())
-        shown = DumpRowsCsv(table, rows, columns, coding);
-    else
-        shown = AlignedRows(table, rows, columns, coding);
-    status = WriteText(shown, "");
+    if (json) {
+        status = WriteText(DumpRowsJson(table, rows, columns), "");
+    } else if (HasOption(args, "--csv") || CsvStyleGiven(args) || !file_system::StandardOutputIsTerminal()) {
+        // dump's CSV, cut to the rows and columns shown.
+        std::sort(columns.begin(), columns.end());
+        std::vector<int> formula_rows;
+        for (int row : FormulaLikeNames(table))
+            if (std::find(rows.begin(), rows.end(), row) != rows.end()) formula_rows.push_back(row);
+        status = WriteCsv(args, DumpRowsCsv(table, rows, columns, coding, CsvOutOf(args).style), formula_rows, "");
+    } else {
+        status = WriteText(AlignedRows(table, rows, columns, coding), "");
+    }
     if (status != kExitOk) return status;
     // As grep: a script can tell a condition that selects nothing.
     if (!rows.empty()) return kExitOk;
@@ -93,9 +101,10 @@ const Command kShowCommand = {
     "  weapons-dat show Weapons.dat --where \"damage > 10000\" --columns damage,ammo\n"
     "  weapons-dat show mod.dat --ref vanilla=Weapons.dat --where \"damage != vanilla.damage\"\n"
     "CONDITION and --ref are edit's (weapons-dat help edit). On a terminal the\n"
-    "weapons are aligned in columns; else, and with --csv, they are CSV as dump\n"
-    "writes it, its header line only the columns shown; with --json, one JSON\n"
-    "document as dump --json writes it: {\"weapons\": [{\"row\": 3, \"name\": ...}]}.\n"
+    "weapons are aligned in columns; else, and with --csv, --sep or --excel, they\n"
+    "are CSV as dump writes it, cut to the columns shown, in dump's order; with\n"
+    "--json, one JSON document as dump --json writes it:\n"
+    "  {\"weapons\": [{\"row\": 3, \"name\": ...}]}\n"
     "FILE is a .dat, a .csv or JSON, or -, standard input. With --raw-names names\n"
     "are bytes as they are, as for dump. Exit status 0 when a weapon matches; 1\n"
     "when none does (no weapon matches), after the header alone; 2 for a mistake,\n"
@@ -108,7 +117,9 @@ const Command kShowCommand = {
      kRefOption,
      {"--csv", false},
      kRawNamesOption,
-     kJsonOption},
-    {Apart(kJsonOption.name, "--csv"), Apart(kJsonOption.name, kRawNamesOption.name)},
+     kJsonOption,
+     kSepOption,
+     kExcelOption},
+    {Apart(kJsonOption.name, "--csv"), Apart(kJsonOption.name, kRawNamesOption.name), kExcelNotSep, kExcelNotRawNames},
     Show,
 };

@@ -1,5 +1,7 @@
 #include "change_set_csv.h"
 
+#include <algorithm>
+
 #include "cells.h"
 #include "csv.h"
 
@@ -146,32 +148,71 @@ std::vector<std::string> FieldLine(int row, const Column& column, const std::vec
     return cells;
 }
 
+// Whether the line of `row` and `column` holds a name that looks like a
+// formula: the weapon's, as named in `named`, or one of `values`.
+bool HoldsFormulaLikeName(int row, const Column& column, const std::vector<const Value*>& values, const Table& named) {
+    if (LooksLikeFormula(NameTextOf(named.name[row]))) return true;
+    if (column.kind != ColumnKind::kName) return false;
+    for (const Value* value : values)
+        if (value && LooksLikeFormula(NameTextOf(value->name))) return true;
+    return false;
+}
+
+// `rows` ascending, each once.
+std::vector<int> Sorted(std::vector<int> rows) {
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+// The values of a report's line, as FieldLine takes them: base's, each mod's
+// (null where it didn't change the field), the result's.
+std::vector<const Value*> ReportValues(const ReportLine& line) {
+    std::vector<const Value*> values = {&line.base};
+    for (const std::optional<Value>& value : line.mods) values.push_back(value ? &*value : nullptr);
+    values.push_back(&line.result);
+    return values;
+}
+
 }  // namespace
 
-std::string ChangeSetCsv(const ChangeSet& changes, const Table& a, NameCoding coding) {
+std::string ChangeSetCsv(const ChangeSet& changes, const Table& a, NameCoding coding, const CsvStyle& style) {
     std::string csv;
-    AppendCsvLine(csv, kHeader);
+    AppendCsvLine(csv, kHeader, style);
     for (const Change& change : changes)
-        AppendCsvLine(csv, FieldLine(change.row, ChangeColumn(change), {&change.from, &change.to}, a, coding));
+        AppendCsvLine(csv, FieldLine(change.row, ChangeColumn(change), {&change.from, &change.to}, a, coding), style);
     return csv;
 }
 
+std::vector<int> FormulaLikeNames(const ChangeSet& changes, const Table& a) {
+    std::vector<int> rows;
+    for (const Change& change : changes)
+        if (HoldsFormulaLikeName(change.row, ChangeColumn(change), {&change.from, &change.to}, a))
+            rows.push_back(change.row);
+    return Sorted(rows);
+}
+
+std::vector<int> FormulaLikeNames(const Table& base, const std::vector<NamedTable>& mods, const Combined& merged,
+                                  const MergeChoices& choices) {
+    std::vector<int> rows;
+    for (const ReportLine& line : MergeReport(base, mods, merged, choices))
+        if (HoldsFormulaLikeName(line.row, *line.column, ReportValues(line), base)) rows.push_back(line.row);
+    return Sorted(rows);
+}
+
 std::string MergeReportCsv(const Table& base, const std::vector<NamedTable>& mods, const Combined& merged,
-                           const MergeChoices& choices, NameCoding coding) {
+                           const MergeChoices& choices, NameCoding coding, const CsvStyle& style) {
     std::vector<std::string> header = {"row", "weapon", "column", "base"};
     for (const NamedTable& mod : mods) header.push_back(mod.source);
     header.insert(header.end(), {"result", "from"});
     std::string csv;
-    AppendCsvLine(csv, header);
+    AppendCsvLine(csv, header, style);
     for (const ReportLine& line : MergeReport(base, mods, merged, choices)) {
-        std::vector<const Value*> values = {&line.base};
-        for (const std::optional<Value>& value : line.mods) values.push_back(value ? &*value : nullptr);
-        values.push_back(&line.result);
-        std::vector<std::string> cells = FieldLine(line.row, *line.column, values, base, coding);
+        std::vector<std::string> cells = FieldLine(line.row, *line.column, ReportValues(line), base, coding);
         std::string from;
         for (const std::string& source : line.from) from += (from.empty() ? "" : ";") + source;
         cells.push_back(from.empty() ? "base" : from);
-        AppendCsvLine(csv, cells);
+        AppendCsvLine(csv, cells, style);
     }
     return csv;
 }

@@ -14,11 +14,19 @@
 #include <vector>
 
 #include "change_set.h"
+#include "csv.h"
 #include "csv_problems.h"
 #include "text_coding.h"
 
-// The CSV of `changes` made against `a`, LF line ends, names in `coding`.
-std::string ChangeSetCsv(const ChangeSet& changes, const Table& a, NameCoding coding = NameCoding::kWindows1252);
+// The CSV of `changes` made against `a`, names in `coding`: comma-separated
+// with LF line ends, unless `style` says otherwise.
+std::string ChangeSetCsv(const ChangeSet& changes, const Table& a, NameCoding coding = NameCoding::kWindows1252,
+                         const CsvStyle& style = {});
+
+// The rows of the change set's lines that hold a name looking like a formula
+// (LooksLikeFormula): the weapon, as named in `a`, or a name's from or to.
+// Ascending, each once.
+std::vector<int> FormulaLikeNames(const ChangeSet& changes, const Table& a);
 
 // For every field that at least one mod changes, one line of
 //   row,weapon,column,base,MOD...,result,from
@@ -30,7 +38,13 @@ std::string ChangeSetCsv(const ChangeSet& changes, const Table& a, NameCoding co
 // is merge's two fields: a line `name` of the texts of the mods that changed
 // it, and a line `name_bytes` of the bytes of those that changed its tail.
 std::string MergeReportCsv(const Table& base, const std::vector<NamedTable>& mods, const Combined& merged,
-                           const MergeChoices& choices, NameCoding coding = NameCoding::kWindows1252);
+                           const MergeChoices& choices, NameCoding coding = NameCoding::kWindows1252,
+                           const CsvStyle& style = {});
+
+// The rows of the report's lines that hold a name looking like a formula:
+// the weapon, as named in `base`, or a name's value. Ascending, each once.
+std::vector<int> FormulaLikeNames(const Table& base, const std::vector<NamedTable>& mods, const Combined& merged,
+                                  const MergeChoices& choices);
 
 // The changes of CSV `text` read from `file`, its header's names in any
 // case, its text as load takes it. Returns every problem as load reports

@@ -242,6 +242,10 @@ std::string MergeReportJson(const Table& base, const std::vector<NamedTable>& mo
     return JsonDocument(document);
 }
 
+CsvLoad ReadChangeSetJsonLines(std::string_view text, const std::string& file, ChangeSet& changes, NameCoding coding) {
+    return ReadChangeSetJson(JsonLinesAsDocument(text, kChangesKey), file, changes, coding);
+}
+
 CsvLoad ReadChangeSetJson(std::string_view text, const std::string& file, ChangeSet& changes, NameCoding coding) {
     changes.clear();
     return Reader(file, coding, changes).Read(text);

@@ -38,3 +38,8 @@ std::string MergeReportJson(const Table& base, const std::vector<NamedTable>& mo
 // problem is returned as "FILE: change 3: column: what is wrong".
 CsvLoad ReadChangeSetJson(std::string_view text, const std::string& file, ChangeSet& changes,
                           NameCoding coding = NameCoding::kWindows1252);
+
+// The same of JSON Lines, one change's object a line, as JsonLines writes
+// them.
+CsvLoad ReadChangeSetJsonLines(std::string_view text, const std::string& file, ChangeSet& changes,
+                               NameCoding coding = NameCoding::kWindows1252);

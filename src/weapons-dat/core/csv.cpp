@@ -177,6 +177,10 @@ char SeparatorOf(std::string_view text, bool (*known)(std::string_view)) {
     return best;
 }
 
+bool LooksLikeFormula(std::string_view text) {
+    return !text.empty() && std::string_view("=+-@").find(text[0]) != std::string_view::npos;
+}
+
 void AppendCsvField(std::string& out, std::string_view field) {
     if (!NeedsQuotes(field)) {
         out += field;

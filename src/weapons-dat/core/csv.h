@@ -49,6 +49,10 @@ struct CsvStyle {
     std::string_view line_end = "\n";
 };
 
+// Whether a spreadsheet opening a CSV may run `text`, a cell that is text
+// (a name), as a formula: it starts with =, +, - or @.
+bool LooksLikeFormula(std::string_view text);
+
 // Appends one field, quoted when it holds a ',', a ';', a tab, a quote or a
 // line end: whichever of the separators a reader splits by (this tool and
 // spreadsheets guess it), the field stays one.

@@ -316,6 +316,26 @@ OrderedJson JsonCell(const Column& column, const Value& value) {
     }
 }
 
+std::string JsonLinesAsDocument(std::string_view text, std::string_view key) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
+    std::string document = "{\"" + std::string(key) + "\": [";
+    std::size_t after_object = std::string::npos;  // where the last object ends
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(at, end - at);
+        if (line.find_first_not_of(" \t\r") != std::string_view::npos) {
+            if (after_object != std::string::npos) document.insert(after_object, ",");
+            document += line;
+            after_object = document.size();
+        }
+        document += '\n';
+        at = end + 1;
+    }
+    return document + "]}";
+}
+
 std::string JsonDocument(const OrderedJson& json) {
     return json.dump(2, ' ', false, nlohmann::detail::error_handler_t::replace) + '\n';
 }

@@ -98,3 +98,8 @@ OrderedJson JsonCell(const Column& column, const Value& value);
 // One document, two spaces a level, LF at its end, the same bytes on every
 // system; a text that isn't UTF-8 (a file name) gets U+FFFD, never a failure.
 std::string JsonDocument(const OrderedJson& json);
+
+// JSON Lines `text`, one object a line, as the document {"KEY": [...]} of
+// them, line for line: a problem's line is the line of `text` it is on
+// (past the first line's start, its column too). Blank lines are skipped.
+std::string JsonLinesAsDocument(std::string_view text, std::string_view key);

@@ -203,7 +203,7 @@ std::string DumpRowsCsv(const Table& table, const std::vector<int>& rows, const 
 std::vector<int> FormulaLikeNames(const Table& table) {
     std::vector<int> rows;
     for (int row = 0; row < kWeaponCount; ++row)
-        if (std::string_view("=+-@").find(table.name[row][0]) != std::string_view::npos) rows.push_back(row);
+        if (LooksLikeFormula(NameTextOf(table.name[row]))) rows.push_back(row);
     return rows;
 }
 

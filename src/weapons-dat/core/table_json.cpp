@@ -108,6 +108,14 @@ bool LooksLikeJson(std::string_view text) {
     return at != std::string_view::npos && (text[at] == '{' || text[at] == '[');
 }
 
+std::string JsonLines(const std::string& document) {
+    const OrderedJson json = OrderedJson::parse(document);
+    std::string lines;
+    for (const OrderedJson& element : json.back())
+        lines += element.dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace) + '\n';
+    return lines;
+}
+
 std::string DumpTableJson(const Table& table) { return DumpRowsJson(table, AllRows(), AllColumns()); }
 
 std::string DumpRowsJson(const Table& table, const std::vector<int>& rows, const std::vector<std::size_t>& columns) {
@@ -137,6 +145,10 @@ std::string CheckJson(const std::vector<std::string>& problems) {
     document["valid"] = problems.empty();
     document["problems"] = problems;
     return JsonDocument(document);
+}
+
+CsvLoad LoadTableJsonLines(std::string_view text, const std::string& file, Table& table, NameCoding coding) {
+    return LoadTableJson(JsonLinesAsDocument(text, kWeaponsKey), file, table, coding);
 }
 
 CsvLoad LoadTableJson(std::string_view text, const std::string& file, Table& table, NameCoding coding) {

@@ -22,6 +22,11 @@ bool LooksLikeJson(std::string_view text);
 // The whole table as one JSON document, LF line ends.
 std::string DumpTableJson(const Table& table);
 
+// JSON Lines of a document this tool wrote: each element of its last member
+// (a table's weapons, a change set's changes, a report's fields), one a line
+// with LF, the same objects; nothing for an empty array.
+std::string JsonLines(const std::string& document);
+
 // The same of the table's `rows` and `columns` (indexes of Columns()) only,
 // in the order given.
 std::string DumpRowsJson(const Table& table, const std::vector<int>& rows, const std::vector<std::size_t>& columns);
@@ -37,3 +42,8 @@ std::string CheckJson(const std::vector<std::string>& problems);
 // text is another name is a note: "FILE: weapon 3: name "Épée" taken; ...".
 CsvLoad LoadTableJson(std::string_view text, const std::string& file, Table& table,
                       NameCoding coding = NameCoding::kWindows1252);
+
+// The same of JSON Lines, one weapon's object a line, as JsonLines writes
+// them; a problem's weapon is the object's place among them, from 0.
+CsvLoad LoadTableJsonLines(std::string_view text, const std::string& file, Table& table,
+                           NameCoding coding = NameCoding::kWindows1252);
