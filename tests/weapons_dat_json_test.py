@@ -296,11 +296,10 @@ class Json(unittest.TestCase):
 
         cases = [
             ("out of range, a text, a fraction, a name too long, a key missing",
-             table(set_(3, "damage", 70000), set_(4, "ammo", "12"), set_(5, "id", 1.5),
+             table(set_(3, "damage", 70000), set_(4, "ammo", "12 rounds"), set_(5, "id", 1.5),
                    set_(6, "name", "A" * 17), lambda w: w[7].pop("range")),
              ["weapon 3: damage: expected a whole number in 0..65535, got 70000",
-              'weapon 4: ammo: expected a whole number in 0..65535, got "12" (a text: write the number without '
-              "quotes)",
+              'weapon 4: ammo: expected a whole number in 0..65535, got "12 rounds"',
               "weapon 5: id: expected a whole number in -128..127, got 1.5",
               'weapon 6: name: a name has at most 16 characters, got 17: "AAAAAAAAAAAAAAAAA"',
               "weapon 7: range: missing"]),
@@ -318,9 +317,11 @@ class Json(unittest.TestCase):
              ["not JSON: parse error at line 1, column 14: syntax error while parsing value - unexpected end of "
               "input; expected '[', '{', or a literal"]),
             ("a change set where a table belongs", b'{"changes": []}',
-             ["expected an object with a weapons array, as dump --json writes, got an object"]),
-            ("an array of weapons without its object", json.dumps(base["weapons"]).encode(),
-             ["expected an object with a weapons array, as dump --json writes, got an array"]),
+             ["expected the weapon table: an object with a weapons array, as dump --json writes, an array of "
+              "weapons or one a line, got a change set, which apply reads"]),
+            ("a table's list that isn't an array", b'{"weapons": {}}',
+             ["expected the weapon table: an object with a weapons array, as dump --json writes, an array of "
+              "weapons or one a line, got weapons: {}"]),
         ]
         for what, text, problems in cases:
             with self.subTest(what):

@@ -20,6 +20,14 @@
 
 namespace {
 
+bool EndsIn(const std::string& path, const std::string& end) {
+    if (path.size() < end.size()) return false;
+    return SameButCase(std::string_view(path).substr(path.size() - end.size()), end);
+}
+
+// An input named as JSON Lines, read as JSON by its name as a .json is.
+bool IsJsonLinesInput(const std::string& path) { return EndsIn(path, ".jsonl"); }
+
 // A table or change set in a text rather than a Weapons.dat.
 bool IsText(const std::string& path, TableForm form) {
     return form == TableForm::kCsv || (form == TableForm::kByName && (IsCsvName(path) || IsJsonName(path)));
@@ -29,12 +37,7 @@ bool IsText(const std::string& path, TableForm form) {
 // or where no name says (standard input, a pipe, any name but .csv) by its
 // first character. The one place a text's form is told.
 bool IsJsonText(const std::string& path, std::string_view text) {
-    return IsJsonName(path) || (!IsCsvName(path) && LooksLikeJson(text));
-}
-
-bool EndsIn(const std::string& path, const std::string& end) {
-    if (path.size() < end.size()) return false;
-    return SameButCase(std::string_view(path).substr(path.size() - end.size()), end);
+    return IsJsonName(path) || IsJsonLinesInput(path) || (!IsCsvName(path) && LooksLikeJson(text));
 }
 
 // The form of a stream's bytes, which has no name to tell it by: a
@@ -182,7 +185,8 @@ bool IsJsonName(const std::string& path) { return EndsIn(path, ".json"); }
 
 bool ReadTable(const std::string& path, Table& table, NameCoding coding, TableForm form, const std::string& shown) {
     const std::string name = shown.empty() ? InputName(path) : shown;
-    if (IsText(path, form)) return ReadTableText(path, table, coding);
+    if (IsText(path, form) || (form == TableForm::kByName && IsJsonLinesInput(path)))
+        return ReadTableText(path, table, coding);
     if (form == TableForm::kByName) return ReadTableByContent(path, table, coding, name);
     return ReadWeaponsDat(path, table, name);
 }
@@ -192,7 +196,7 @@ bool ReadChangeSet(const std::string& path, NameCoding coding, const Table& file
     set.source = InputName(path);
     if (!ReadCsvText(path, text)) return false;
     if (IsJsonText(path, text))
-        return JsonTakes(path, coding) && SayRead(ReadChangeSetJson(text, set.source, set.changes, coding));
+        return JsonTakes(path, coding) && SayRead(ReadChangesJson(text, set.source, &file, set.changes, coding));
     return SayRead(IsChangeSetCsv(text, coding) ? ReadChangeSetCsv(text, set.source, set.changes, coding)
                                                 : ReadPatchSheetCsv(text, set.source, file, set.changes, coding));
 }

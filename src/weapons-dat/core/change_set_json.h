@@ -38,3 +38,11 @@ std::string MergeReportJson(const Table& base, const std::vector<NamedTable>& mo
 // problem is returned as "FILE: change 3: column: what is wrong".
 CsvLoad ReadChangeSetJson(std::string_view text, const std::string& file, ChangeSet& changes,
                           NameCoding coding = NameCoding::kWindows1252);
+
+// The same of a change set, or with `table` also of a patch sheet: the
+// changes it makes to `table` (patch_sheet_json.h), as json_values.h's
+// IsChangeRecord tells them apart. Each in any shape: the document, an array
+// of its objects, or JSON Lines, whose problems name their line
+// ("FILE:4: to: what is wrong").
+CsvLoad ReadChangesJson(std::string_view text, const std::string& file, const Table* table, ChangeSet& changes,
+                        NameCoding coding = NameCoding::kWindows1252);
