@@ -132,10 +132,10 @@ private:
         return column;
     }
 
+public:
     // What stopped the read of `read`: a number too large for a double at a
     // change's row, from or to said as that column refuses any number (from
     // and to by the change's column, where it came before), else the error.
-public:
     std::string StoppedBy(const JsonRead& read) const {
         if (read.stopped_item >= read.items.size()) return read.error;
         const JsonValue& change = read.items[read.stopped_item];

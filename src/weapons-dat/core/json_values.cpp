@@ -101,6 +101,14 @@ const char* ChangeKey(const std::set<std::string>& keys) {
     return nullptr;
 }
 
+// What is wrong with a record of `keys`, a change when `change`, where
+// `form`'s items belong.
+std::string OtherKind(const JsonForm& form, const std::set<std::string>& keys, bool change) {
+    return "expected " + form.item + "s, got " +
+           (change ? "a change (it has \"" + std::string(ChangeKey(keys)) + "\")"
+                   : std::string("a weapon row (it has none of column, from and to)"));
+}
+
 // Builds a JsonRead as the library hands it the input, and stops it at the
 // first bound passed. Each line of JSON Lines is handed to it alone, its
 // value an item.
@@ -336,11 +344,7 @@ private:
         list_form_ = KindForm(change);
         if (list_form_ < 0) {
             list_form_ = 0;
-            return Fail(change ? "expected " + forms_[0]->item + "s, got a change (it has \"" + ChangeKey(ended.keys) +
-                                     "\")"
-                               : "expected " + forms_[0]->item +
-                                     "s, got a weapon row (it has none of column, from "
-                                     "and to)");
+            return Fail(OtherKind(*forms_[0], ended.keys, change));
         }
         if (read_.items.size() > Bounding().most_items) return Fail(Bounding().too_many);
         return true;
@@ -401,8 +405,7 @@ void Settle(JsonRead& read, const Builder& builder, const std::vector<const Json
     if (read.form >= 0) return;
     read.form = 0;
     read.error_line = read.lines[0];
-    read.error = change ? "expected " + forms[0]->item + "s, got a change (it has \"" + ChangeKey(keys) + "\")"
-                        : "expected " + forms[0]->item + "s, got a weapon row (it has none of column, from and to)";
+    read.error = OtherKind(*forms[0], keys, change);
 }
 
 }  // namespace
