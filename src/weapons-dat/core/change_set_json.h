@@ -41,7 +41,7 @@ CsvLoad ReadChangeSetJson(std::string_view text, const std::string& file, Change
 
 // The same of a change set, or with `table` also of a patch sheet: the
 // changes it makes to `table` (patch_sheet_json.h), as json_values.h's
-// IsChangeRecord tells them apart. Each in any shape: the document, an array
+// WhatJsonIs tells them apart. Each in any shape: the document, an array
 // of its objects, or JSON Lines, whose problems name their line
 // ("FILE:4: to: what is wrong").
 CsvLoad ReadChangesJson(std::string_view text, const std::string& file, const Table* table, ChangeSet& changes,

@@ -91,8 +91,9 @@ struct Open {
 };
 
 constexpr char kChangeKeys[][7] = {"column", "from", "to"};
-// The lists of the documents the tool writes: a table's, a change set's.
-constexpr const char* kDocumentLists[] = {"weapons", "changes"};
+// The lists of the documents the tool writes, a table's and a change set's.
+constexpr char kTableList[] = "weapons";
+constexpr char kChangeSetList[] = "changes";
 
 // The first of a change's own keys among `keys`, or null.
 const char* ChangeKey(const std::set<std::string>& keys) {
@@ -330,7 +331,7 @@ private:
         if (ended.place != Place::kItem || read_.shape == JsonShape::kDocument) return true;
         // A record of an array or of JSON Lines: its keys tell its kind, and
         // the first tells the file's.
-        const bool change = IsChangeRecord(ended.keys);
+        const bool change = WhatJsonIs(ended.keys, false) == JsonWhat::kChange;
         if (decided_) {
             if (change == changes_) return true;
             const std::string item =
@@ -379,23 +380,19 @@ void Settle(JsonRead& read, const Builder& builder, const std::vector<const Json
         read.form = builder.ItemsForm();
         return;
     }
-    if (read.document.kind != JsonKind::kObject) return;
-    for (const auto& [key, value] : read.document.members)
-        for (std::size_t f = 0; f < forms.size(); ++f)
-            if (forms[f]->list == key) {
-                read.shape = JsonShape::kDocument;
-                read.form = static_cast<int>(f);
-                return;
-            }
-    if (!read.error.empty()) return;
+    if (read.document.kind != JsonKind::kObject || !read.error.empty()) return;
     const std::set<std::string> keys = KeysOf(read.document);
-    // Another reader's document (a change set given to load): no record.
-    for (const char* list : kDocumentLists)
-        if (keys.count(list)) {
-            read.shape = JsonShape::kDocument;
-            return;
-        }
-    const bool change = IsChangeRecord(keys);
+    const JsonWhat what = WhatJsonIs(keys, true);
+    if (what == JsonWhat::kTable || what == JsonWhat::kChangeSet) {
+        // A document, of a form the reader takes or of another reader's (a
+        // change set given to load).
+        read.shape = JsonShape::kDocument;
+        const std::string list = what == JsonWhat::kTable ? kTableList : kChangeSetList;
+        for (std::size_t f = 0; f < forms.size() && read.form < 0; ++f)
+            if (forms[f]->list == list) read.form = static_cast<int>(f);
+        return;
+    }
+    const bool change = what == JsonWhat::kChange;
     for (std::size_t f = 0; f < forms.size() && read.form < 0; ++f)
         if (forms[f]->changes == change) read.form = static_cast<int>(f);
     read.shape = JsonShape::kLines;
@@ -410,7 +407,11 @@ void Settle(JsonRead& read, const Builder& builder, const std::vector<const Json
 
 }  // namespace
 
-bool IsChangeRecord(const std::set<std::string>& keys) { return ChangeKey(keys) != nullptr; }
+JsonWhat WhatJsonIs(const std::set<std::string>& keys, bool top) {
+    if (top && keys.count(kTableList)) return JsonWhat::kTable;
+    if (top && keys.count(kChangeSetList)) return JsonWhat::kChangeSet;
+    return ChangeKey(keys) ? JsonWhat::kChange : JsonWhat::kWeaponRow;
+}
 
 const JsonValue* JsonMember(const JsonValue& object, std::string_view key) {
     for (const auto& [name, value] : object.members)

@@ -65,13 +65,16 @@ struct JsonForm {
 // object alone, as a file of one line).
 enum class JsonShape { kNone, kDocument, kArray, kLines };
 
-// The one rule that tells JSON inputs apart, said once: more than one
-// top-level value is JSON Lines; an object with weapons is a table (a patch
-// sheet for apply), one with changes a change set, any other a record; in an
-// array or in JSON Lines, a record with column, from or to is a change and
-// any other a weapon row, as a CSV's header tells a change set from a table.
-// Returns whether an object of `keys` is a change, when it is a record.
-bool IsChangeRecord(const std::set<std::string>& keys);
+// What a JSON value is, by the one rule that tells the shapes apart, said
+// once: more than one top-level value is JSON Lines (ReadJson reads each
+// line as a record); at the top (`top`), an object with weapons is a table
+// (a patch sheet for apply), one with changes a change set, any other a
+// record, as JSON Lines of one line; a record (alone, an object of a
+// top-level array or a line of JSON Lines) with column, from or to is a
+// change and any other a weapon row, as a CSV's header tells a change set
+// from a table. An object is known by its `keys`.
+enum class JsonWhat { kTable, kChangeSet, kWeaponRow, kChange };
+JsonWhat WhatJsonIs(const std::set<std::string>& keys, bool top);
 
 struct JsonRead {
     JsonShape shape = JsonShape::kNone;
