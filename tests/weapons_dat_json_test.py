@@ -596,7 +596,7 @@ class Json(unittest.TestCase):
              [":2: nested more than 8 levels deep"]),
             ("apply", self.lines([{"row": 3}, {f"k{i}": 0 for i in range(65)}]), [":2: an object of more than 64 keys"]),
             ("apply", '{"row": 3}\n{"row": 4, "row": 5}\n', [':2: the key "row" is given twice']),
-            ("apply", '{"row": 3}\n{"row": 4, "damage": 1e400}\n', [":2: damage: a number too large to read: 1e400"]),
+            ("apply", '{"row": 3}\n{"row": 4, "damage": 1e400}\n', [":2: damage: expected a whole number in 0..65535, got 1e400"]),
             ("load", self.lines(weapons[:1]) + '{"row": 1,\n',
              [":2: not JSON: parse error at column 11: syntax error while parsing object key - unexpected end of "
               "input; expected string literal"]),

@@ -260,7 +260,7 @@ CsvLoad ReadChangesJson(std::string_view text, const std::string& file, const Ta
     const JsonRead read = ReadJson(text, forms);
     if (!read.note.empty()) problems.NoteForFile(read.note);
     if (!read.error.empty()) {
-        AddJsonStop(problems, read, read.form == 1 ? read.error : reader.StoppedBy(read));
+        AddJsonStop(problems, read, read.form == 1 ? PatchSheetStoppedBy(read, coding) : reader.StoppedBy(read));
     } else if (read.form < 0) {
         problems.AddForFile(std::string(table ? "expected a change set or a patch sheet" : "expected a change set") +
                             ": an object with a " + kChangesKey + (table ? " or weapons" : "") +

@@ -79,6 +79,18 @@ const JsonForm& PatchSheetJsonForm() {
     return form;
 }
 
+std::string PatchSheetStoppedBy(const JsonRead& read, NameCoding coding) {
+    const std::string& key = read.stopped_key;
+    const int c = ColumnNamed(key);
+    if (read.stopped_item >= read.items.size() || (key != kWeaponName && (c < 0 || Columns()[c].name != key)))
+        return read.error;
+    const Column& column = key == kWeaponName ? ColumnOfKind(ColumnKind::kName) : Columns()[c];
+    const std::string where =
+        read.shape == JsonShape::kLines ? "" : JsonItemName(read, PatchSheetJsonForm(), read.stopped_item) + ": ";
+    Value value;
+    return where + key + ": " + ReadJsonCell(column, *JsonMember(read.items[read.stopped_item], key), coding, value);
+}
+
 void ReadPatchSheetJson(const JsonRead& read, const Table& table, NameCoding coding, ChangeSet& changes,
                         CsvProblems& problems) {
     const JsonValue* weapons = read.shape == JsonShape::kDocument ? JsonMember(read.document, kWeaponsKey) : nullptr;

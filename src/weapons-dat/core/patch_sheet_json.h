@@ -14,6 +14,11 @@
 // The form ReadJson reads a patch sheet by: the table's, weapon a key too.
 const JsonForm& PatchSheetJsonForm();
 
+// What stopped the read of the patch sheet `read`: a number too large for a
+// double at a row's column said as that column refuses any number, else the
+// error.
+std::string PatchSheetStoppedBy(const JsonRead& read, NameCoding coding);
+
 // The changes the patch sheet `read` (read by PatchSheetJsonForm) makes to
 // `table`, as ReadPatchSheetCsv makes a CSV sheet's, into `changes`; every
 // problem and note to `problems`, as a JSON table's are said.
