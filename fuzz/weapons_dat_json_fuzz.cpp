@@ -57,5 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             !SameChanges(changes, twin))
             std::abort();
     }
+    // A patch sheet too, in any shape, against the table read or an empty one.
+    ChangeSet patched;
+    Short(ReadChangesJson(text, "fuzz.json", &table, patched));
     return 0;
 }

@@ -226,11 +226,11 @@ TEST_F(WeaponsDatForms, JsonLinesReadBackByTheName) {
     ASSERT_EQ(0, Run("apply Weapons.dat c.JSONL -o applied.dat").status);
     EXPECT_EQ("row 0 \"Gun A0\": damage 2931 -> 1\nrow 1 \"Gun B7\": damage 5462 -> 1\n",
               Run("diff Weapons.dat applied.dat").out);
-    // A problem is said of its object, and nothing is written.
+    // A problem is said of its line, and nothing is written.
     WriteText(dir / "bad.jsonl", Text(dir / "t.jsonl").substr(0, Text(dir / "t.jsonl").find('\n') + 1) + "\n{}\n");
     const Result bad = Run("load bad.jsonl -o bad.dat");
     EXPECT_EQ(2, bad.status);
-    EXPECT_NE(std::string::npos, bad.err.find("bad.jsonl: weapon 1: id: missing")) << bad.err;
+    EXPECT_NE(std::string::npos, bad.err.find("bad.jsonl:3: id: missing")) << bad.err;
     EXPECT_FALSE(fs::exists(dir / "bad.dat"));
 }
 

@@ -312,11 +312,10 @@ class Json(unittest.TestCase):
 
         cases = [
             ("out of range, a text, a fraction, a name too long, a key missing",
-             table(set_(3, "damage", 70000), set_(4, "ammo", "12"), set_(5, "id", 1.5),
+             table(set_(3, "damage", 70000), set_(4, "ammo", "12 rounds"), set_(5, "id", 1.5),
                    set_(6, "name", "A" * 17), lambda w: w[7].pop("range")),
              ["weapon 3: damage: expected a whole number in 0..65535, got 70000",
-              'weapon 4: ammo: expected a whole number in 0..65535, got "12" (a text: write the number without '
-              "quotes)",
+              'weapon 4: ammo: expected a whole number in 0..65535, got "12 rounds"',
               "weapon 5: id: expected a whole number in -128..127, got 1.5",
               'weapon 6: name: a name has at most 16 characters, got 17: "AAAAAAAAAAAAAAAAA"',
               "weapon 7: range: missing"]),
@@ -334,9 +333,11 @@ class Json(unittest.TestCase):
              ["not JSON: parse error at line 1, column 14: syntax error while parsing value - unexpected end of "
               "input; expected '[', '{', or a literal"]),
             ("a change set where a table belongs", b'{"changes": []}',
-             ["expected an object with a weapons array, as dump --json writes, got an object"]),
-            ("an array of weapons without its object", json.dumps(base["weapons"]).encode(),
-             ["expected an object with a weapons array, as dump --json writes, got an array"]),
+             ["expected the weapon table: an object with a weapons array, as dump --json writes, an array of "
+              "weapons or one a line, got a change set, which apply reads"]),
+            ("a table's list that isn't an array", b'{"weapons": {}}',
+             ["expected the weapon table: an object with a weapons array, as dump --json writes, an array of "
+              "weapons or one a line, got weapons: {}"]),
         ]
         for what, text, problems in cases:
             with self.subTest(what):
@@ -490,6 +491,174 @@ class Json(unittest.TestCase):
                 self.assertEqual((status, out), (2, b""))
                 self.assertEqual(err.splitlines()[0], "weapons-dat: " + problem)
         self.assertFalse(os.path.exists(path("x.dat")))
+
+    # The shapes modders' tools write: each JSON input against the CSV that
+    # says the same thing, the results compared byte for byte.
+
+    def write(self, name, data):
+        with open(path(name), "wb") as f:
+            f.write(data.encode() if isinstance(data, str) else data)
+
+    @staticmethod
+    def lines(records, end="\n"):
+        return "".join(json.dumps(r, ensure_ascii=False) + end for r in records)
+
+    @staticmethod
+    def texts(records):
+        """Every value a text, as Miller's --infer-none writes them."""
+        return [{k: str(v) for k, v in r.items()} for r in records]
+
+    def test_each_shape_of_a_table_is_its_csv(self):
+        weapons = json.loads(run("dump", "mod.dat", "--json")[1])["weapons"]
+        assert run("load", "mod.csv", "-o", "from-csv.dat")[0] == 0
+        bom = "\ufeff"
+        cases = [
+            ("document.json", json.dumps({"weapons": weapons})),
+            ("array.json", json.dumps(weapons, indent=2)),
+            ("lines.jsonl", self.lines(weapons)),
+            ("lines.json", bom + self.lines(weapons, "\r\n") + "\r\n"),  # a BOM, CRLF, an empty line at the end
+            ("reversed.jsonl", self.lines(reversed(weapons)) + "\n"),  # placed by row
+            ("texts.json", json.dumps(self.texts(weapons))),
+            ("texts.jsonl", self.lines(self.texts(weapons))),
+        ]
+        for name, text in cases:
+            with self.subTest(name):
+                self.write(name, text)
+                for source, stdin in ((name, b""), ("-", text.encode())):
+                    if os.path.exists(path("shape.dat")):
+                        os.remove(path("shape.dat"))
+                    status, _, err = run("load", source, "-o", "shape.dat", stdin=stdin)
+                    self.assertEqual((status, err), (0, ""))
+                    self.assertEqual(read("shape.dat"), read("from-csv.dat"))
+                # Every command that reads a table: diff, show and edit --ref.
+                self.assertEqual(run("diff", "mod.csv", name)[:2], (0, b""))
+                self.assertEqual(run("show", name, "--where", "row < 3"), run("show", "mod.csv", "--where", "row < 3"))
+                ref = ["edit", "W.dat", "damage=m.damage", "--where", "m.ammo == 7 or m.name == 'Épée €uro'", "-o"]
+                self.assertEqual(run(*ref, "by-json.dat", "--ref", f"m={name}")[0], 0)
+                self.assertEqual(run(*ref, "by-csv.dat", "--ref", "m=mod.csv")[0], 0)
+                self.assertEqual(read("by-json.dat"), read("by-csv.dat"))
+
+    def test_each_shape_of_a_patch_sheet_or_change_set_is_its_csv(self):
+        # Row 1 is "Gun B7" in W.dat, "Laser" in other.dat: the weapon key is
+        # checked as a change set's. Row 5 renames, keeping its tail.
+        sheet = [{"row": 3, "weapon": "Gun D21", "damage": 1000}, {"row": 5, "name": "Épée", "ammo": 7},
+                 {"row": 1, "weapon": "Gun B7", "val3": 9}]
+        csv_sheet = "row,weapon,damage,name,ammo,val3\n3,Gun D21,1000,,,\n5,,,Épée,7,\n1,Gun B7,,,,9\n"
+        # Miller's rows of that CSV: every column, an empty cell an empty text.
+        columns = csv_sheet.split("\n")[0].split(",")
+        cells = [dict(zip(columns, line.split(","))) for line in csv_sheet.split("\n")[1:-1]]
+        changes = json.loads(run("diff", "W.dat", "mod.dat", "--json")[1])["changes"]
+        self.write("sheet.csv", csv_sheet)
+        self.write("changes.csv", run("diff", "--csv", "W.dat", "mod.dat")[1])
+        cases = [
+            # input, the CSV it says the same as
+            ("sheet.json", json.dumps({"weapons": sheet}), "sheet.csv"),
+            ("sheet-array.json", json.dumps(sheet), "sheet.csv"),
+            ("sheet.jsonl", self.lines(sheet), "sheet.csv"),
+            ("sheet-crlf.jsonl", "\ufeff" + self.lines(sheet, "\r\n") + "\r\n", "sheet.csv"),
+            ("sheet-texts.json", json.dumps(self.texts(cells), ensure_ascii=False), "sheet.csv"),
+            ("sheet-texts.jsonl", self.lines(cells), "sheet.csv"),
+            ("changes-array.json", json.dumps(changes), "changes.csv"),
+            ("changes.jsonl", self.lines(changes), "changes.csv"),
+            ("changes-texts.jsonl", "\ufeff" + self.lines(self.texts(changes), "\r\n") + "\n", "changes.csv"),
+        ]
+        for name, text, same in cases:
+            with self.subTest(name):
+                self.write(name, text)
+                for target in ("W.dat", "other.dat"):
+                    by_csv = run("apply", target, same, "-o", "by-csv.dat")
+                    by_json = run("apply", target, name, "-o", "by-json.dat")
+                    self.assertEqual(by_json[0], by_csv[0], by_json[2])
+                    self.assertEqual(by_json[2], by_csv[2].replace(same, name))
+                    if by_csv[0] == 0:
+                        self.assertEqual(read("by-json.dat"), read("by-csv.dat"))
+                    for out in ("by-csv.dat", "by-json.dat"):
+                        if os.path.exists(path(out)):
+                            os.remove(path(out))
+        # One row alone is a sheet of one line.
+        self.write("one.json", json.dumps(sheet[0]))
+        self.write("one.csv", "row,weapon,damage\n3,Gun D21,1000\n")
+        self.assertEqual(run("apply", "W.dat", "one.json", "-o", "by-json.dat")[0], 0)
+        self.assertEqual(run("apply", "W.dat", "one.csv", "-o", "by-csv.dat")[0], 0)
+        self.assertEqual(read("by-json.dat"), read("by-csv.dat"))
+
+    def test_json_of_other_shapes_refused_as_it_is_wrong(self):
+        weapons = json.loads(run("dump", "W.dat", "--json")[1])["weapons"]
+        change = {"row": 3, "weapon": "Gun D21", "column": "ammo", "from": 9547, "to": 7}
+        many_changes = [dict(change, row=r % 26, column=f"val{r // 26}") for r in range(677)]
+        cases = [
+            # command, the input, what it says, after the file's name
+            ("apply", self.lines([{"row": 3, "damage": 1000}, change]),
+             [':2: a change (it has "column") among weapon rows']),
+            ("apply", json.dumps([change, {"row": 5, "ammo": 7}]),
+             [": change 1: a weapon row (it has none of column, from and to) among changes"]),
+            ("load", self.lines([change]), [':1: expected weapons, got a change (it has "column")']),
+            ("load", json.dumps({"changes": [change]}),
+             [": expected the weapon table: an object with a weapons array, as dump --json writes, an array of "
+              "weapons or one a line, got a change set, which apply reads"]),
+            ("apply", self.lines([{"row": 3, "damage": 1000}, {"row": 4, "ammo": "12 rounds"},
+                                  {"row": 5, "name": 1000}, {"row": 6, "weapon": 7}, {"row": "3", "id": "1"}]),
+             [':2: ammo: expected a whole number in 0..65535, got "12 rounds"',
+              ":3: name: expected the name as a text, got 1000",
+              ":4: weapon: expected the name as a text, got 7",
+              ":5: row 3 again: line 1 sets it too"]),
+            ("load", self.lines(weapons[:3]).replace('"Gun B7"', "7") + "\n" + self.lines(weapons[3:]),
+             [":2: name: expected the name as a text, got 7"]),
+            ("load", self.lines(weapons + [weapons[0]]), [":27: more than 26 weapons: the table has 26"]),
+            ("apply", json.dumps(weapons + [weapons[0]]), [": more than 26 weapons: the table has 26"]),
+            ("apply", self.lines(many_changes),
+             [":677: more than 676 changes: a change set has at most one for each column of each weapon"]),
+            ("apply", self.lines([{"row": 3, "damage": 1}, {"row": 4, "x": [[[[[[[[1]]]]]]]]}]),
+             [":2: nested more than 8 levels deep"]),
+            ("apply", self.lines([{"row": 3}, {f"k{i}": 0 for i in range(65)}]), [":2: an object of more than 64 keys"]),
+            ("apply", '{"row": 3}\n{"row": 4, "row": 5}\n', [':2: the key "row" is given twice']),
+            ("apply", '{"row": 3}\n{"row": 4, "damage": 1e400}\n', [":2: damage: expected a whole number in 0..65535, got 1e400"]),
+            ("load", self.lines(weapons[:1]) + '{"row": 1,\n',
+             [":2: not JSON: parse error at column 11: syntax error while parsing object key - unexpected end of "
+              "input; expected string literal"]),
+            # jq without -c: objects over many lines, one after another.
+            ("load", "".join(json.dumps(w, indent=2) + "\n" for w in weapons),
+             [": not JSON: parse error at line 30, column 1: syntax error while parsing value - unexpected '{'; "
+              "expected end of input (JSON Lines hold one object a line, as jq -c writes them)"]),
+        ]
+        for command, text, problems in cases:
+            with self.subTest(problems[0]):
+                self.write("bad.jsonl", text)
+                shutil.copy(path("W.dat"), path("target.dat"))
+                args = ["load", "bad.jsonl"] if command == "load" else ["apply", "target.dat", "bad.jsonl"]
+                status, out, err = run(*args, "-o", "target.dat")
+                self.assertEqual((status, out), (2, b""), err)
+                self.assertEqual(err.splitlines(), ["bad.jsonl" + p for p in problems])
+                self.assertEqual(read("target.dat"), read("W.dat"))
+
+    @unittest.skipUnless(shutil.which("jq") and shutil.which("mlr"), "needs jq and Miller (mlr)")
+    def test_jq_and_miller_output_is_read_as_its_csv(self):
+        self.write("sheet.csv", "row,weapon,damage,name\n3,Gun D21,1000,\n5,,,Épée\n")
+        assert run("apply", "W.dat", "sheet.csv", "-o", "sheet.dat")[0] == 0
+        self.write("changes.csv", run("diff", "--csv", "W.dat", "mod.dat")[1])
+        self.write("changes.json", run("diff", "W.dat", "mod.dat", "--json")[1])
+        tool = f"'{TOOL}'"
+        cases = [
+            # a pipeline, the file its result must be
+            (f"{tool} dump mod.dat --json | jq -c '.weapons[]' | {tool} load - -o shape.dat", "mod.dat"),
+            (f"{tool} dump mod.dat --json | jq '.weapons' | {tool} load - -o shape.dat", "mod.dat"),
+            (f"mlr --icsv --ojson --infer-none cat mod.csv | {tool} load - -o shape.dat", "mod.dat"),
+            (f"mlr --icsv --ojson cat mod.csv | {tool} load - -o shape.dat", "mod.dat"),
+            (f"mlr --icsv --ojsonl cat mod.csv | {tool} load - -o shape.dat", "mod.dat"),
+            (f"mlr --icsv --ojson --infer-none cat sheet.csv | {tool} apply W.dat - -o shape.dat", "sheet.dat"),
+            (f"mlr --icsv --ojsonl cat sheet.csv | {tool} apply W.dat - -o shape.dat", "sheet.dat"),
+            (f"jq -n '{{weapons: [{{row: 3, damage: 1000}}, {{row: 5, name: \"Épée\"}}]}}' | "
+             f"{tool} apply W.dat - -o shape.dat", "sheet.dat"),
+            (f"jq -c '.changes[]' changes.json | {tool} apply W.dat - -o shape.dat", "mod.dat"),
+            (f"mlr --icsv --ojsonl --infer-none cat changes.csv | {tool} apply W.dat - -o shape.dat", "mod.dat"),
+        ]
+        for pipeline, result in cases:
+            with self.subTest(pipeline):
+                if os.path.exists(path("shape.dat")):
+                    os.remove(path("shape.dat"))
+                done = subprocess.run(["bash", "-o", "pipefail", "-c", pipeline], cwd=SCRATCH, capture_output=True)
+                self.assertEqual((done.returncode, done.stderr), (0, b""))
+                self.assertEqual(read("shape.dat"), read(result))
 
 
 if __name__ == "__main__":

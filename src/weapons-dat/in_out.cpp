@@ -26,7 +26,8 @@ bool EndsIn(const std::string& path, const std::string& end) {
     return SameButCase(std::string_view(path).substr(path.size() - end.size()), end);
 }
 
-// JSON Lines are told by their name alone: their first character is JSON's.
+// JSON Lines are told by their name where one says: read as JSON, written
+// one weapon a line.
 bool IsJsonLinesName(const std::string& path) { return EndsIn(path, ".jsonl"); }
 
 // A table or change set in a text rather than a Weapons.dat.
@@ -39,7 +40,7 @@ bool IsText(const std::string& path, TableForm form) {
 // or where no name says (standard input, a pipe, any name but .csv) by its
 // first character. The one place a text's form is told.
 bool IsJsonText(const std::string& path, std::string_view text) {
-    return IsJsonName(path) || (!IsCsvName(path) && LooksLikeJson(text));
+    return IsJsonName(path) || IsJsonLinesName(path) || (!IsCsvName(path) && LooksLikeJson(text));
 }
 
 // The form of a stream's bytes, which has no name to tell it by: a
@@ -82,8 +83,6 @@ bool JsonTakes(const std::string& path, NameCoding coding) {
 }
 
 bool LoadTableText(const std::string& path, const std::string& text, Table& table, NameCoding coding) {
-    if (IsJsonLinesName(path))
-        return JsonTakes(path, coding) && SayRead(LoadTableJsonLines(text, InputName(path), table, coding));
     if (IsJsonText(path, text))
         return JsonTakes(path, coding) && SayRead(LoadTableJson(text, InputName(path), table, coding));
     return SayRead(LoadTableCsv(text, InputName(path), table, coding));
@@ -202,7 +201,8 @@ bool IsJsonName(const std::string& path) { return EndsIn(path, ".json"); }
 
 bool ReadTable(const std::string& path, Table& table, NameCoding coding, TableForm form, const std::string& shown) {
     const std::string name = shown.empty() ? InputName(path) : shown;
-    if (IsText(path, form)) return ReadTableText(path, table, coding);
+    if (IsText(path, form) || (form == TableForm::kByName && IsJsonLinesName(path)))
+        return ReadTableText(path, table, coding);
     if (form == TableForm::kByName) return ReadTableByContent(path, table, coding, name);
     return ReadWeaponsDat(path, table, name);
 }
@@ -211,10 +211,8 @@ bool ReadChangeSet(const std::string& path, NameCoding coding, const Table& file
     std::string text;
     set.source = InputName(path);
     if (!ReadCsvText(path, text)) return false;
-    if (IsJsonLinesName(path))
-        return JsonTakes(path, coding) && SayRead(ReadChangeSetJsonLines(text, set.source, set.changes, coding));
     if (IsJsonText(path, text))
-        return JsonTakes(path, coding) && SayRead(ReadChangeSetJson(text, set.source, set.changes, coding));
+        return JsonTakes(path, coding) && SayRead(ReadChangesJson(text, set.source, &file, set.changes, coding));
     return SayRead(IsChangeSetCsv(text, coding) ? ReadChangeSetCsv(text, set.source, set.changes, coding)
                                                 : ReadPatchSheetCsv(text, set.source, file, set.changes, coding));
 }

@@ -42,7 +42,8 @@ OutputForm TextFormOf(const std::string& path);
 int TextMayReplace(const Args& args, const std::string& path, OutputForm form);
 
 // How a table is in a file: by its name (dump's CSV when it ends in .csv,
-// its JSON when it ends in .json, else a Weapons.dat; standard input and a
+// its JSON when it ends in .json, JSON too when an input's ends in .jsonl,
+// else a Weapons.dat; standard input and a
 // FIFO or pipe by their bytes), or the one form a command takes whatever the
 // name: kCsv is a text, a CSV or (by a .json name, or on a stream by its
 // first character) JSON.
@@ -55,8 +56,9 @@ bool ReadTable(const std::string& path, Table& table, NameCoding coding, TableFo
                const std::string& shown = "");
 
 // The change set in `path`, a CSV or JSON as a table's text is told, or the
-// changes the CSV patch sheet there makes to `file` (patch_sheet.h tells them
-// apart), its notes said, named by the path; false once each problem is said.
+// changes the patch sheet there, CSV or JSON, makes to `file` (patch_sheet.h
+// and json_values.h tell them apart), its notes said, named by the path;
+// false once each problem is said.
 bool ReadChangeSet(const std::string& path, NameCoding coding, const Table& file, NamedChangeSet& set);
 
 // The first bytes of a Weapons.dat, as many as an image has, or all of a

@@ -105,10 +105,10 @@ const Command kShowCommand = {
     "are CSV as dump writes it, cut to the columns shown, in dump's order; with\n"
     "--json, one JSON document as dump --json writes it:\n"
     "  {\"weapons\": [{\"row\": 3, \"name\": ...}]}\n"
-    "FILE is a .dat, a .csv or JSON, or -, standard input. With --raw-names names\n"
-    "are bytes as they are, as for dump. Exit status 0 when a weapon matches; 1\n"
-    "when none does (no weapon matches), after the header alone; 2 for a mistake,\n"
-    "which is pointed at, or an error.\n",
+    "FILE is a .dat, a .csv or JSON (.json or .jsonl, in any shape load reads), or\n"
+    "-, standard input. With --raw-names names are bytes as they are, as for dump.\n"
+    "Exit status 0 when a weapon matches; 1 when none does (no weapon matches),\n"
+    "after the header alone; 2 for a mistake, which is pointed at, or an error.\n",
     1,
     1,
     OutputRule::kNone,

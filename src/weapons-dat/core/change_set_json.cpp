@@ -1,9 +1,11 @@
 #include "change_set_json.h"
 
 #include <iterator>
+#include <set>
 
 #include "cells.h"
 #include "json_values.h"
+#include "patch_sheet_json.h"
 
 namespace {
 
@@ -64,42 +66,40 @@ const JsonForm& ChangeSetForm() {
                                "more than " + std::to_string(kMostChanges) +
                                    " changes: a change set has at most one for each column of each weapon",
                                {kChangesKey, "matched", "changed", "clamped"},
-                               {std::begin(kChangeKeys), std::end(kChangeKeys)}};
+                               {std::begin(kChangeKeys), std::end(kChangeKeys)},
+                               true};
     return form;
 }
 
 class Reader {
 public:
-    Reader(const std::string& file, NameCoding coding, ChangeSet& changes)
-        : problems_(file), coding_(coding), changes_(changes) {}
+    Reader(CsvProblems& problems, NameCoding coding, ChangeSet& changes)
+        : problems_(problems), coding_(coding), changes_(changes) {}
 
-    CsvLoad Read(std::string_view text) && {
-        const JsonRead read = ReadJson(text, ChangeSetForm());
-        if (!read.note.empty()) problems_.NoteForFile(read.note);
-        if (!read.error.empty()) {
-            problems_.AddForFile(StoppedBy(read));
-            return std::move(problems_).Result();
-        }
-        const JsonValue& json = read.document;
-        const JsonValue* changes = json.kind == JsonKind::kObject ? JsonMember(json, kChangesKey) : nullptr;
-        if (!changes || changes->kind != JsonKind::kArray) {
+    // The changes of `read`, a change set by ChangeSetForm; every problem
+    // and note to `problems`.
+    void Read(const JsonRead& read) {
+        read_ = &read;
+        const JsonValue* changes =
+            read.shape == JsonShape::kDocument ? JsonMember(read.document, kChangesKey) : nullptr;
+        if (changes && changes->kind != JsonKind::kArray) {
             problems_.AddForFile(std::string("expected an object with a ") + kChangesKey +
-                                 " array, as diff --json writes, got " +
-                                 (changes ? kChangesKey + std::string(": ") + JsonShown(*changes) : JsonShown(json)));
-            return std::move(problems_).Result();
+                                 " array, as diff --json writes, got " + kChangesKey + ": " + JsonShown(*changes));
+            return;
         }
-        for (std::size_t at = 0; at < changes->items.size(); ++at) Change(changes->items[at], at);
-        for (const std::string& key : read.unknown_top)
+        for (std::size_t at = 0; at < read.items.size(); ++at) Change(read.items[at], at);
+        std::set<std::string> unknown_top, unknown_item;
+        UnknownKeys(read, ChangeSetForm(), unknown_top, unknown_item);
+        for (const std::string& key : unknown_top)
             problems_.NoteForFile("the key " + Quoted(key) + " is not one diff --json or edit --json writes: ignored");
-        for (const std::string& key : read.unknown_item)
+        for (const std::string& key : unknown_item)
             problems_.NoteForFile("the key " + Quoted(key) +
                                   " is not one of a change's (row, weapon, column, from, to): ignored");
-        return std::move(problems_).Result();
     }
 
 private:
     void Add(std::size_t at, const std::string& key, const std::string& what) {
-        problems_.AddForFile("change " + std::to_string(at) + ": " + (key.empty() ? "" : key + ": ") + what);
+        AddForJsonItem(problems_, *read_, ChangeSetForm(), at, (key.empty() ? "" : key + ": ") + what);
     }
 
     // The value of `key`, or null once its absence is said.
@@ -134,25 +134,30 @@ private:
         return column;
     }
 
+public:
     // What stopped the read of `read`: a number too large for a double at a
     // change's row, from or to said as that column refuses any number (from
     // and to by the change's column, where it came before), else the error.
     std::string StoppedBy(const JsonRead& read) const {
-        const JsonValue* changes = JsonMember(read.document, kChangesKey);
-        if (read.stopped_item >= (changes ? changes->items.size() : 0)) return read.error;
-        const JsonValue& change = changes->items[read.stopped_item];
+        if (read.stopped_item >= read.items.size()) return read.error;
+        const JsonValue& change = read.items[read.stopped_item];
         const JsonValue* named = JsonMember(change, "column");
         std::string why;
         const Column* column = read.stopped_key == "row"      ? &ColumnOfKind(ColumnKind::kRow)
                                : read.stopped_key == "weapon" ? &ColumnOfKind(ColumnKind::kName)
                                : named                        ? ColumnOf(*named, why)
                                                               : nullptr;
-        if (!column) return read.error;
+        if (!column || (read.stopped_key != "row" && read.stopped_key != "weapon" && read.stopped_key != "from" &&
+                        read.stopped_key != "to"))
+            return read.error;
         Value value;
-        return "change " + std::to_string(read.stopped_item) + ": " + read.stopped_key + ": " +
+        const std::string where =
+            read.shape == JsonShape::kLines ? "" : JsonItemName(read, ChangeSetForm(), read.stopped_item) + ": ";
+        return where + read.stopped_key + ": " +
                ReadJsonCell(*column, *JsonMember(change, read.stopped_key), coding_, value);
     }
 
+private:
     void Change(const JsonValue& json, std::size_t at) {
         if (json.kind != JsonKind::kObject) {
             Add(at, "", "expected an object of row, weapon, column, from and to, got " + JsonShown(json));
@@ -184,9 +189,10 @@ private:
         at_.push_back(at);
     }
 
-    CsvProblems problems_;
+    CsvProblems& problems_;
     const NameCoding coding_;
     ChangeSet& changes_;
+    const JsonRead* read_ = nullptr;
     std::vector<std::size_t> at_;  // where each change was read
 };
 
@@ -242,11 +248,30 @@ std::string MergeReportJson(const Table& base, const std::vector<NamedTable>& mo
     return JsonDocument(document);
 }
 
-CsvLoad ReadChangeSetJsonLines(std::string_view text, const std::string& file, ChangeSet& changes, NameCoding coding) {
-    return ReadChangeSetJson(JsonLinesAsDocument(text, kChangesKey), file, changes, coding);
+CsvLoad ReadChangeSetJson(std::string_view text, const std::string& file, ChangeSet& changes, NameCoding coding) {
+    return ReadChangesJson(text, file, nullptr, changes, coding);
 }
 
-CsvLoad ReadChangeSetJson(std::string_view text, const std::string& file, ChangeSet& changes, NameCoding coding) {
+CsvLoad ReadChangesJson(std::string_view text, const std::string& file, const Table* table, ChangeSet& changes,
+                        NameCoding coding) {
     changes.clear();
-    return Reader(file, coding, changes).Read(text);
+    CsvProblems problems(file);
+    Reader reader(problems, coding, changes);
+    std::vector<const JsonForm*> forms = {&ChangeSetForm()};
+    if (table) forms.push_back(&PatchSheetJsonForm());
+    const JsonRead read = ReadJson(text, forms);
+    if (!read.note.empty()) problems.NoteForFile(read.note);
+    if (!read.error.empty()) {
+        AddJsonStop(problems, read, read.form == 1 ? PatchSheetStoppedBy(read, coding) : reader.StoppedBy(read));
+    } else if (read.form < 0) {
+        problems.AddForFile(std::string(table ? "expected a change set or a patch sheet" : "expected a change set") +
+                            ": an object with a " + kChangesKey + (table ? " or weapons" : "") +
+                            " array, as diff --json writes, an array of its objects or one a line, got " +
+                            (read.shape == JsonShape::kDocument ? "a weapon table" : JsonShown(read.document)));
+    } else if (read.form == 1) {
+        ReadPatchSheetJson(read, *table, coding, changes, problems);
+    } else {
+        reader.Read(read);
+    }
+    return std::move(problems).Result();
 }

@@ -39,7 +39,10 @@ std::string MergeReportJson(const Table& base, const std::vector<NamedTable>& mo
 CsvLoad ReadChangeSetJson(std::string_view text, const std::string& file, ChangeSet& changes,
                           NameCoding coding = NameCoding::kWindows1252);
 
-// The same of JSON Lines, one change's object a line, as JsonLines writes
-// them.
-CsvLoad ReadChangeSetJsonLines(std::string_view text, const std::string& file, ChangeSet& changes,
-                               NameCoding coding = NameCoding::kWindows1252);
+// The same of a change set, or with `table` also of a patch sheet: the
+// changes it makes to `table` (patch_sheet_json.h), as json_values.h's
+// WhatJsonIs tells them apart. Each in any shape: the document, an array
+// of its objects, or JSON Lines, whose problems name their line
+// ("FILE:4: to: what is wrong").
+CsvLoad ReadChangesJson(std::string_view text, const std::string& file, const Table* table, ChangeSet& changes,
+                        NameCoding coding = NameCoding::kWindows1252);

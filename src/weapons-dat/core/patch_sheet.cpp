@@ -24,7 +24,7 @@ bool IsEitherName(std::string_view name) { return IsSheetName(name) || IsChangeS
 class SheetReader {
 public:
     SheetReader(const std::string& file, const Table& table, NameCoding coding, ChangeSet& changes)
-        : problems_(file), coding_(coding), table_(table), patched_(table), changes_(changes) {}
+        : problems_(file), coding_(coding), table_(table), changes_(changes) {}
 
     CsvLoad Read(std::string_view text) && {
         ReadCsvRecords(
@@ -123,11 +123,8 @@ private:
         }
         const int row = Row(record[row_at], label);
         if (!problems_.WholeRecord(record, names_, label, "fields, as in the header")) return;
-        Weapon weapon = RowOf(table_, row < 0 ? 0 : row);
-        const Value* name = nullptr;
-        const Value* name_bytes = nullptr;
+        SheetCells cells;
         const CsvField* name_bytes_cell = nullptr;
-        Value values[2];  // the name's, name_bytes's
         bool good = true;
         for (std::size_t c = 0; c < Columns().size(); ++c) {
             const Column& column = Columns()[c];
@@ -139,54 +136,29 @@ private:
             if (!why.empty()) {
                 problems_.AddInCell(cell.line, label, column.name, why);
                 good = false;
-            } else if (column.kind == ColumnKind::kName) {
-                name = &(values[0] = value);
-            } else if (column.kind == ColumnKind::kNameBytes) {
-                name_bytes = &(values[1] = value);
-                name_bytes_cell = &cell;
-            } else {
-                NumberCell(weapon, column) = value.number;
+                continue;
             }
+            cells.values[c] = value;
+            if (column.kind == ColumnKind::kNameBytes) name_bytes_cell = &cell;
         }
-        std::optional<Value> made_on;
         if (weapon_field_ >= 0 && !Trimmed(record[weapon_field_].text).empty()) {
             Value value;
             const std::string why =
                 ReadCell(ColumnOfKind(ColumnKind::kName), record[weapon_field_].text, coding_, value);
             if (why.empty())
-                made_on = value;
+                cells.made_on = value;
             else
                 problems_.AddInCell(record[weapon_field_].line, label, kWeaponName, why);
             good = good && why.empty();
         }
         if (row < 0 || !good) return;
-        if (name_bytes) std::memcpy(weapon.name, name_bytes->name, kNameSize);
-        if (name) {
-            // As load takes the two cells: name is the text, name_bytes only
-            // the tail, and an edit of name_bytes' text alone is said.
-            const std::string_view text = NameTextOf(name->name), own_text = NameTextOf(weapon.name);
-            if (name_bytes && !own_text.empty() && own_text != text)
-                problems_.Note(name_bytes_cell->line, "row " + std::to_string(row) + ": name " +
-                                                          Quoted(NameText(name->name, coding_)) +
-                                                          " taken; name_bytes' own text " +
-                                                          Quoted(NameText(weapon.name, coding_)) + " was not used");
-            PutNameText(weapon.name, text);
-        }
-        PutRow(patched_, row, weapon);
-        for (std::size_t field = 0; field < Fields().size(); ++field) {
-            const Value from = FieldValue(table_, row, field), to = FieldValue(patched_, row, field);
-            // A name given is kept even when the row has it already: apply
-            // takes a row renamed by the sheet as the weapon it was made on.
-            if (from != to || (field == NameField() && (name || name_bytes)))
-                changes_.push_back(
-                    {row, field, from, to, made_on, field == NameField() && KeepsTail(from.name, to.name)});
-        }
+        const std::string note = SheetLineChanges(table_, row, cells, coding_, changes_);
+        if (!note.empty()) problems_.Note(name_bytes_cell->line, "row " + std::to_string(row) + ": " + note);
     }
 
     CsvProblems problems_;
     const NameCoding coding_;
     const Table& table_;
-    Table patched_;  // table_ with the lines read so far
     ChangeSet& changes_;
     std::vector<int> field_of_;       // for each of Columns(), its field, or -1
     int weapon_field_ = -1;           // the weapon column's field, or -1
@@ -196,6 +168,47 @@ private:
 };
 
 }  // namespace
+
+SheetCells::SheetCells() : values(Columns().size()) {}
+
+std::string SheetLineChanges(const Table& table, int row, const SheetCells& cells, NameCoding coding,
+                             ChangeSet& changes) {
+    Weapon weapon = RowOf(table, row);
+    const std::optional<Value>* name = nullptr;
+    const std::optional<Value>* name_bytes = nullptr;
+    for (std::size_t c = 0; c < Columns().size(); ++c) {
+        const Column& column = Columns()[c];
+        if (!cells.values[c] || column.kind == ColumnKind::kRow) continue;
+        if (column.kind == ColumnKind::kName)
+            name = &cells.values[c];
+        else if (column.kind == ColumnKind::kNameBytes)
+            name_bytes = &cells.values[c];
+        else
+            NumberCell(weapon, column) = cells.values[c]->number;
+    }
+    std::string note;
+    if (name_bytes) std::memcpy(weapon.name, (*name_bytes)->name, kNameSize);
+    if (name) {
+        // As load takes the two cells: name is the text, name_bytes only
+        // the tail, and an edit of name_bytes' text alone is said.
+        const std::string_view text = NameTextOf((*name)->name), own_text = NameTextOf(weapon.name);
+        if (name_bytes && !own_text.empty() && own_text != text)
+            note = "name " + Quoted(NameText((*name)->name, coding)) + " taken; name_bytes' own text " +
+                   Quoted(NameText(weapon.name, coding)) + " was not used";
+        PutNameText(weapon.name, text);
+    }
+    Table patched = table;
+    PutRow(patched, row, weapon);
+    for (std::size_t field = 0; field < Fields().size(); ++field) {
+        const Value from = FieldValue(table, row, field), to = FieldValue(patched, row, field);
+        // A name given is kept even when the row has it already: apply
+        // takes a row renamed by the sheet as the weapon it was made on.
+        if (from != to || (field == NameField() && (name || name_bytes)))
+            changes.push_back(
+                {row, field, from, to, cells.made_on, field == NameField() && KeepsTail(from.name, to.name)});
+    }
+    return note;
+}
 
 bool IsChangeSetCsv(std::string_view text, NameCoding coding) {
     std::string decoded, note;

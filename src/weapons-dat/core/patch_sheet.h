@@ -8,12 +8,32 @@
 // a change set's names column, from or to, which no table column is called.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "change_set.h"
 #include "csv_problems.h"
 #include "text_coding.h"
+
+// One line of a patch sheet, its cells read, in CSV or JSON: the value of
+// each of Columns() it sets (none where it leaves the field), and the name of
+// the weapon it was made on, when it gives one.
+struct SheetCells {
+    SheetCells();
+    std::vector<std::optional<Value>> values;
+    std::optional<Value> made_on;
+};
+
+// The changes that `cells`, a patch sheet's line for `row`, make to `table`,
+// added to `changes`: one for every field given another value, and the name
+// whenever it is given. A name's text and a NUL go over the stored bytes (over
+// name_bytes, when that is given too), as load puts them. Returns, when
+// name_bytes' own text is another name than name's, what to say of it
+// (`name "Épée" taken; name_bytes' own text "Gun D21" was not used`), else "".
+std::string SheetLineChanges(const Table& table, int row, const SheetCells& cells, NameCoding coding,
+                             ChangeSet& changes);
 
 // Whether CSV `text` is a change set rather than a patch sheet: its header
 // line, read as both readers read it, names column, from or to.

@@ -1,5 +1,6 @@
 #include "table_json.h"
 
+#include <set>
 #include <vector>
 
 #include "cells.h"
@@ -9,8 +10,6 @@ namespace {
 
 constexpr char kWeaponsKey[] = "weapons";
 
-std::string WeaponAt(std::size_t at) { return "weapon " + std::to_string(at); }
-
 const JsonForm& TableForm() {
     static const JsonForm form = [] {
         JsonForm made{
@@ -19,37 +18,40 @@ const JsonForm& TableForm() {
             "weapon",
             "more than " + std::to_string(kWeaponCount) + " weapons: the table has " + std::to_string(kWeaponCount),
             {kWeaponsKey},
-            {}};
+            {},
+            false};
         for (const Column& column : Columns()) made.item_keys.push_back(column.name);
         return made;
     }();
     return form;
 }
 
-// Checks every value of the weapon at `at` and stores the good ones in
-// `table`'s row it names; `weapon_of_row` holds which weapon has each row.
-void LoadWeapon(const JsonValue& weapon, std::size_t at, NameCoding coding, Table& table,
-                std::vector<int>& weapon_of_row, CsvProblems& problems) {
-    const std::string where = WeaponAt(at) + ": ";
+// Checks every value of the weapon at `at` of `read` and stores the good
+// ones in `table`'s row it names; `weapon_of_row` holds which weapon has
+// each row.
+void LoadWeapon(const JsonRead& read, std::size_t at, NameCoding coding, Table& table, std::vector<int>& weapon_of_row,
+                CsvProblems& problems) {
+    const JsonValue& weapon = read.items[at];
+    const auto add = [&](const std::string& what) { AddForJsonItem(problems, read, TableForm(), at, what); };
     if (weapon.kind != JsonKind::kObject) {
-        problems.AddForFile(where + "expected an object of the weapon's columns, got " + JsonShown(weapon));
+        add("expected an object of the weapon's columns, got " + JsonShown(weapon));
         return;
     }
-    Weapon read{};
+    Weapon got{};
     Value name, stored;
     bool names_read = true;
     int row = -1;
     for (const Column& column : Columns()) {
         const JsonValue* found = JsonMember(weapon, column.name);
         if (!found) {
-            problems.AddForFile(where + column.name + ": missing");
+            add(column.name + ": missing");
             names_read = names_read && column.kind != ColumnKind::kName && column.kind != ColumnKind::kNameBytes;
             continue;
         }
         Value value;
         const std::string problem = ReadJsonCell(column, *found, coding, value);
         if (!problem.empty()) {
-            problems.AddForFile(where + column.name + ": " + problem);
+            add(column.name + ": " + problem);
             names_read = names_read && column.kind != ColumnKind::kName && column.kind != ColumnKind::kNameBytes;
         } else if (column.kind == ColumnKind::kRow) {
             row = value.number;
@@ -58,33 +60,36 @@ void LoadWeapon(const JsonValue& weapon, std::size_t at, NameCoding coding, Tabl
         } else if (column.kind == ColumnKind::kNameBytes) {
             stored = value;
         } else {
-            NumberCell(read, column) = value.number;
+            NumberCell(got, column) = value.number;
         }
     }
     // name is the text and name_bytes only the tail, as a CSV's; jq's user
     // renames in name.
     if (names_read) {
-        const std::string note = JoinedName(name, stored, coding, read.name);
-        if (!note.empty()) problems.NoteForFile(where + note);
+        const std::string note = JoinedName(name, stored, coding, got.name);
+        if (!note.empty()) NoteForJsonItem(problems, read, TableForm(), at, note);
     }
     if (row < 0) return;
     if (weapon_of_row[row] >= 0) {
-        problems.AddForFile(where + "row " + std::to_string(row) + " again: " + WeaponAt(weapon_of_row[row]) +
-                            " has it too");
+        add("row " + std::to_string(row) + " again: " + JsonItemName(read, TableForm(), weapon_of_row[row]) +
+            " has it too");
         return;
     }
     weapon_of_row[row] = static_cast<int>(at);
-    PutRow(table, row, read);
+    PutRow(table, row, got);
 }
 
 // What stopped the read of `read`: a number too large for a double at a
 // weapon's column said as that column refuses any number, else the error.
 std::string StoppedBy(const JsonRead& read, NameCoding coding) {
-    const JsonValue* weapons = JsonMember(read.document, kWeaponsKey);
-    if (read.stopped_item >= (weapons ? weapons->items.size() : 0)) return read.error;
-    const JsonValue* number = JsonMember(weapons->items[read.stopped_item], read.stopped_key);
+    if (read.stopped_item >= read.items.size() || ColumnNamed(read.stopped_key) < 0 ||
+        read.stopped_key != Columns()[ColumnNamed(read.stopped_key)].name)
+        return read.error;
+    const JsonValue* number = JsonMember(read.items[read.stopped_item], read.stopped_key);
     Value value;
-    return WeaponAt(read.stopped_item) + ": " + read.stopped_key + ": " +
+    const std::string where =
+        read.shape == JsonShape::kLines ? "" : JsonItemName(read, TableForm(), read.stopped_item) + ": ";
+    return where + read.stopped_key + ": " +
            ReadJsonCell(Columns()[ColumnNamed(read.stopped_key)], *number, coding, value);
 }
 
@@ -147,35 +152,33 @@ std::string CheckJson(const std::vector<std::string>& problems) {
     return JsonDocument(document);
 }
 
-CsvLoad LoadTableJsonLines(std::string_view text, const std::string& file, Table& table, NameCoding coding) {
-    return LoadTableJson(JsonLinesAsDocument(text, kWeaponsKey), file, table, coding);
-}
-
 CsvLoad LoadTableJson(std::string_view text, const std::string& file, Table& table, NameCoding coding) {
     table = Table();
     CsvProblems problems(file);
-    const JsonRead read = ReadJson(text, TableForm());
+    const JsonRead read = ReadJson(text, {&TableForm()});
     if (!read.note.empty()) problems.NoteForFile(read.note);
     if (!read.error.empty()) {
-        problems.AddForFile(StoppedBy(read, coding));
+        AddJsonStop(problems, read, StoppedBy(read, coding));
         return std::move(problems).Result();
     }
-    const JsonValue& json = read.document;
-    const JsonValue* weapons = json.kind == JsonKind::kObject ? JsonMember(json, kWeaponsKey) : nullptr;
-    if (!weapons || weapons->kind != JsonKind::kArray) {
-        problems.AddForFile(std::string("expected an object with a ") + kWeaponsKey +
-                            " array, as dump --json writes, got " +
-                            (weapons ? std::string(kWeaponsKey) + ": " + JsonShown(*weapons) : JsonShown(json)));
+    const JsonValue* weapons = read.shape == JsonShape::kDocument ? JsonMember(read.document, kWeaponsKey) : nullptr;
+    if (read.form < 0 || (weapons && weapons->kind != JsonKind::kArray)) {
+        const std::string got = weapons                              ? kWeaponsKey + (": " + JsonShown(*weapons))
+                                : read.shape == JsonShape::kDocument ? "a change set, which apply reads"
+                                                                     : JsonShown(read.document);
+        problems.AddForFile(std::string("expected the weapon table: an object with a ") + kWeaponsKey +
+                            " array, as dump --json writes, an array of weapons or one a line, got " + got);
         return std::move(problems).Result();
     }
     std::vector<int> weapon_of_row(kWeaponCount, -1);
-    for (std::size_t at = 0; at < weapons->items.size(); ++at)
-        LoadWeapon(weapons->items[at], at, coding, table, weapon_of_row, problems);
+    for (std::size_t at = 0; at < read.items.size(); ++at) LoadWeapon(read, at, coding, table, weapon_of_row, problems);
     for (int row = 0; row < kWeaponCount; ++row)
         if (weapon_of_row[row] < 0) problems.AddForFile("no weapon for row " + std::to_string(row));
-    for (const std::string& key : read.unknown_top)
+    std::set<std::string> unknown_top, unknown_item;
+    UnknownKeys(read, TableForm(), unknown_top, unknown_item);
+    for (const std::string& key : unknown_top)
         problems.NoteForFile("the key " + Quoted(key) + " is not one dump --json writes: ignored");
-    for (const std::string& key : read.unknown_item)
+    for (const std::string& key : unknown_item)
         problems.NoteForFile(WithHint("the key " + Quoted(key) + " is not one of the weapon table's columns: ignored",
                                       key, ColumnCandidates()));
     return std::move(problems).Result();

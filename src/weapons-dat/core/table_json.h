@@ -42,8 +42,3 @@ std::string CheckJson(const std::vector<std::string>& problems);
 // text is another name is a note: "FILE: weapon 3: name "Épée" taken; ...".
 CsvLoad LoadTableJson(std::string_view text, const std::string& file, Table& table,
                       NameCoding coding = NameCoding::kWindows1252);
-
-// The same of JSON Lines, one weapon's object a line, as JsonLines writes
-// them; a problem's weapon is the object's place among them, from 0.
-CsvLoad LoadTableJsonLines(std::string_view text, const std::string& file, Table& table,
-                           NameCoding coding = NameCoding::kWindows1252);
