@@ -505,7 +505,8 @@ int RunCommandLine(const std::vector<std::string>& args) {
     if (first == "help") {
         const bool itself = args[1] == "help";
         const Command* command = Find(args[1]);
-        if (!command && !itself) return Usage(WithHint("no such command: " + Named(args[1]), args[1], CommandNames()), nullptr);
+        if (!command && !itself)
+            return Usage(WithHint("no such command: " + Named(args[1]), args[1], CommandNames()), nullptr);
         if (args.size() > 2) return Usage("help takes one command", nullptr);
         if (itself) std::fputs(kHelpHelp, stdout);
         return itself ? kExitOk : Help(command);
