@@ -22,11 +22,13 @@ int Fail(HWND window, const char* text) {
 }
 
 // Why a write the policy didn't make failed, in the words Windows uses, or
-// null where the system's error says nothing a person could act on. A
+// null where neither the policy nor the system's error says anything a
+// person could act on. A
 // replace another program's handle refuses may say "access denied", so the
 // target is then asked whether it is in use.
 const char* WhyNotSaved(PolicyOutcome outcome, const PolicyNames<wchar_t, kLongPathSize>& names) {
     if (outcome == PolicyOutcome::kReadOnly) return TEXT_SAVE_READ_ONLY;
+    if (outcome != PolicyOutcome::kFailed) return nullptr;
     switch (GetLastError()) {
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION: return TEXT_SAVE_IN_USE;
