@@ -4,13 +4,17 @@
 # functions but the two that read a cell's Unicode text (to tell a name the
 # code page can't hold), and of COMDLG32 only its two Unicode dialogs (so
 # that any file name reaches the file) and the error of one that failed,
-# delay-loaded, so that the library loads on the first Open or Save.
-# Usage: check_exe.sh OBJDUMP EXE
+# delay-loaded, so that the library loads on the first Open or Save; and
+# no larger than 32 KB. Usage: check_exe.sh OBJDUMP EXE
 set -uo pipefail
 objdump=$1 exe=$2 subsystem=2 subsystem_name="Windows GUI"
 . "$(dirname "$0")/pe32.sh"
 
 grep -Eq 'Entry 2 0+ 0+ Resource Directory' <<<"$headers" || fail "the exe has a resource directory"
+
+# Within 32 KB, as the release promises.
+size=$(stat -c %s "$exe")
+((size <= 32768)) || fail "the exe is $size bytes, more than 32768"
 
 # Each imported DLL, and its functions' names.
 imports=$(awk '
