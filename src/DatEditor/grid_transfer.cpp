@@ -25,8 +25,9 @@ void SetCellName(HWND window, int row, const char (&name)[kNameSize]) {
     RememberFilledName(window, row, name);
 }
 
-// One byte more than a name holds, to tell a longer text, which leaves the
-// stored name as it was, from one that fits.
+// A name left as Open filled it goes back as the bytes it came from. Any
+// other is read with one byte more than a name holds, to tell a longer
+// text, which leaves the stored name as it was, from one that fits.
 void GetCellName(HWND window, int row, char (&name)[kNameSize]) {
     if (NameUntouched(window, row)) {
         std::memcpy(name, FilledNameBytes(row), kNameSize);
