@@ -679,11 +679,11 @@ void ExitUnsaved(const Context& ctx) {
 }
 
 // For each field kind, values the file can't hold, typed key by key, a tab
-// pasted into a number, a pasted name the code page (1252 here) can't hold
-// and a name longer than its 16 bytes: Save says which in an Error box instead of
-// opening its dialog, writes nothing, and leaves the focus in the cell with
-// its text selected, so that what is typed next replaces it; a value that
-// fits then saves.
+// pasted into a number, a pasted name whose first letter neither 1252 nor
+// 1251 nor 932 holds, and a name longer than its 16 bytes: Save says which
+// in an Error box instead of opening its dialog, writes nothing, and leaves
+// the focus in the cell with its text selected, so that what is typed next
+// replaces it; a value that fits then saves.
 void ValueRefused(const Context& ctx) {
     Editor editor(ctx.exe, kClass);
     Image image = SampleImage();
@@ -725,8 +725,8 @@ void ValueRefused(const Context& ctx) {
          true},
         // Last, as the weapon's name in the messages above is "Gun D21".
         {grid::NameCell(kRow),
-         L"\u03A9mega \u0141\u00F3d\u017A \u2606",
-         L"row 3: name: U+03A9 is not in this system's code page.",
+         L"\u0141\u00F3d\u017A \u03A9mega \u2606",
+         L"row 3: name: U+0141 is not in this system's code page.",
          L"Gun D21",
          dat::NameAt(kRow),
          {'G', 'u', 'n', ' ', 'D', '2', '1', 0},
