@@ -632,12 +632,13 @@ TEST_F(Editor, OpenThenSaveWritesTheFileBackButForItsNormalisations) {
 // two bytes); so does one typed over and given its text back.
 TEST_F(Editor, OpenThenSaveKeepsTheFilesNamesInEveryCodePage) {
     Image image = BlankImage();
-    const char* const names[] = {
-        "\xF1 \xE9 \xFC \xDF \x80",               // "ñ é ü ß €" in 1252
-        "\xCC\xE5\xF7\x98",                       // "Меч" in 1251, and a byte it lacks
-        "\x95\x90\x8A\xED",                       // "武器" in 932
-        "ABCDEFGHIJKLMNO\x82",                    // 16 bytes, a lead byte last
-        "\x09tab\x00\xFF\xFE junk past the NUL",  // cut to 16 bytes
+    // Each 16 bytes, NULs making up the shorter ones.
+    const char names[][17] = {
+        "\xF1 \xE9 \xFC \xDF \x80",     // "ñ é ü ß €" in 1252
+        "\xCC\xE5\xF7\x98",             // "Меч" in 1251, and a byte it lacks
+        "\x95\x90\x8A\xED",             // "武器" in 932
+        "ABCDEFGHIJKLMNO\x82",          // a lead byte last
+        "\x09tab\x00\xFF\xFE junk!!!",  // bytes past the NUL
     };
     for (int row = 0; row < 5; ++row) std::memcpy(&image[dat::NameAt(row)], names[row], 16);
     for (UINT code_page : {1252u, 1251u, 932u}) {
