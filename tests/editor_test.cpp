@@ -361,7 +361,10 @@ TEST_F(Editor, SaveRefusesAValueTheFileCantHoldAndFocusesItsCell) {
         {grid::StatCell(3, 3), "-", damage + "-" + stats},
         {grid::StatCell(3, 3), "- 5", damage + "- 5" + stats},
         {grid::StatCell(3, 3), "5 5", damage + "5 5" + stats},
-        {grid::StatCell(3, 3), "5\t5", damage + "5\t5" + stats},
+        {grid::StatCell(3, 3), "5\t5", damage + "5\t5\" holds a tab, and is not a whole number from 0 to 65535."},
+        {grid::ByteCell(3, 2), "\t1\t2",
+         R"(row 3 "Gun D21": val2: ")"
+         "\t1\t2\" holds a tab, and is not a whole number from 0 to 255."},
         {grid::StatCell(3, 3), "1e2", damage + "1e2" + stats},
         {grid::StatCell(3, 3), "0x10", damage + "0x10" + stats},
         {grid::ByteCell(3, 0), "256", R"(row 3 "Gun D21": val0: "256)" + bytes},
@@ -420,7 +423,8 @@ TEST_F(Editor, SaveNamesTheFirstBadCellInWeaponsDatsOrder) {
         const char* message;
     } saves[] = {
         {grid::IdCell(4), R"(row 4 "The "Big" One, Mk 2": id: "x" is not a whole number from -128 to 127.)"},
-        {grid::NameCell(4), R"(row 4 "The "Big" One, Mk 2": name: 19 characters are more than the 16 the file holds.)"},
+        {grid::NameCell(4),
+         R"(row 4 "The "Big" One, Mk 2": name: 19 bytes in this system's code page are more than the 16 the file holds.)"},
         {grid::StatCell(4, 7), R"(row 4 "The "Big" One 2": recover: "70000" is not a whole number from 0 to 65535.)"},
         {grid::ByteCell(4, 0), R"(row 4 "The "Big" One 2": val0: "256" is not a whole number from 0 to 255.)"},
         {grid::IdCell(5), R"(row 5 "": id: "200" is not a whole number from -128 to 127.)"},
@@ -456,7 +460,9 @@ TEST_F(Editor, SaveRefusesANameLongerThanItsBytesAndFocusesItsCell) {
     EXPECT_EQ(box.owner, window);
     EXPECT_EQ(box.caption, "Error");
     EXPECT_EQ(box.style, 0x30u);  // MB_ICONWARNING | MB_OK
-    EXPECT_EQ(box.text, R"(row 6 "Plasma Rifle Mk2X": name: 17 characters are more than the 16 the file holds.)");
+    EXPECT_EQ(
+        box.text,
+        R"(row 6 "Plasma Rifle Mk2X": name: 17 bytes in this system's code page are more than the 16 the file holds.)");
     EXPECT_EQ(headless::DialogRequests().size(), 1u);  // the Open's only
     EXPECT_TRUE(SameImage(table, EncodeTable()));
     EXPECT_FALSE(fs::exists(dir / "out.dat"));
@@ -618,6 +624,93 @@ TEST_F(Editor, OpenThenSaveWritesTheFileBackButForItsNormalisations) {
     }
     EXPECT_TRUE(SameImage(expected, SaveFile()));
     EXPECT_TRUE(headless::Boxes().empty());
+}
+
+// A name cell left as Open filled it saves the file's 16 bytes in every
+// code page, though the page reads them as other characters than it writes
+// (932 reads a lead byte without its trail as U+30FB, which it writes as
+// two bytes); so does one typed over and given its text back.
+TEST_F(Editor, OpenThenSaveKeepsTheFilesNamesInEveryCodePage) {
+    Image image = BlankImage();
+    // Each 16 bytes, NULs making up the shorter ones.
+    const char names[][17] = {
+        "\xF1 \xE9 \xFC \xDF \x80",     // "ñ é ü ß €" in 1252
+        "\xCC\xE5\xF7\x98",             // "Меч" in 1251, and a byte it lacks
+        "\x95\x90\x8A\xED",             // "武器" in 932
+        "ABCDEFGHIJKLMNO\x82",          // a lead byte last
+        "\x09tab\x00\xFF\xFE junk!!!",  // bytes past the NUL
+    };
+    for (int row = 0; row < 5; ++row) std::memcpy(&image[dat::NameAt(row)], names[row], 16);
+    for (UINT code_page : {1252u, 1251u, 932u}) {
+        SCOPED_TRACE(code_page);
+        headless::SetCodePage(code_page);
+        OpenFile(image);
+        const std::string shown = Cell(grid::NameCell(2));
+        Type(grid::NameCell(2), "x");
+        headless::Paste(headless::ChildWithId(window, grid::NameCell(2)), shown);
+        EXPECT_TRUE(SameImage(image, SaveFile()));
+        EXPECT_TRUE(headless::Boxes().empty());
+    }
+}
+
+// A typed or pasted name must be in the code page: Save names the first
+// character it lacks by its code point and focuses the cell. A name's limit
+// is its bytes in the code page; what fits saves as those bytes.
+TEST_F(Editor, SaveTakesANameInTheCodePageAndNamesTheFirstCharacterOutsideIt) {
+    const struct {
+        UINT code_page;
+        const char* pasted;   // UTF-8
+        const char* message;  // null: saved as `stored`
+        const char* stored;
+    } cases[] = {
+        {1252,
+         "\xCE\xA9mega \xC5\x81\xC3\xB3"
+         "d\xC5\xBA \xE2\x98\x86",  // "Ωmega Łódź ☆"
+         "row 3: name: U+03A9 is not in this system's code page.", nullptr},
+        {1252, "\xD0\x9C\xD0\xB5\xD1\x87", "row 3: name: U+041C is not in this system's code page.", nullptr},
+        {1252, "Ab\xF0\x9F\x98\x80", "row 3: name: U+1F600 is not in this system's code page.", nullptr},
+        {1252,
+         "\xC3\x89p\xC3\xA9"
+         "e\tX",
+         nullptr,
+         "\xC9p\xE9"
+         "e\tX"},  // "Épée", a tab and X
+        {1251, "\xD0\x9C\xD0\xB5\xD1\x87", nullptr, "\xCC\xE5\xF7"},
+        {932,
+         "\xC3\x89p\xC3\xA9"
+         "e",
+         "row 3: name: U+00C9 is not in this system's code page.", nullptr},
+        {932, "\xE6\xAD\xA6\xE5\x99\xA8", nullptr, "\x95\x90\x8A\xED"},
+        // Nine kanji: 18 bytes.
+        {932,
+         "\xE6\xAD\xA6\xE5\x99\xA8\xE6\xAD\xA6\xE5\x99\xA8\xE6\xAD\xA6\xE5\x99\xA8\xE6\xAD\xA6\xE5\x99\xA8\xE6"
+         "\xAD\xA6",
+         "row 3 \"\x95\x90\x8A\xED\x95\x90\x8A\xED\x95\x90\x8A\xED\x95\x90\x8A\xED\x95\x90\": name: 18 bytes in this "
+         "system's code page are more than the 16 the file holds.",
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pasted);
+        headless::SetCodePage(c.code_page);
+        OpenFile(BlankImage());
+        HWND cell = headless::ChildWithId(window, grid::NameCell(3));
+        headless::Paste(cell, c.pasted);
+        SetFocus(headless::ChildWithId(window, grid::IdCell(0)));
+        const std::size_t boxes = headless::Boxes().size();
+        if (!c.message) {
+            Image expected = BlankImage();
+            std::memcpy(&expected[dat::NameAt(3)], c.stored, std::strlen(c.stored) + 1);
+            EXPECT_TRUE(SameImage(expected, SaveFile()));
+            EXPECT_EQ(headless::Boxes().size(), boxes);
+            continue;
+        }
+        const std::size_t dialogs = headless::DialogRequests().size();
+        Command(menu::kSave);
+        ASSERT_EQ(headless::Boxes().size(), boxes + 1);
+        EXPECT_EQ(headless::Boxes().back().text, c.message);
+        EXPECT_EQ(headless::DialogRequests().size(), dialogs);
+        EXPECT_EQ(GetFocus(), cell);
+    }
 }
 
 // Names: 16 characters fill all 16 bytes, with no NUL; a shorter one goes

@@ -81,7 +81,7 @@ TEST_F(FileOpenSave, DialogRequestsAreExactlyAsDocumented) {
         EXPECT_EQ(f.nFilterIndex, 0u);
         EXPECT_NE(f.lpstrFile, nullptr);
         EXPECT_EQ(r.file, "Weapons.dat");
-        EXPECT_EQ(f.nMaxFile, 260u);
+        EXPECT_EQ(f.nMaxFile, 32768u);  // the longest name Windows has, and its NUL
         EXPECT_EQ(f.lpstrFileTitle, nullptr);
         EXPECT_EQ(f.nMaxFileTitle, 0u);
         EXPECT_EQ(f.lpstrInitialDir, nullptr);
@@ -109,6 +109,43 @@ TEST_F(FileOpenSave, CancelledDialogsGoOnSilently) {
     EXPECT_TRUE(headless::Boxes().empty());
     EXPECT_TRUE(fs::is_empty(dir));
     EXPECT_TRUE(SameImage(before, EncodeTable()));
+}
+
+// A dialog that fails, here for a name longer than its buffer holds, is
+// no Cancel: each says so, and the table and the files are as they were.
+TEST_F(FileOpenSave, FailedDialogsSaySoAndChangeNothing) {
+    FillTable(3);
+    const Image before = EncodeTable();
+    const struct {
+        int mode;
+        const char* text;
+    } cases[] = {{kModeOpen, "Load of file failed."}, {kModeSave, "Save file failed."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        headless::Reset();
+        window = CreateWindowExA(0, "edit", "owner", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        headless::QueueDialogAnswer((dir / std::string(32768, 'n')).string());
+        EXPECT_EQ(DoFileOpenSave(window, c.mode), kFileFailed);
+        ExpectOneError(c.text);
+        EXPECT_TRUE(SameImage(before, EncodeTable()));
+        EXPECT_TRUE(fs::is_empty(dir));
+    }
+}
+
+// A name past the old 260 characters comes back from the dialogs whole.
+TEST_F(FileOpenSave, OpenAndSaveTakeANameLongerThan260Characters) {
+    fs::path far = dir;
+    for (int level = 0; level < 3; ++level) far /= std::string(120, static_cast<char>('a' + level));
+    fs::create_directories(far);
+    ASSERT_GT(far.string().size(), 360u);
+    FillTable(7);
+    const Image saved = EncodeTable();
+    ASSERT_EQ(Save(far / "Weapons.dat"), kFileDone);
+    EXPECT_TRUE(SameImage(saved, ReadBytes(far / "Weapons.dat")));
+    ClearTable();
+    ASSERT_EQ(Open(far / "Weapons.dat"), kFileDone);
+    EXPECT_TRUE(SameImage(saved, EncodeTable()));
+    EXPECT_TRUE(headless::Boxes().empty());
 }
 
 TEST_F(FileOpenSave, SaveThenOpenRoundTripsTheTable) {
@@ -211,20 +248,33 @@ TEST_F(FileOpenSave, SaveIntoAMissingFolderFails) {
 
 // Each fault strikes after the new file beside the target was made: the
 // target keeps its bytes and mode, or stays missing, and nothing else is
-// left in its folder.
+// left in its folder. The box's second line says why, as Windows words it.
 TEST_F(FileOpenSave, SaveThatFailsPartWayLeavesTheTargetAsItWas) {
+    const std::string full = "Save file failed.\nThe disk is full.";
+    const std::string in_use = "Save file failed.\nAnother program is using the file. Close it and save again.";
+    const std::string closed = "Save file failed.\nThe folder can't be written to.";
     const struct {
         const char* name;
         void (*arm)(const fs::path& target);
         bool target_exists;
+        const std::string& text;
     } cases[] = {
-        {"failed write", [](const fs::path&) { headless::FailCall("WriteFile", 1); }, true},
-        {"failed flush", [](const fs::path&) { headless::FailCall("FlushFileBuffers", 1); }, true},
-        {"failed close", [](const fs::path&) { headless::FailCall("CloseHandle", 1); }, true},
-        {"failed write of a new file", [](const fs::path&) { headless::FailCall("WriteFile", 1); }, false},
-        {"failed move", [](const fs::path&) { headless::FailNextMove(ERROR_ACCESS_DENIED); }, true},
-        {"target held open by another program", [](const fs::path& t) { headless::HoldOpen(t.string()); }, true},
-        {"failed move to a new name", [](const fs::path&) { headless::FailNextMove(ERROR_ACCESS_DENIED); }, false},
+        {"failed write", [](const fs::path&) { headless::FailCall("WriteFile", 1); }, true, full},
+        {"failed flush", [](const fs::path&) { headless::FailCall("FlushFileBuffers", 1); }, true, full},
+        {"failed close", [](const fs::path&) { headless::FailCall("CloseHandle", 1); }, true, full},
+        {"failed write of a new file", [](const fs::path&) { headless::FailCall("WriteFile", 1); }, false, full},
+        {"failed move", [](const fs::path&) { headless::FailNextMove(ERROR_ACCESS_DENIED); }, true, closed},
+        {"target held open by another program", [](const fs::path& t) { headless::HoldOpen(t.string()); }, true,
+         in_use},
+        // Windows may refuse the replace of a file in use as access denied.
+        {"held target, access denied",
+         [](const fs::path& t) {
+             headless::HoldOpen(t.string());
+             headless::FailNextMove(ERROR_ACCESS_DENIED);
+         },
+         true, in_use},
+        {"failed move to a new name", [](const fs::path&) { headless::FailNextMove(ERROR_ACCESS_DENIED); }, false,
+         closed},
     };
     const Image old_bytes(1400, 0x5A);
     const fs::path target = dir / "Weapons.dat";
@@ -240,7 +290,7 @@ TEST_F(FileOpenSave, SaveThatFailsPartWayLeavesTheTargetAsItWas) {
         FillTable(4);
         c.arm(target);
         EXPECT_EQ(Save(target), kFileFailed);
-        ExpectOneError("Save file failed.");
+        ExpectOneError(c.text.c_str());
         ASSERT_EQ(fs::exists(target), c.target_exists);
         if (c.target_exists) {
             EXPECT_TRUE(SameImage(old_bytes, ReadBytes(target)));
@@ -251,7 +301,8 @@ TEST_F(FileOpenSave, SaveThatFailsPartWayLeavesTheTargetAsItWas) {
 }
 
 // A read-only target (no owner write bit, refused even to root, as Windows
-// refuses it), and a "folder" that is a file.
+// refuses it), a folder that takes no new file, and a "folder" that is a
+// file, which the system gives no reason a person could act on for.
 TEST_F(FileOpenSave, SaveOverAReadOnlyFileOrIntoAClosedFolderFails) {
     const fs::path target = dir / "Weapons.dat";
     const Image old_bytes(1330, 0x33);
@@ -259,10 +310,19 @@ TEST_F(FileOpenSave, SaveOverAReadOnlyFileOrIntoAClosedFolderFails) {
     fs::permissions(target, fs::perms(0444));
     FillTable(6);
     EXPECT_EQ(Save(target), kFileFailed);
-    ExpectOneError("Save file failed.");
+    ExpectOneError("Save file failed.\nThe file is read-only.");
     EXPECT_TRUE(SameImage(old_bytes, ReadBytes(target)));
     EXPECT_EQ(fs::status(target).permissions(), fs::perms(0444));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 1);
+
+    headless::Reset();
+    window = CreateWindowExA(0, "edit", "owner", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    fs::create_directory(dir / "closed");
+    fs::permissions(dir / "closed", fs::perms(0555));
+    EXPECT_EQ(Save(dir / "closed" / "Weapons.dat"), kFileFailed);
+    ExpectOneError("Save file failed.\nThe folder can't be written to.");
+    EXPECT_TRUE(fs::is_empty(dir / "closed"));
+    fs::remove(dir / "closed");
 
     headless::Reset();
     window = CreateWindowExA(0, "edit", "owner", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);

@@ -4,8 +4,10 @@
 
 #include "cell_focus.h"
 #include "cell_reading.h"
+#include "code_page.h"
 #include "file_texts.h"  // the caption the file routine's errors have
 #include "grid_transfer.h"
+#include "name_cells.h"
 #include "texts.h"
 
 namespace {
@@ -21,27 +23,38 @@ void Refuse(HWND window, int id, const char* message) {
     FocusCell(window, id);
 }
 
-// Labelled as weapons-dat labels a weapon: its row and its name as typed.
+// Labelled as weapons-dat labels a weapon: its row and its name as typed. A
+// tab, which the cell shows as no more than a gap, is named.
 bool Holds(HWND window, int row, int id, const NumberField& field) {
     const CellText text(window, id);
     int value;
     if (ReadGridNumber(text.text(), field, value)) return true;
     const CellText name(window, RowCellId(row, kNameColumn));
+    const char* shown = TextOrNone(text);
     char message[kWsprintfMax + 1];
-    wsprintfA(message, TEXT_VALUE_NOT_HELD, row, TextOrNone(name), field.name, TextOrNone(text), field.min, field.max);
+    wsprintfA(message, std::strchr(shown, '\t') ? TEXT_VALUE_HOLDS_TAB : TEXT_VALUE_NOT_HELD, row, TextOrNone(name),
+              field.name, shown, field.min, field.max);
     Refuse(window, id, message);
     return false;
 }
 
-// A name is as long as its bytes in the code page: what the file counts.
+// A name left as Open filled it is the file's, whatever its bytes. Any
+// other must be in the code page, and is as long as its bytes there: what
+// the file counts.
 bool NameHolds(HWND window, int row) {
+    if (NameUntouched(window, row)) return true;
     const int id = RowCellId(row, kNameColumn);
-    const CellText name(window, id);
-    const std::size_t length = std::strlen(TextOrNone(name));
-    char stored[kNameSize];
-    if (name.text() && ReadNameCell(name.text(), length, stored) == NameRead::kTaken) return true;
+    const WideCellText typed(window, id);
     char message[kWsprintfMax + 1];
-    wsprintfA(message, TEXT_NAME_NOT_HELD, row, TextOrNone(name), static_cast<int>(length), kNameSize);
+    if (const unsigned outside = typed.text() ? FirstOutsideCodePage(typed.text()) : 0) {
+        wsprintfA(message, TEXT_NAME_NOT_IN_CODE_PAGE, row, outside);
+        Refuse(window, id, message);
+        return false;
+    }
+    const CellText name(window, id);
+    const int length = static_cast<int>(std::strlen(TextOrNone(name)));
+    if (typed.text() && name.text() && length <= kNameSize) return true;
+    wsprintfA(message, TEXT_NAME_NOT_HELD, row, TextOrNone(name), length, kNameSize);
     Refuse(window, id, message);
     return false;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cell_reading.h"
+#include "name_cells.h"
 
 namespace {
 
@@ -17,32 +18,52 @@ int GetCellNumber(HWND window, int id, const NumberField& field) {
 }
 
 // A loaded name may fill all its bytes with no NUL.
-void SetCellName(HWND window, int id, const char (&name)[kNameSize]) {
+void SetCellName(HWND window, int row, const char (&name)[kNameSize]) {
     char text[kNameSize + 1] = {};
     std::memcpy(text, name, kNameSize);
-    SetDlgItemTextA(window, id, text);
+    SetDlgItemTextA(window, RowCellId(row, kNameColumn), text);
+    RememberFilledName(window, row, name);
 }
 
-// One byte more than a name holds, to tell a longer text, which leaves the
-// stored name as it was, from one that fits.
-void GetCellName(HWND window, int id, char (&name)[kNameSize]) {
+// A name left as Open filled it goes back as the bytes it came from. Any
+// other is read with one byte more than a name holds, to tell a longer
+// text, which leaves the stored name as it was, from one that fits.
+void GetCellName(HWND window, int row, char (&name)[kNameSize]) {
+    if (NameUntouched(window, row)) {
+        std::memcpy(name, FilledNameBytes(row), kNameSize);
+        return;
+    }
     char text[kNameSize + 2] = {};
-    GetDlgItemTextA(window, id, text, kNameSize + 2);
+    GetDlgItemTextA(window, RowCellId(row, kNameColumn), text, kNameSize + 2);
     ReadNameCell(text, std::strlen(text), name);
 }
 
+int TextLength(HWND cell, char*) { return static_cast<int>(SendMessageA(cell, WM_GETTEXTLENGTH, 0, 0)); }
+int TextLength(HWND cell, wchar_t*) { return GetWindowTextLengthW(cell); }
+void GetText(HWND cell, char* text, int size) {
+    SendMessageA(cell, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(text));
+}
+void GetText(HWND cell, wchar_t* text, int size) { GetWindowTextW(cell, text, size); }
+
 }  // namespace
 
-CellText::CellText(HWND window, int id) {
+template <typename Char>
+CellTextOf<Char>::CellTextOf(HWND window, int id) {
     HWND cell = GetDlgItem(window, id);
-    const LRESULT length = SendMessageA(cell, WM_GETTEXTLENGTH, 0, 0);
-    text_ = static_cast<char*>(std::malloc(static_cast<std::size_t>(length) + 1));
+    const int size = TextLength(cell, static_cast<Char*>(nullptr)) + 1;
+    text_ = static_cast<Char*>(std::malloc(static_cast<std::size_t>(size) * sizeof(Char)));
     if (!text_) return;
-    text_[0] = '\0';
-    SendMessageA(cell, WM_GETTEXT, static_cast<WPARAM>(length) + 1, reinterpret_cast<LPARAM>(text_));
+    text_[0] = 0;
+    GetText(cell, text_, size);
 }
 
-CellText::~CellText() { std::free(text_); }
+template <typename Char>
+CellTextOf<Char>::~CellTextOf() {
+    std::free(text_);
+}
+
+template class CellTextOf<char>;
+template class CellTextOf<wchar_t>;
 
 bool ReadGridNumber(const char* text, const NumberField& field, int& value) {
     if (!text) return false;
@@ -61,7 +82,7 @@ void FillGrid(HWND window) {
             if (int* values = kRowColumnLayout[col].values)
                 SetCellInt(window, id, values[row]);
             else
-                SetCellName(window, id, val_name[row]);
+                SetCellName(window, row, val_name[row]);
         }
     for (int row = 0; row < kWeaponCount; ++row)
         for (int j = 0; j < kByteCount; ++j) SetCellInt(window, ByteCellId(row, j), WeaponByte(the_table, row, j));
@@ -74,7 +95,7 @@ void ReadGrid(HWND window) {
             if (int* values = kRowColumnLayout[col].values)
                 values[row] = GetCellNumber(window, id, RowField(col));
             else
-                GetCellName(window, id, val_name[row]);
+                GetCellName(window, row, val_name[row]);
         }
     for (int row = 0; row < kWeaponCount; ++row)
         for (int j = 0; j < kByteCount; ++j)

@@ -26,8 +26,13 @@
 #define TEXT_ABBREVIATIONS "Rng\tRange\nDmg\tDamage\nAmo\tAmmunition\nOvht\tOverheat"
 
 // Save's refusal of a number cell: row, weapon name, column, the cell's
-// text, the lowest and highest value the file holds there.
+// text, the lowest and highest value the file holds there; the second when
+// the text holds a tab.
 #define TEXT_VALUE_NOT_HELD "row %d \"%s\": %s: \"%s\" is not a whole number from %d to %d."
-// Save's refusal of a name cell: row, weapon name, its length and the most
-// the file holds.
-#define TEXT_NAME_NOT_HELD "row %d \"%s\": name: %d characters are more than the %d the file holds."
+#define TEXT_VALUE_HOLDS_TAB "row %d \"%s\": %s: \"%s\" holds a tab, and is not a whole number from %d to %d."
+// Save's refusals of a name cell: row, weapon name, its length in bytes
+// and the most the file holds; row and the first character the code page
+// lacks.
+#define TEXT_NAME_NOT_HELD \
+    "row %d \"%s\": name: %d bytes in this system's code page are more than the %d the file holds."
+#define TEXT_NAME_NOT_IN_CODE_PAGE "row %d: name: U+%04X is not in this system's code page."

@@ -410,14 +410,21 @@ void ExpectOnlyFiles(const std::wstring& folder, std::vector<std::wstring> names
 }
 
 // Saves that can't replace their target: one another program holds open,
-// and a read-only one. Each fails, and leaves the target and its folder as
-// they were.
+// and a read-only one. Each fails, says why, and leaves the target and its
+// folder as they were.
 void SaveRefused(const Context& ctx) {
     Editor editor(ctx.exe, kClass);
     Image image = SampleImage();
     editor.Type(grid::IdCell(0), L"7");
     std::vector<std::wstring> saved;
-    for (const wchar_t* name : {L"held.dat", L"readonly.dat"}) {
+    const struct {
+        const wchar_t* name;
+        const wchar_t* message;  // the box's, its second line saying why
+    } cases[] = {
+        {L"held.dat", L"Save file failed.\nAnother program is using the file. Close it and save again."},
+        {L"readonly.dat", L"Save file failed.\nThe file is read-only."},
+    };
+    for (const auto& [name, message] : cases) {
         std::wstring target = ctx.Path(name);
         WriteImage(target, image);
         bool held = name == std::wstring(L"held.dat");
@@ -426,7 +433,7 @@ void SaveRefused(const Context& ctx) {
             std::optional<HeldFile> holder;
             if (held) holder.emplace(target);
             SaveOver(editor, target, IDYES);
-            ExpectErrorBox(editor, L"Save file failed.");
+            ExpectErrorBox(editor, message);
         }
         std::string after = Narrow(name) + " after the failed save";
         ExpectFile(target, image, after.c_str());
@@ -441,7 +448,8 @@ void SaveRefused(const Context& ctx) {
 // Saves onto a full volume: save_full_volume.sh makes one, holding the
 // sample Weapons.dat and a file that fills the rest, and names its drive
 // in DATEDITOR_FULL_VOLUME. Neither a save over Weapons.dat nor one to a
-// new file fits; each says so and leaves the volume as it was.
+// new file fits; each says that the disk is full and leaves the volume as
+// it was.
 void SaveFullVolume(const Context& ctx) {
     const char* drive = getenv("DATEDITOR_FULL_VOLUME");
     Require(drive != nullptr, "DATEDITOR_FULL_VOLUME names no drive; run this through save_full_volume.sh");
@@ -450,10 +458,11 @@ void SaveFullVolume(const Context& ctx) {
     Editor editor(ctx.exe, kClass);
     OpenFile(editor, target);
     editor.Type(grid::IdCell(0), L"7");
+    const wchar_t full[] = L"Save file failed.\nThe disk is full.";
     SaveOver(editor, target, IDYES);
-    ExpectErrorBox(editor, L"Save file failed.");
+    ExpectErrorBox(editor, full);
     ChooseFile(editor, kSave, folder + L"new.dat");
-    ExpectErrorBox(editor, L"Save file failed.");
+    ExpectErrorBox(editor, full);
     ExpectFile(target, SampleImage(), "Weapons.dat on the full volume after the failed saves");
     ExpectOnlyFiles(folder, {L"Weapons.dat", L"filler"}, "on the full volume after the failed saves");
 }
@@ -669,11 +678,12 @@ void ExitUnsaved(const Context& ctx) {
     Expect(code == 0, Format("exit code %lu, expected 0", code));
 }
 
-// For each field kind, values the file can't hold, typed key by key, and a
-// name longer than its 16 bytes: Save says which in an Error box instead of
-// opening its dialog, writes nothing, and leaves the focus in the cell with
-// its text selected, so that what is typed next replaces it; a value that
-// fits then saves.
+// For each field kind, values the file can't hold, typed key by key, a tab
+// pasted into a number, a pasted name whose first letter neither 1252 nor
+// 1251 nor 932 holds, and a name longer than its 16 bytes: Save says which
+// in an Error box instead of opening its dialog, writes nothing, and leaves
+// the focus in the cell with its text selected, so that what is typed next
+// replaces it; a value that fits then saves.
 void ValueRefused(const Context& ctx) {
     Editor editor(ctx.exe, kClass);
     Image image = SampleImage();
@@ -692,6 +702,7 @@ void ValueRefused(const Context& ctx) {
         const wchar_t* fixed;  // typed over the selection after the box
         int at;
         std::vector<unsigned char> bytes;
+        bool pasted = false;  // from the clipboard, as a tab or a character the code page lacks gets in
     };
     const Case cases[] = {
         {grid::IdCell(kRow), L"200", weapon + L"id: \"200" + id, L"99", dat::IdAt(kRow), {99, 0, 0, 0}},
@@ -705,10 +716,24 @@ void ValueRefused(const Context& ctx) {
         {grid::StatCell(kRow, 0), L"-5", weapon + L"range: \"-5" + stat, L"5", dat::StatAt(kRow, 0), {5, 0}},
         {grid::ByteCell(kRow, 0), L"256", weapon + L"val0: \"256" + byte, L"25", dat::ByteAt(kRow, 0), {25}},
         {grid::ByteCell(kRow, 14), L"12abc", weapon + L"val14: \"12abc" + byte, L"12", dat::ByteAt(kRow, 14), {12}},
+        {grid::StatCell(kRow, 5),
+         L"12\t34",
+         weapon + L"unkn2: \"12\t34\" holds a tab, and is not a whole number from 0 to 65535.",
+         L"1234",
+         dat::StatAt(kRow, 5),
+         {0xD2, 0x04},
+         true},
         // Last, as the weapon's name in the messages above is "Gun D21".
         {grid::NameCell(kRow),
+         L"\u0141\u00F3d\u017A \u03A9mega \u2606",
+         L"row 3: name: U+0141 is not in this system's code page.",
+         L"Gun D21",
+         dat::NameAt(kRow),
+         {'G', 'u', 'n', ' ', 'D', '2', '1', 0},
+         true},
+        {grid::NameCell(kRow),
          L"Gun D21 Mark Two!",
-         L"row 3 \"Gun D21 Mark Two!\": name: 17 characters are more than the 16 the file holds.",
+         L"row 3 \"Gun D21 Mark Two!\": name: 17 bytes in this system's code page are more than the 16 the file holds.",
          L"Gun D21 Mark Two",
          dat::NameAt(kRow),
          {'G', 'u', 'n', ' ', 'D', '2', '1', ' ', 'M', 'a', 'r', 'k', ' ', 'T', 'w', 'o'}},
@@ -717,7 +742,10 @@ void ValueRefused(const Context& ctx) {
     std::memcpy(&expected[dat::NameAt(kRow)], "Gun D21", 8);
     for (const auto& c : cases) {
         const std::string name = Format("cell %d, \"%s\"", c.cell, Narrow(c.typed).c_str());
-        editor.Type(c.cell, c.typed);
+        if (c.pasted)
+            editor.Paste(c.cell, c.typed);
+        else
+            editor.Type(c.cell, c.typed);
         editor.Command(kSave);
         HWND box = editor.WaitDialog(editor.main(), nullptr, name + ": the Error box");
         Require(!IsFileDialog(box), name + ": the file dialog opened");
@@ -733,6 +761,45 @@ void ValueRefused(const Context& ctx) {
     ChooseFile(editor, kSave, ctx.Path(L"saved.dat"));
     editor.RequireNoBox("after saving the values that fit");
     ExpectFile(ctx.Path(L"saved.dat"), expected, "saved.dat");
+}
+
+// Open then Save, touching nothing, under the code page the locale of
+// this run gives the editor and the driver alike (save_untouched.sh runs it
+// once under each of 1252, 1251 and 932, named in DATEDITOR_CODE_PAGE): the
+// file comes back byte for byte but for what the format rewrites, though
+// the code page reads some names' bytes as characters it would write
+// otherwise. Each run first checks, by a name the page shows in its own
+// script, that the editor has that code page.
+void SaveUntouched(const Context& ctx) {
+    const char* wanted = getenv("DATEDITOR_CODE_PAGE");
+    Require(wanted != nullptr, "DATEDITOR_CODE_PAGE names no code page; run this through save_untouched.sh");
+    const UINT code_page = static_cast<UINT>(atoi(wanted));
+    Require(GetACP() == code_page, Format("the run's code page is %u, not %u", GetACP(), code_page));
+    const struct {
+        UINT code_page;
+        int row;
+        const char* bytes;  // 16, the name's
+        const wchar_t* shown;
+    } names[] = {
+        {1252, 0, "\xF1 \xE9 \xFC \xDF \x80\0\0\0\0\0\0\0", L"\u00F1 \u00E9 \u00FC \u00DF \u20AC"},
+        {1251, 1, "\xCC\xE5\xF7 \xE5\xF1\xF2\xFC\0zzzzzzz", L"\u041C\u0435\u0447 \u0435\u0441\u0442\u044C"},
+        {932, 2, "\x95\x90\x8A\xED \x8C\x95\0yyyyyyyy", L"\u6B66\u5668 \u5263"},
+        {0, 3, "ABCDEFGHIJKLMNO\x82", nullptr},  // a lead byte of 932 last
+    };
+    Image image = SampleImage();
+    for (const auto& name : names) std::memcpy(&image[dat::NameAt(name.row)], name.bytes, dat::kNameSize);
+    WriteImage(ctx.Path(L"Weapons.dat"), image);
+    Editor editor(ctx.exe, kClass);
+    OpenFile(editor, ctx.Path(L"Weapons.dat"));
+    for (const auto& name : names)
+        if (name.code_page == code_page) {
+            const std::wstring shown = editor.CellText(grid::NameCell(name.row));
+            Require(shown == name.shown, Format("under code page %u row %d's name shows \"%s\", not \"%s\"", code_page,
+                                                name.row, Narrow(shown).c_str(), Narrow(name.shown).c_str()));
+        }
+    ChooseFile(editor, kSave, ctx.Path(L"saved.dat"));
+    editor.RequireNoBox("after saving");
+    ExpectFile(ctx.Path(L"saved.dat"), Normalized(image), Format("saved.dat under code page %u", code_page).c_str());
 }
 
 // After another program was active, or the editor was minimised and
@@ -821,6 +888,7 @@ const Scenario kScenarios[] = {
     {"info_boxes", InfoBoxes},
     {"exit_unsaved", ExitUnsaved},
     {"value_refused", ValueRefused},
+    {"save_untouched", SaveUntouched},
     {"focus_returns", FocusReturns},
     {"focus_beside_box", FocusBesideBox},
 };

@@ -15,7 +15,7 @@ namespace headless {
 
 struct Window {
     std::string class_name;
-    std::string text;
+    std::string text;  // in UTF-8: the Unicode text the window holds
     DWORD style = 0;
     DWORD ex_style = 0;
     int id = 0;  // the child identifier, from CreateWindowExA's menu argument
@@ -70,7 +70,7 @@ struct DialogRequest {
 
 struct Box {
     HWND owner;
-    std::string text;
+    std::string text;  // as the program gave them, in the code page
     std::string caption;
     UINT style;
     // A quit message was pending when the box came up: on Windows its modal
@@ -79,8 +79,12 @@ struct Box {
 };
 
 // Forgets every window, menu, class, brush, font, message, request, box,
-// armed fault and held file, the call log and the last error.
+// armed fault and held file, the call log and the last error, and makes
+// 1252 the code page again.
 void Reset();
+
+// The system's ANSI code page from now: 932, 1251 or 1252.
+void SetCodePage(UINT code_page);
 
 const Window& WindowOf(HWND window);
 const Menu& MenuOf(HMENU menu);
@@ -95,8 +99,13 @@ std::vector<HWND> TopLevelWindows(const std::string& class_name);
 // The child of `parent` with identifier `id`, or null.
 HWND ChildWithId(HWND parent, int id);
 
-// What a user typing into a control would leave as its text.
+// What a user typing into a control would leave as its text, given in the
+// code page.
 void TypeInto(HWND control, const std::string& text);
+// As a person pastes over an edit control's whole text: `text` (UTF-8) as
+// the clipboard's Unicode text, which the control keeps as it is, tabs and
+// characters the code page lacks too.
+void Paste(HWND control, const std::string& text);
 // As a person types over an edit control's text: all of it selected, a
 // backspace, then one WM_CHAR a byte (a tab among them is dropped, as the
 // real control drops it).
@@ -109,7 +118,8 @@ void TypeKeys(HWND control, const std::string& text);
 void Activate(HWND window);
 
 // Each dialog takes the next queued answer: a path in UTF-8, or nullopt for
-// Cancel. With none queued the dialog is cancelled.
+// Cancel. With none queued the dialog is cancelled. A path longer than the
+// request's buffer fails the dialog with FNERR_BUFFERTOOSMALL.
 void QueueDialogAnswer(std::optional<std::string> path);
 const std::vector<DialogRequest>& DialogRequests();
 const std::vector<Box>& Boxes();

@@ -566,21 +566,25 @@ int CountOrCopy(const std::basic_string<Unit>& text, Unit* buffer, int size) {
 
 }  // namespace
 
-// UTF-8 only, of well-formed text; a count of -1 takes the NUL too.
+// UTF-8, of well-formed text, and the code pages the stand-in models, the
+// system's (CP_ACP) among them; a count of -1 takes the NUL too.
 int MultiByteToWideChar(UINT code_page, DWORD, LPCSTR bytes, int size, LPWSTR wide, int wide_size) {
-    if (code_page != CP_UTF8) return FailWith(ERROR_INVALID_PARAMETER);
+    if (code_page == CP_ACP) code_page = Current().code_page;
+    if (code_page != CP_UTF8 && !headless::internal::KnownCodePage(code_page)) return FailWith(ERROR_INVALID_PARAMETER);
     const std::string text = size < 0 ? std::string(bytes, std::strlen(bytes) + 1) : std::string(bytes, size);
-    return CountOrCopy(WideOf(text), wide, wide_size);
+    return CountOrCopy(code_page == CP_UTF8 ? WideOf(text) : headless::internal::DecodeCodePage(code_page, text), wide,
+                       wide_size);
 }
 
-// UTF-8 only, as the door converts names; it takes no flags and no default
-// character.
+// The same code pages; it takes no flags and no default character.
 int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR wide, int wide_count, LPSTR bytes, int size,
                         LPCSTR fallback, BOOL* used_fallback) {
-    if (code_page != CP_UTF8) return FailWith(ERROR_INVALID_PARAMETER);
+    if (code_page == CP_ACP) code_page = Current().code_page;
+    if (code_page != CP_UTF8 && !headless::internal::KnownCodePage(code_page)) return FailWith(ERROR_INVALID_PARAMETER);
     if (flags) return FailWith(ERROR_INVALID_FLAGS);
     if (fallback || used_fallback) return FailWith(ERROR_INVALID_PARAMETER);
     const std::wstring text =
         wide_count < 0 ? std::wstring(wide, std::wcslen(wide) + 1) : std::wstring(wide, wide_count);
-    return CountOrCopy(Utf8Of(text), bytes, size);
+    return CountOrCopy(code_page == CP_UTF8 ? Utf8Of(text) : headless::internal::EncodeCodePage(code_page, text), bytes,
+                       size);
 }

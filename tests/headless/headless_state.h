@@ -54,6 +54,8 @@ struct State {
     std::map<int, std::deque<WIN32_FIND_DATAW>> searches;  // by the search's descriptor, what is yet to come
     HWND active = nullptr;                                 // null while another program's window is
     HWND focus = nullptr;
+    UINT code_page = 1252;   // the system's ANSI code page, CP_ACP
+    DWORD dialog_error = 0;  // what CommDlgExtendedError gives
     // Both halves.
     std::vector<std::string> calls;
     DWORD last_error = 0;
@@ -76,6 +78,13 @@ inline bool Failing(const char* call) {
 // holds a whole code point on the host).
 std::string Utf8Of(std::wstring_view text);
 std::wstring WideOf(const std::string& text);
+
+// Text in one of the code pages the stand-in models (932, 1251, 1252), to
+// and from wide text, as MultiByteToWideChar and WideCharToMultiByte give it
+// with no flags.
+bool KnownCodePage(UINT code_page);
+std::wstring DecodeCodePage(UINT code_page, std::string_view bytes);
+std::string EncodeCodePage(UINT code_page, std::wstring_view wide);
 
 // The object behind a handle the stand-in made, or null.
 template <typename Object>

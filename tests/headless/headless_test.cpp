@@ -400,8 +400,62 @@ TEST_F(HeadlessFiles, WideCharToMultiByteGivesUtf8) {
               "a");
     EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, L"abc", -1, bytes, 3, nullptr, nullptr), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
-    EXPECT_EQ(WideCharToMultiByte(1252, 0, L"abc", -1, bytes, sizeof bytes, nullptr, nullptr), 0);
+    EXPECT_EQ(WideCharToMultiByte(437, 0, L"abc", -1, bytes, sizeof bytes, nullptr, nullptr), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+// The ANSI code pages the editor meets, the system's (CP_ACP) as set: a
+// character the page lacks is its default, '?', and a byte that starts none
+// is U+30FB in 932 and its own value in the single-byte pages.
+TEST_F(HeadlessFiles, CodePagesConvertAsTheSystemsDo) {
+    const struct {
+        UINT code_page;
+        std::string bytes;
+        std::wstring wide;
+        std::string back;
+    } cases[] = {
+        {1252, "caf\xE9 \x80\x81", L"caf\u00E9 \u20AC\u0081", "caf\xE9 \x80\x81"},
+        {1251, "\xCC\xE5\xF7\x98", L"\u041C\u0435\u0447\u0098", "\xCC\xE5\xF7\x98"},
+        {932, "\x95\x90\x8A\xED", L"\u6B66\u5668", "\x95\x90\x8A\xED"},
+        {932, "\xF1 \xE9", L"\u30FB \u30FB", "\x81\x45 \x81\x45"},
+        {1252, "?", L"\u03A9", "?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        headless::SetCodePage(c.code_page);
+        wchar_t wide[16] = {};
+        char bytes[16] = {};
+        if (c.wide != L"\u03A9") {
+            ASSERT_EQ(MultiByteToWideChar(CP_ACP, 0, c.bytes.data(), static_cast<int>(c.bytes.size()), wide, 16),
+                      static_cast<int>(c.wide.size()));
+            EXPECT_EQ(std::wstring(wide, c.wide.size()), c.wide);
+        }
+        const int size =
+            WideCharToMultiByte(CP_ACP, 0, c.wide.data(), static_cast<int>(c.wide.size()), bytes, 16, nullptr, nullptr);
+        EXPECT_EQ(std::string(bytes, size), c.back);
+    }
+}
+
+// An edit control holds Unicode: ANSI text goes in and out through the code
+// page, and pasted text stays as it came, though the page lacks some of it.
+TEST_F(HeadlessFiles, EditControlsHoldUnicodeAndSpeakTheCodePage) {
+    headless::SetCodePage(932);
+    HWND cell = CreateWindowExA(0, "edit", "\x95\x90\x8A\xED", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    wchar_t wide[8] = {};
+    EXPECT_EQ(GetWindowTextLengthW(cell), 2);
+    EXPECT_EQ(GetWindowTextW(cell, wide, 8), 2);
+    EXPECT_EQ(std::wstring(wide), L"\u6B66\u5668");
+    EXPECT_EQ(SendMessageA(cell, WM_GETTEXTLENGTH, 0, 0), 4);
+    EXPECT_EQ(headless::WindowOf(cell).text, "\xE6\xAD\xA6\xE5\x99\xA8");  // UTF-8
+
+    headless::Paste(cell, "\xC5\x81odz");  // "Łodz"
+    EXPECT_EQ(GetWindowTextW(cell, wide, 8), 4);
+    EXPECT_EQ(std::wstring(wide), L"\u0141odz");
+    char bytes[8] = {};
+    EXPECT_EQ(SendMessageA(cell, WM_GETTEXT, 8, reinterpret_cast<LPARAM>(bytes)), 4);
+    EXPECT_EQ(std::string(bytes), "?odz");
+    EXPECT_EQ(GetWindowTextW(cell, wide, 3), 2);  // cut to the buffer, with its NUL
+    EXPECT_EQ(std::wstring(wide), L"\u0141o");
 }
 
 // A folder without its owner's write bit takes no new name and loses none;

@@ -1,6 +1,8 @@
 // The subset of the Win32 API the editor calls, for hosts without Windows:
 // the same names, types and constant values, with windows, menus, dialogs
 // and boxes held in memory (see headless.h for what tests can see of them).
+// The ANSI calls take and give text in the system's code page, which
+// headless::SetCodePage sets; windows hold it in Unicode.
 #pragma once
 
 #include "headless_files.h"
@@ -81,6 +83,8 @@
 // The older form of the request ends after lpTemplateName; 76 bytes as the
 // 32-bit build lays it out.
 #define OPENFILENAME_SIZE_VERSION_400W 76
+// CommDlgExtendedError's answer when lpstrFile is too small for the name.
+#define FNERR_BUFFERTOOSMALL 0x3003
 
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef UINT_PTR(CALLBACK* LPOFNHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
@@ -181,6 +185,8 @@ BOOL SetMenu(HWND window, HMENU menu);
 BOOL SetDlgItemInt(HWND window, int id, UINT value, BOOL is_signed);
 BOOL SetDlgItemTextA(HWND window, int id, LPCSTR text);
 UINT GetDlgItemTextA(HWND window, int id, LPSTR buffer, int count);
+int GetWindowTextW(HWND window, LPWSTR buffer, int count);
+int GetWindowTextLengthW(HWND window);
 HWND GetDlgItem(HWND window, int id);
 
 HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
@@ -191,5 +197,8 @@ BOOL DeleteObject(HGDIOBJ object);
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT style);
 // At most 1024 characters and the NUL.
 int wsprintfA(LPSTR buffer, LPCSTR format, ...);
+// 0 after a dialog that chose a file or was cancelled; why the last one
+// failed otherwise.
+DWORD CommDlgExtendedError();
 BOOL GetOpenFileNameW(OPENFILENAMEW* request);
 BOOL GetSaveFileNameW(OPENFILENAMEW* request);

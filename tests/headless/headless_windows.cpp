@@ -34,6 +34,14 @@ HMENU__* LiveMenu(HMENU menu) {
 
 HWND__* Item(HWND window, int id) { return Live(headless::ChildWithId(window, id)); }
 
+// An ANSI text in the system's code page as a window keeps it, and back.
+std::string FromAnsi(LPCSTR text) {
+    return Utf8Of(headless::internal::DecodeCodePage(Current().code_page, text ? text : ""));
+}
+std::string ToAnsi(const std::string& text) {
+    return headless::internal::EncodeCodePage(Current().code_page, WideOf(text));
+}
+
 void DestroyMenuTree(HMENU menu) {
     HMENU__* m = LiveMenu(menu);
     if (!m) return;
@@ -82,12 +90,18 @@ BOOL RunFileDialog(OPENFILENAMEW* request, bool save) {
     if (request->lpstrDefExt) copy.default_ext = Utf8Of(request->lpstrDefExt);
     s.requests.push_back(copy);
 
+    s.dialog_error = 0;
     if (s.dialog_answers.empty()) return FALSE;
     std::optional<std::string> answer = s.dialog_answers.front();
     s.dialog_answers.pop_front();
     if (!answer) return FALSE;
     const std::wstring path = WideOf(*answer);
-    if (path.size() + 1 > request->nMaxFile) return FALSE;
+    // Too long for the buffer: its first two bytes take the size it needs.
+    if (path.size() + 1 > request->nMaxFile) {
+        s.dialog_error = FNERR_BUFFERTOOSMALL;
+        if (request->nMaxFile > 0) request->lpstrFile[0] = static_cast<WCHAR>(path.size() + 1);
+        return FALSE;
+    }
     std::wmemcpy(request->lpstrFile, path.c_str(), path.size() + 1);
     return TRUE;
 }
@@ -128,6 +142,13 @@ HWND ChildWithId(HWND parent, int id) {
 
 void TypeInto(HWND control, const std::string& text) {
     SendMessageA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void Paste(HWND control, const std::string& text) {
+    HWND__* w = Live(control);
+    if (!w) return;
+    w->text = text;
+    w->selection_start = w->selection_end = static_cast<int>(WideOf(text).size());
 }
 
 void TypeKeys(HWND control, const std::string& text) {
@@ -188,7 +209,7 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR text, DWORD style
 
     auto w = std::make_unique<HWND__>();
     w->class_name = class_name;
-    w->text = text ? text : "";
+    w->text = FromAnsi(text);
     w->style = style;
     w->ex_style = ex_style;
     w->x = x, w->y = y, w->width = width, w->height = height;
@@ -265,20 +286,21 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!w) return 0;
     if (w->procedure) return w->procedure(window, message, wParam, lParam);
     switch (message) {
-    case WM_SETTEXT: w->text = lParam ? reinterpret_cast<LPCSTR>(lParam) : ""; return TRUE;
+    case WM_SETTEXT: w->text = FromAnsi(reinterpret_cast<LPCSTR>(lParam)); return TRUE;
     case WM_GETTEXT: {
         if (wParam == 0) return 0;
-        std::size_t n = std::min<std::size_t>(w->text.size(), wParam - 1);
+        const std::string text = ToAnsi(w->text);
+        std::size_t n = std::min<std::size_t>(text.size(), wParam - 1);
         char* buffer = reinterpret_cast<char*>(lParam);
-        std::memcpy(buffer, w->text.data(), n);
+        std::memcpy(buffer, text.data(), n);
         buffer[n] = '\0';
         return static_cast<LRESULT>(n);
     }
     case WM_SETFONT: w->font = reinterpret_cast<HFONT>(wParam); return 0;
-    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(ToAnsi(w->text).size());
     case EM_SETSEL: {
         // A position of -1, or one past the text, is the text's end.
-        const int length = static_cast<int>(w->text.size());
+        const int length = static_cast<int>(WideOf(w->text).size());
         auto clamp = [length](LPARAM at) { return at < 0 || at > length ? length : static_cast<int>(at); };
         w->selection_start = clamp(static_cast<int>(wParam));
         w->selection_end = clamp(lParam);
@@ -287,18 +309,23 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CHAR: {
         // A character goes over the selection, a backspace takes it or the
         // character before it; the caret is then where the change ends. A
-        // tab is the dialog's, not the text's, in a one-line control.
-        const std::size_t length = w->text.size();
+        // tab is the dialog's, not the text's, in a one-line control. The
+        // control counts in characters, and takes a byte as the code page
+        // reads it.
+        std::wstring text = WideOf(w->text);
+        const std::size_t length = text.size();
         std::size_t start = std::min<std::size_t>(std::min(w->selection_start, w->selection_end), length);
         const std::size_t end = std::min<std::size_t>(std::max(w->selection_start, w->selection_end), length);
         if (wParam == '\t') return 0;
         if (wParam == VK_BACK) {
             if (start == end && start > 0) --start;
-            w->text.erase(start, end - start);
+            text.erase(start, end - start);
         } else {
-            w->text.replace(start, end - start, 1, static_cast<char>(wParam));
+            const char byte = static_cast<char>(wParam);
+            text.replace(start, end - start, headless::internal::DecodeCodePage(Current().code_page, {&byte, 1}));
             ++start;
         }
+        w->text = Utf8Of(text);
         w->selection_start = w->selection_end = static_cast<int>(start);
         return 0;
     }
@@ -438,6 +465,25 @@ BOOL SetDlgItemTextA(HWND window, int id, LPCSTR text) {
 
 HWND GetDlgItem(HWND window, int id) { return Item(window, id); }
 
+// An edit control's Unicode text as it holds it; other windows' texts are
+// their procedures' and are not asked for.
+int GetWindowTextW(HWND window, LPWSTR buffer, int count) {
+    Log("GetWindowTextW");
+    HWND__* w = Live(window);
+    if (!w || w->procedure || count <= 0) return 0;
+    const std::wstring text = WideOf(w->text);
+    const std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(count) - 1);
+    std::wmemcpy(buffer, text.data(), n);
+    buffer[n] = L'\0';
+    return static_cast<int>(n);
+}
+
+int GetWindowTextLengthW(HWND window) {
+    Log("GetWindowTextLengthW");
+    HWND__* w = Live(window);
+    return w && !w->procedure ? static_cast<int>(WideOf(w->text).size()) : 0;
+}
+
 UINT GetDlgItemTextA(HWND window, int id, LPSTR buffer, int count) {
     HWND item = Item(window, id);
     if (!item || count <= 0) return 0;
@@ -485,6 +531,11 @@ int wsprintfA(LPSTR buffer, LPCSTR format, ...) {
     const int length = std::vsnprintf(buffer, kMax + 1, format, args);
     va_end(args);
     return std::min(length, kMax);
+}
+
+DWORD CommDlgExtendedError() {
+    Log("CommDlgExtendedError");
+    return Current().dialog_error;
 }
 
 BOOL GetOpenFileNameW(OPENFILENAMEW* request) {
