@@ -775,9 +775,11 @@ TEST_F(WeaponsDatInputs, StandardInputFromAFileIsNeverWrittenOver) {
 
 // A JSON input's names are text: --raw-names would store their UTF-8 bytes
 // as the name, so a JSON table or change set is refused with it, by name or
-// on standard input, and nothing is written.
+// on standard input, and nothing is written; so is an output that is JSON by
+// its name, which would hold the names as text all the same.
 TEST_F(WeaponsDatInputs, RawNamesRefuseAJsonInput) {
     ASSERT_EQ(0, Run("dump Weapons.dat --json -o t.json").status);
+    ASSERT_EQ(0, Run("dump Weapons.dat -o t.csv").status);
     ASSERT_EQ(0,
               Run("edit Weapons.dat name=\\\"\xC3\x89p\xC3\xA9\x65\\\" --where \"row == 2\" --json -o c.json").status)
         << Text(dir / "c.json");
@@ -790,12 +792,17 @@ TEST_F(WeaponsDatInputs, RawNamesRefuseAJsonInput) {
         {"load - --raw-names -o out.dat", "t.json", "weapons-dat: standard input: a JSON input's names are text"},
         {"apply Weapons.dat c.json --raw-names -o out.dat", nullptr, "weapons-dat: c.json: a JSON input's names"},
         {"diff Weapons.dat t.json --raw-names", nullptr, "weapons-dat: t.json: a JSON input's names are text"},
+        {"dump Weapons.dat --raw-names -o out.dat.json", nullptr, "weapons-dat: out.dat.json is JSON, whose names"},
+        {"load t.csv --raw-names -o out.dat.jsonl", nullptr, "weapons-dat: out.dat.jsonl is JSON, whose names"},
+        {"merge Weapons.dat t.csv -o out.dat --report r.json --raw-names", nullptr,
+         "weapons-dat: r.json is JSON, whose names are text"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
         const Result result = c.input ? Run(c.args, c.input) : Run(c.args);
         EXPECT_EQ(2, result.status);
         EXPECT_EQ(0u, result.err.find(c.err)) << result.err;
-        EXPECT_FALSE(fs::exists(dir / "out.dat"));
+        for (const char* out : {"out.dat", "out.dat.json", "out.dat.jsonl", "r.json"})
+            EXPECT_FALSE(fs::exists(dir / out)) << out;
     }
 }

@@ -233,6 +233,12 @@ OutputForm OutputFormOf(const std::string& path, OutputForm fallback) {
     return EndsIn(path, ".dat") ? OutputForm::kWeaponsDat : fallback;
 }
 
+int RawNamesFit(const Args& args, const Command& command, const std::string& path, OutputForm form) {
+    if ((form != OutputForm::kJson && form != OutputForm::kJsonLines) || NameCodingOf(args) != NameCoding::kRaw)
+        return kExitOk;
+    return UsageError(path + " is JSON, whose names are text: give it without " + kRawNamesOption.name, command);
+}
+
 OutputForm TextFormOf(const std::string& path) {
     const OutputForm form = OutputFormOf(path, OutputForm::kCsv);
     return form == OutputForm::kWeaponsDat ? OutputForm::kCsv : form;

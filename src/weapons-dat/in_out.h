@@ -18,6 +18,7 @@ bool IsJsonName(const std::string& path);
 
 struct Args;
 struct Option;
+struct Command;
 
 // What a command writes: a table in one of these, or a report's or change
 // set's text in one of the first three.
@@ -28,6 +29,11 @@ enum class OutputForm { kCsv, kJson, kJsonLines, kWeaponsDat };
 // CSV, .dat a Weapons.dat), else, and for "-" or no name, `fallback`, the
 // command's own. A command's flag (dump --json) goes before it.
 OutputForm OutputFormOf(const std::string& path, OutputForm fallback);
+
+// kExitOk, or the exit status of a usage error of `command` once said:
+// where --raw-names is given and `path` is written as JSON or JSON Lines,
+// whose names are text, never bytes as they are.
+int RawNamesFit(const Args& args, const Command& command, const std::string& path, OutputForm form);
 
 // A report's or change set's form by the same rule: JSON or JSON Lines by
 // the name, else CSV whatever it ends in.

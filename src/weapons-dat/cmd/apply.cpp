@@ -27,6 +27,7 @@ int ApplyChangeSets(const Args& args) {
     const OutputForm form = OutputFormOf(args.output, OutputForm::kWeaponsDat);
     const int checked = CheckCsvOptions(args, kApplyCommand, form == OutputForm::kCsv);
     if (checked != kExitOk) return checked;
+    if (RawNamesFit(args, kApplyCommand, args.output, form) != kExitOk) return kExitTrouble;
     Table file;
     std::vector<NamedChangeSet> sets;
     const std::vector<std::string> paths(args.operands.begin() + 1, args.operands.end());

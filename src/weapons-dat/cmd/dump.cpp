@@ -48,6 +48,7 @@ int Dump(const Args& args) {
     if (HasOption(args, kJsonOption.name) && form != OutputForm::kJsonLines) form = OutputForm::kJson;
     const int checked = CheckCsvOptions(args, kDumpCommand, form == OutputForm::kCsv);
     if (checked != kExitOk) return checked;
+    if (RawNamesFit(args, kDumpCommand, args.output, form) != kExitOk) return kExitTrouble;
     Table table;
     if (!ReadTable(args.operands[0], table, coding, TableForm::kWeaponsDat)) return kExitTrouble;
     if (TextMayReplace(args, args.output, form) != kExitOk) return kExitTrouble;

@@ -30,6 +30,7 @@ int EditFile(const Args& args) {
     const bool written = csv || json || !args.output.empty();
     const int checked = CheckCsvOptions(args, kEditCommand, written && form == OutputForm::kCsv);
     if (checked != kExitOk) return checked;
+    if (written && RawNamesFit(args, kEditCommand, args.output, form) != kExitOk) return kExitTrouble;
     const NameCoding coding = NameCodingOf(args);
     std::vector<std::string> assignments;
     for (std::size_t i = 1; i < args.operands.size(); ++i) assignments.push_back(InUtf8(args.operands[i], coding));

@@ -8,6 +8,7 @@ int Load(const Args& args) {
     const OutputForm form = OutputFormOf(args.output, OutputForm::kWeaponsDat);
     const int checked = CheckCsvOptions(args, kLoadCommand, form == OutputForm::kCsv);
     if (checked != kExitOk) return checked;
+    if (RawNamesFit(args, kLoadCommand, args.output, form) != kExitOk) return kExitTrouble;
     Table table;
     if (!ReadTable(args.operands[0], table, NameCodingOf(args), TableForm::kCsv)) return kExitTrouble;
     if (TextMayReplace(args, args.output, form) != kExitOk) return kExitTrouble;

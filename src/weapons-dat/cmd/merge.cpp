@@ -116,6 +116,9 @@ int MergeMods(const Args& args) {
     const bool report_csv = report && report_form == OutputForm::kCsv;
     const int checked = CheckCsvOptions(args, kMergeCommand, form == OutputForm::kCsv || report_csv);
     if (checked != kExitOk) return checked;
+    if (RawNamesFit(args, kMergeCommand, args.output, form) != kExitOk ||
+        (report && RawNamesFit(args, kMergeCommand, report_path, report_form) != kExitOk))
+        return kExitTrouble;
     // A mod twice would be counted twice, and the report's column for it
     // would be there twice.
     for (std::size_t i = 1; i < args.operands.size(); ++i)
