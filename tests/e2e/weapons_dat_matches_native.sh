@@ -20,6 +20,10 @@
 # Usage: weapons_dat_matches_native.sh SCRATCH_DIR SAVED_DAT NATIVE_EXE WINDOWS_EXE RUNNER...
 # where RUNNER... runs a Windows program under Wine.
 set -uo pipefail
+# E2E_PART in the environment (tables, commands or names) runs that part of
+# the comparison alone; all, or none, every part.
+part=${E2E_PART:-all}
+runs() { [ "$part" = all ] || [ "$part" = "$1" ]; }
 dir=$1 saved=$2 native=$3 windows=$4
 shift 4
 runner=("$@")
@@ -63,9 +67,49 @@ same() {  # NAME ARGS...
   cmp -s "$name.native.out" "$name.windows.out" || fail "$name: standard output differs"
   tr -d '\r' <"$name.windows.err" | cmp -s "$name.native.err" - || fail "$name: standard error differs"
 }
+
+# In a terminal that stays open, ARGS: what it showed, without the console's
+# escapes, in OUT; its exit status.
+terminal() {  # OUT ARGS...
+  local out=$1 command status waiting
+  shift
+  printf -v command '%q ' "${runner[@]}" "$windows" "$@"
+  # With $to_file, standard output goes there and standard error stays on
+  # the terminal.
+  [ -z "${to_file:-}" ] || command+=">$(printf %q "$to_file")"
+  exec {open}< <(sleep 120)
+  waiting=$!
+  timeout 120 script -qec "$command" /dev/null >"$out.raw" <&$open; status=$?
+  kill "$waiting" 2>/dev/null
+  exec {open}<&-
+  sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$out.raw" | tr -d '\r' >"$out"
+  rm -f "$out.raw"
+  return $status
+}
+
+# As same, the native build exiting STATUS.
+expect() {  # STATUS NAME ARGS...
+  local status=$1
+  shift
+  same "$@"
+  "$native" "${@:2}" >/dev/null 2>&1 </dev/null
+  [ $? = "$status" ] || fail "$1: the native build's exit status isn't $status"
+}
 input=saved.dat same stdin dump -
 same stdout load edited.csv -o -
 cmp -s native.dat stdout.windows.out || fail "load -o - gave other bytes than load -o FILE"
+
+# Change sets and merges. Mod B changes row 1's damage; mod C row 0's, as the
+# edit does, otherwise.
+sed '3s/^\(\([^,]*,\)\{6\}\)[0-9]*/\11001/' native.csv >mod-b.csv
+sed '2s/^\(\([^,]*,\)\{6\}\)[0-9]*/\11200/' native.csv >mod-c.csv
+"$native" diff --csv saved.dat edited.csv >changes.csv
+[ "$(wc -l <changes.csv)" = 2 ] || fail "diff --csv of the edit isn't one change: $(cat changes.csv)"
+
+# The comparison in three parts, each of which may run alone in a session of
+# its own: tables (the help, big inputs, links, standard input, JSON, forms
+# and spreadsheets), commands (change sets, merges and edits) and names.
+if runs tables; then
 # The help is the native build's but for its paragraph on files, which
 # speaks of what Windows has where the native one speaks of POSIX's.
 "$native" --help >help.native.out || fail "native --help exited $?"
@@ -96,45 +140,15 @@ echo "an older file" >linked.dat && ln -s linked.dat link.dat
 windows load edited.csv -o link.dat || fail "Windows load through a link exited $?"
 [ -L link.dat ] && cmp -s native.dat linked.dat || fail "load through a link didn't replace the file it points to"
 
-# In a terminal that stays open, ARGS: what it showed, without the console's
-# escapes, in OUT; its exit status.
-terminal() {  # OUT ARGS...
-  local out=$1 command status waiting
-  shift
-  printf -v command '%q ' "${runner[@]}" "$windows" "$@"
-  # With $to_file, standard output goes there and standard error stays on
-  # the terminal.
-  [ -z "${to_file:-}" ] || command+=">$(printf %q "$to_file")"
-  exec {open}< <(sleep 120)
-  waiting=$!
-  timeout 120 script -qec "$command" /dev/null >"$out.raw" <&$open; status=$?
-  kill "$waiting" 2>/dev/null
-  exec {open}<&-
-  sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$out.raw" | tr -d '\r' >"$out"
-  rm -f "$out.raw"
-  return $status
-}
-
 # No arguments in a terminal: the usage, at once, exit 2.
 terminal terminal.out; status=$?
 text=$(tr -d ' \n' <terminal.out)
 [ "$status" = 2 ] && [[ $text == weapons-dat:nocommandgiven* ]] ||
   fail "with no arguments in a terminal: exit $status (124: it waited), '$text'"
 
-# Change sets and merges. Mod B changes row 1's damage; mod C row 0's, as the
-# edit does, otherwise.
-sed '3s/^\(\([^,]*,\)\{6\}\)[0-9]*/\11001/' native.csv >mod-b.csv
-sed '2s/^\(\([^,]*,\)\{6\}\)[0-9]*/\11200/' native.csv >mod-c.csv
-"$native" diff --csv saved.dat edited.csv >changes.csv
-[ "$(wc -l <changes.csv)" = 2 ] || fail "diff --csv of the edit isn't one change: $(cat changes.csv)"
-# As same, the native build exiting STATUS.
-expect() {  # STATUS NAME ARGS...
-  local status=$1
-  shift
-  same "$@"
-  "$native" "${@:2}" >/dev/null 2>&1 </dev/null
-  [ $? = "$status" ] || fail "$1: the native build's exit status isn't $status"
-}
+fi
+
+if runs commands; then
 expect 1 diff-csv diff --csv saved.dat edited.csv
 expect 0 diff-csv-equal diff --csv saved.dat native.csv
 expect 0 apply apply saved.dat changes.csv -o -
@@ -169,6 +183,11 @@ expect 2 edit-exponent edit saved.dat "damage=12e3"
 expect 2 edit-like-escape edit saved.dat "damage=1" --where "name like 'a\\b'"
 expect 0 edit-digits edit saved.dat "damage=996.899999999*5" "range=0.4999999999999" "ammo=1000000000001-1000000000000" \
   "unkn0=0.4999999999995*1" "unkn1=1234.49999995*1" "name='O''Brien'" --where "name like 'gun\\*' or row == 0" -o -
+[ -s edit-preview.native.out ] || fail "edit's preview is empty: $(cat edit-preview.native.err)"
+grep -q '^ *\^$' edit-syntax.native.err || fail "edit's mistake isn't pointed at: $(cat edit-syntax.native.err)"
+fi
+
+if runs tables; then
 # A CSV on standard input, told by its bytes, for each command that reads a table.
 input=edited.csv same diff-stdin-csv diff saved.dat -
 input=edited.csv same apply-stdin-csv apply - changes.csv -o -
@@ -178,8 +197,6 @@ cmp -s diff-stdin-csv.native.out windows.diff || fail "diff of a CSV on standard
 for name in apply-stdin-csv merge-stdin-csv edit-stdin-csv; do
   [ -s $name.native.out ] || fail "$name wrote nothing: $(cat $name.native.err)"
 done
-[ -s edit-preview.native.out ] || fail "edit's preview is empty: $(cat edit-preview.native.err)"
-grep -q '^ *\^$' edit-syntax.native.err || fail "edit's mistake isn't pointed at: $(cat edit-syntax.native.err)"
 # JSON for scripts: the same bytes from both, read back on standard input by
 # its first character.
 expect 0 dump-json dump saved.dat --json
@@ -192,7 +209,9 @@ python3 -c 'import json, sys; [json.load(open(f)) for f in sys.argv[1:]]' {dump,
 grep -q '"to": 1000' diff-json.native.out || fail "diff --json: $(cat diff-json.native.out)"
 # edit's JSON change set is its CSV one of the same run, the renames in
 # column name as texts.
-python3 - edit-json.windows.out edit-csv.windows.out <<'CHECK' || fail "edit --json isn't edit --csv: $(cat edit-json.windows.out)"
+"$native" edit saved.dat "damage*=1.2" "name='Laser'" --where "row == 1 or name like 'gun*'" --clamp --csv \
+  >edit-csv.native.out 2>/dev/null
+python3 - edit-json.windows.out edit-csv.native.out <<'CHECK' || fail "edit --json isn't edit --csv: $(cat edit-json.windows.out)"
 import csv, json, sys
 changes = json.load(open(sys.argv[1], encoding="utf-8"))["changes"]
 lines = list(csv.DictReader(open(sys.argv[2], encoding="utf-8", newline="")))
@@ -286,6 +305,9 @@ for raw in "" --raw-names; do
   cmp cases/native-dump.csv cases/windows-dump.csv || fail "the dumps $raw of the accented name differ"
 done
 
+fi
+
+if runs names; then
 # Names outside the ANSI code page: a Cyrillic file written, read and named
 # in messages; of two look-alike folders only the one typed is written. A
 # folder, a read-only file and a link that leads nowhere are refused as
@@ -406,6 +428,7 @@ to_file=$PWD/redirected.dat terminal redirected.txt load ../edited.csv -o -; sta
 [ $status = 0 ] && cmp -s ../native.dat redirected.dat ||
   fail "load -o - into a file from a terminal: exit $status, $(cat redirected.txt)"
 cd ..
+fi
 
 leftovers=$(ls | grep -v -E '^(saved\.dat|native\.(csv|diff|dat)|windows(-o)?\.(csv|diff|dat)|(edited|mod-[bc]|changes|sheet)\.csv|(native|windows)-(apply\.dat|merge\.csv|edit\.dat)|link(ed)?\.dat|terminal\.out|[a-z-]+\.(native|windows)\.(out|err)|cases|names)$')
 [ -z "$leftovers" ] || fail "files left behind: $leftovers"
