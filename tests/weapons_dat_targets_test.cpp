@@ -482,8 +482,14 @@ TEST_F(WeaponsDatTargets, DryRunListsWhatTheRunWouldChangeAndWritesNothing) {
         std::string said;               // the dry run's line beyond the run's messages
     } cases[] = {
         {{"load", "edited.csv", "-o", "Weapons.dat"}, kDry + "the changes listed are to Weapons.dat\n"},
-        {{"load", "edited.csv", "-o", "new.dat"},
-         kDry + "new.dat holds no table, so the changes listed are to edited.csv\n"},
+        // A new file: the line says so, and no changes from a table of zeros.
+        {{"load", "edited.csv", "-o", "new.dat"}, kDry + "would create new.dat: 26 weapons\n"},
+        {{"edit", "Weapons.dat", "damage=7", "--where", "row < 2", "-o", "new.dat"},
+         kDry + "would create new.dat: 26 weapons; the changes listed are to Weapons.dat\n"},
+        {{"apply", "Weapons.dat", "changes.csv", "-o", "new.csv"},
+         kDry + "would create new.csv: 26 weapons; the changes listed are to Weapons.dat\n"},
+        {{"merge", "Weapons.dat", "mod.dat", "-o", "new.dat"},
+         kDry + "would create new.dat: 26 weapons; the changes listed are to Weapons.dat\n"},
         {{"load", "edited.csv", "-o", "notes.dat"},
          "weapons-dat: notes.dat: not a Weapons.dat: too short: 14 bytes, expected at least 1330; header byte 0 is "
          "97, expected 4; header byte 2 is 32, expected 26\n" +
@@ -777,6 +783,8 @@ TEST_F(WeaponsDatTargets, AWriteOfTheBytesThereLeavesTheTargetAlone) {
         {{"merge", "Weapons.dat", "mod.dat", "-o", "m.dat", "--report", "r.csv", "--backup"},
          {"r.csv", "m.dat"},
          "weapons-dat: the report r.csv unchanged\nweapons-dat: m.dat unchanged\n"},
+        {{"load", "edited.csv", "-o", "l.dat"}, {"l.dat"}, "weapons-dat: l.dat unchanged\n"},
+        {{"load", "edited.csv", "-o", "l.csv"}, {"l.csv"}, "weapons-dat: l.csv unchanged\n"},
     };
     for (const auto& c : cases) {
         std::string line;
@@ -798,6 +806,13 @@ TEST_F(WeaponsDatTargets, AWriteOfTheBytesThereLeavesTheTargetAlone) {
         for (const std::string& said : Lines(c.err))
             if (said.find(" unchanged") != std::string::npos)
                 EXPECT_NE(std::string::npos, dry.err.find(said)) << dry.err;
+        // The table written: it holds one, and nothing is listed.
+        const std::string& table = c.targets.back();
+        EXPECT_NE(std::string::npos, dry.err.find("weapons-dat: dry run: nothing written; " + table +
+                                                  " holds the result already, so nothing would change\n"))
+            << dry.err;
+        EXPECT_EQ(std::string::npos, dry.err.find("holds no table")) << dry.err;
+        EXPECT_EQ("", dry.out);
     }
 }
 
