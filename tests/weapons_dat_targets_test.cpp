@@ -386,6 +386,44 @@ TEST_F(WeaponsDatTargets, ShowIsAlignedOnATerminal) {
     close(terminal);
 }
 
+// --columns vanilla.COLUMN shows the --ref file's value of the same row,
+// under that header, aligned, as CSV (in dump's order, beside its own
+// column) and as JSON (in the order asked) alike.
+TEST_F(WeaponsDatTargets, ShowListsAnotherFilesColumnsInEachForm) {
+    ASSERT_EQ(0, Run({"edit", "Weapons.dat", "damage=7", "--where", "row == 4", "-o", "mod.dat"}).status);
+    int terminal = -1, seen = -1;
+    ASSERT_TRUE(OpenTerminal(terminal, seen));
+    const std::vector<std::string> args = {"show",      "mod.dat",
+                                           "--ref",     "vanilla=Weapons.dat",
+                                           "--where",   "row == 4 or row == 25",
+                                           "--columns", "vanilla.damage,damage,Vanilla.NAME"};
+    const Result aligned = Run(args, seen);
+    EXPECT_EQ(0, aligned.status) << aligned.err;
+    EXPECT_EQ(
+        "row  name              vanilla.damage  damage  vanilla.name\r\n"
+        "  4  SixteenCharsLong           13055       7  SixteenCharsLong\r\n"
+        " 25  Gun Z175                     670     670  Gun Z175\r\n",
+        Drain(terminal));
+    close(seen);
+    close(terminal);
+    const Result csv = Run(args);
+    EXPECT_EQ(0, csv.status) << csv.err;
+    EXPECT_EQ(
+        "row,name,vanilla.name,damage,vanilla.damage\n4,SixteenCharsLong,SixteenCharsLong,7,13055\n25,Gun "
+        "Z175,Gun Z175,670,670\n",
+        csv.out);
+    std::vector<std::string> json_args = args;
+    json_args.push_back("--json");
+    const Result json = Run(json_args);
+    EXPECT_EQ(0, json.status) << json.err;
+    EXPECT_EQ(
+        "{\n  \"weapons\": [\n    {\n      \"row\": 4,\n      \"name\": \"SixteenCharsLong\",\n      "
+        "\"vanilla.damage\": 13055,\n      \"damage\": 7,\n      \"vanilla.name\": \"SixteenCharsLong\"\n    },\n    "
+        "{\n      \"row\": 25,\n      \"name\": \"Gun Z175\",\n      \"vanilla.damage\": 670,\n      \"damage\": "
+        "670,\n      \"vanilla.name\": \"Gun Z175\"\n    }\n  ]\n}\n",
+        json.out);
+}
+
 // The limit is inclusive: a CSV of exactly 1048576 bytes loads, by name and
 // on standard input; a byte more is refused.
 TEST_F(WeaponsDatTargets, CsvOfExactlyTheLimitIsRead) {
