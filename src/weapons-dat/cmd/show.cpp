@@ -163,7 +163,7 @@ const Command kShowCommand = {
     "  weapons-dat show mod.dat --ref vanilla=Weapons.dat --where \"damage != vanilla.damage\"\n"
     "CONDITION and --ref are edit's (weapons-dat help edit); with --ref, --columns\n"
     "takes NAME.COLUMN too, the same weapon's value in FILE2, under that header:\n"
-    "  weapons-dat show mod.dat --ref vanilla=Weapons.dat --columns damage,vanilla.damage\n"
+    "  weapons-dat show mod.dat --ref vanilla=Weapons.dat --columns vanilla.damage\n"
     "On a terminal the weapons are aligned in columns; else, and with --csv, --sep\n"
     "or --excel, they are CSV as dump writes it, cut to the columns shown, in dump's\n"
     "order (NAME.COLUMN beside COLUMN); with --json, one JSON document as dump\n"
