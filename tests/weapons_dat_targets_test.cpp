@@ -509,8 +509,10 @@ TEST_F(WeaponsDatTargets, NoOutputLandsOnAnInputButTheFileChangedInPlace) {
 
 // A dry run writes nothing, no temporary file either, and lists what the
 // run would change as diff lists it: from what -o holds, or from the input
-// where -o holds no table; its exit status and messages are the run's, also
-// for a conflict, an edit that matches nothing and a target the run refuses.
+// where -o holds no table; an -o not there yet is one it would create, with
+// no changes from a table of zeros; its exit status and messages are the
+// run's, also for a conflict, an edit that matches nothing and a target the
+// run refuses.
 TEST_F(WeaponsDatTargets, DryRunListsWhatTheRunWouldChangeAndWritesNothing) {
     MakeWriteFixture();
     fs::copy(dir, root / "fixture", fs::copy_options::recursive);
