@@ -328,6 +328,86 @@ TEST_F(WeaponsDatRun, AResetToVanillaIsTheLongWayInOneCall) {
     EXPECT_EQ("row,id,name\n3,-56,Laser\n25,110,Gun Z175\n", differ.out);
 }
 
+// A mod's names set back to vanilla's with name=vanilla.name, and the long
+// way: the change set from the mod to vanilla, only its name lines, applied
+// to the mod. All 16 bytes come back: a renamed weapon's, a 16-character
+// name's, and a name whose tail alone differs. Vanilla as a Weapons.dat, its
+// CSV and its JSON.
+TEST_F(WeaponsDatRun, ANameResetToVanillaIsTheLongWayInOneCall) {
+    const std::string tail = "47 75 6E 20 44 32 31 00 64 64 64 64 64 64 64 64";  // row 3's, Gun D21
+    WriteText(dir / "mod.csv", Replaced(Text(GOLDEN_CSV), tail, "47 75 6E 20 44 32 31 00 65 65 65 65 65 65 65 65"));
+    ASSERT_EQ(0, Run("load mod.csv -o mod.dat").status);
+    ASSERT_EQ(0, Run("edit mod.dat \"name='Laser'\" \"damage=1\" --where \"row == 5\" -o mod.dat").status);
+    ASSERT_EQ(0, Run("edit mod.dat \"name='SixteenCharsLong'\" --where \"row == 7\" -o mod.dat").status);
+    ASSERT_EQ(0, Run("dump Weapons.dat --json -o vanilla.json").status);
+    const Result diff = Run("diff mod.dat Weapons.dat --csv");
+    ASSERT_EQ(1, diff.status);
+    std::string names;
+    for (const std::string& line : Lines(diff.out))
+        if (names.empty() || line.find(",name,") != std::string::npos || line.find(",name_bytes,") != std::string::npos)
+            names += line + "\n";
+    EXPECT_EQ(4u, Lines(names).size()) << names;
+    WriteText(dir / "names.csv", names);
+    ASSERT_EQ(0, Run("apply mod.dat names.csv -o long.dat").status);
+    // Only the damage differs from vanilla now.
+    const Result left = Run("diff long.dat Weapons.dat");
+    EXPECT_EQ("row 5 \"Gun F35\": damage 1 -> 15586\n", left.out);
+    before = Files();
+    for (const char* vanilla : {"Weapons.dat", "weapons.csv", "vanilla.json"}) {
+        SCOPED_TRACE(vanilla);
+        fs::remove(dir / "short.dat");
+        const Result reset =
+            Run(std::string("edit mod.dat \"name=vanilla.name\" --ref vanilla=") + vanilla + " -o short.dat");
+        EXPECT_EQ(0, reset.status);
+        EXPECT_EQ(Summary("26 weapons match, 3 fields change"), reset.err);
+        EXPECT_EQ(ReadBytes(dir / "long.dat"), ReadBytes(dir / "short.dat"));
+    }
+    // As the change set lists it, the tail too.
+    const Result listed = Run("edit mod.dat \"NAME = Vanilla.Name\" --ref vanilla=Weapons.dat --csv");
+    EXPECT_EQ(0, listed.status);
+    EXPECT_EQ(names, listed.out);
+    // Names compare as their texts: the tail alone is no difference there.
+    const Result compared =
+        Run("edit mod.dat \"name=v.name\" --ref v=Weapons.dat --where \"name != v.name\" -o short.dat");
+    EXPECT_EQ(0, compared.status);
+    EXPECT_EQ(Summary("2 weapons match, 2 fields change"), compared.err);
+    EXPECT_EQ("row 3 \"Gun D21\": name_bytes " + std::string("47 75 6E 20 44 32 31 00 65 65 65 65 65 65 65 65 -> ") +
+                  tail + "\nrow 5 \"Gun F35\": damage 1 -> 15586\n",
+              Run("diff short.dat Weapons.dat").out);
+}
+
+// Each mistake in name=REFERENCE.name is said as the language says it
+// elsewhere, with its hint, and nothing is written.
+TEST_F(WeaponsDatRun, EachMistakeOfANameByRefIsSaid) {
+    const struct {
+        std::string assignment;
+        std::string err;
+    } cases[] = {
+        {"name=vanilla.damage", "\"name=vanilla.damage\": a number where a text belongs at character 6\n" + Caret(25)},
+        {"name=vanila.name",
+         "\"name=vanila.name\": no file named vanila by --ref at character 6; did you mean vanilla?\n" + Caret(25) +
+             "files by --ref: vanilla\n"},
+        {"name=vanilla.nmae",
+         "\"name=vanilla.nmae\": no column named nmae at character 14; did you mean name?\n" + Caret(33)},
+        {"name=vanilla",
+         "\"name=vanilla\": expected \".\" and a column after vanilla: vanilla.COLUMN at character 13\n" + Caret(32)},
+        {"name=Laser",
+         "\"name=Laser\": expected a text in quotes or vanilla.name: name='Laser' at character 6\n" + Caret(25)},
+        {"name=vanilla.name + 'x'",
+         "\"name=vanilla.name + 'x'\": a text where a number belongs at character 6\n" + Caret(25)},
+        {"name=vanilla.name_bytes",
+         "\"name=vanilla.name_bytes\": name_bytes can't be read or assigned by edit at character 14\n" + Caret(33)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.assignment);
+        const Result result = Run("edit Weapons.dat \"" + c.assignment + "\" --ref vanilla=weapons.csv -o Weapons.dat");
+        EXPECT_EQ(2, result.status);
+        EXPECT_EQ("", result.out);
+        EXPECT_EQ("weapons-dat: edit: " + c.err, result.err);
+        EXPECT_EQ(SampleImage(), ReadBytes(dir / "Weapons.dat"));
+    }
+}
+
 // Each mistake of --ref is said, exit 2, and nothing is written; nor is an
 // output let onto a file --ref reads.
 TEST_F(WeaponsDatRun, EachMistakeOfRefIsSaid) {
@@ -447,6 +527,16 @@ TEST_F(WeaponsDatRun, ShowSelectsRowsAndColumns) {
          "weapons-dat: --columns: no column named \"\"; columns: " + header + "\n" + show_usage},
         {"show Weapons.dat --csv --json", "weapons-dat: --json and --csv don't go together\n" + show_usage},
         {"show Weapons.dat --ref row=weapons.csv", "weapons-dat: the --ref name row is a column's\n" + show_usage},
+        {"show Weapons.dat --ref vanilla=weapons.csv --columns damage,vanila.damage",
+         "weapons-dat: --columns: no file named \"vanila\" by --ref; did you mean vanilla?\n" + show_usage},
+        {"show Weapons.dat --ref v=weapons.csv --ref w=Weapons.dat --columns mod.damage",
+         "weapons-dat: --columns: no file named \"mod\" by --ref; files by --ref: v, w\n" + show_usage},
+        {"show Weapons.dat --columns vanilla.damage",
+         "weapons-dat: --columns: no file named \"vanilla\" by --ref; give it with --ref vanilla=FILE\n" + show_usage},
+        {"show Weapons.dat --ref vanilla=weapons.csv --columns vanilla.dmg",
+         "weapons-dat: --columns: no column named \"dmg\"; the grid's \"Dmg\" column is unkn0\n" + show_usage},
+        {"show Weapons.dat --ref vanilla=weapons.csv --columns vanilla.",
+         "weapons-dat: --columns: no column named \"\"; columns: " + header + "\n" + show_usage},
         {"show Weapons.dat --where \"damage = 1\"",
          "weapons-dat: show: \"damage = 1\": \"=\" assigns; compare with \"==\" at character 8\n" +
              std::string(27, ' ') + "^\n"},

@@ -386,6 +386,44 @@ TEST_F(WeaponsDatTargets, ShowIsAlignedOnATerminal) {
     close(terminal);
 }
 
+// --columns vanilla.COLUMN shows the --ref file's value of the same row,
+// under that header, aligned, as CSV (in dump's order, beside its own
+// column) and as JSON (in the order asked) alike.
+TEST_F(WeaponsDatTargets, ShowListsAnotherFilesColumnsInEachForm) {
+    ASSERT_EQ(0, Run({"edit", "Weapons.dat", "damage=7", "--where", "row == 4", "-o", "mod.dat"}).status);
+    int terminal = -1, seen = -1;
+    ASSERT_TRUE(OpenTerminal(terminal, seen));
+    const std::vector<std::string> args = {"show",      "mod.dat",
+                                           "--ref",     "vanilla=Weapons.dat",
+                                           "--where",   "row == 4 or row == 25",
+                                           "--columns", "vanilla.damage,damage,Vanilla.NAME"};
+    const Result aligned = Run(args, seen);
+    EXPECT_EQ(0, aligned.status) << aligned.err;
+    EXPECT_EQ(
+        "row  name              vanilla.damage  damage  vanilla.name\r\n"
+        "  4  SixteenCharsLong           13055       7  SixteenCharsLong\r\n"
+        " 25  Gun Z175                     670     670  Gun Z175\r\n",
+        Drain(terminal));
+    close(seen);
+    close(terminal);
+    const Result csv = Run(args);
+    EXPECT_EQ(0, csv.status) << csv.err;
+    EXPECT_EQ(
+        "row,name,vanilla.name,damage,vanilla.damage\n4,SixteenCharsLong,SixteenCharsLong,7,13055\n25,Gun "
+        "Z175,Gun Z175,670,670\n",
+        csv.out);
+    std::vector<std::string> json_args = args;
+    json_args.push_back("--json");
+    const Result json = Run(json_args);
+    EXPECT_EQ(0, json.status) << json.err;
+    EXPECT_EQ(
+        "{\n  \"weapons\": [\n    {\n      \"row\": 4,\n      \"name\": \"SixteenCharsLong\",\n      "
+        "\"vanilla.damage\": 13055,\n      \"damage\": 7,\n      \"vanilla.name\": \"SixteenCharsLong\"\n    },\n    "
+        "{\n      \"row\": 25,\n      \"name\": \"Gun Z175\",\n      \"vanilla.damage\": 670,\n      \"damage\": "
+        "670,\n      \"vanilla.name\": \"Gun Z175\"\n    }\n  ]\n}\n",
+        json.out);
+}
+
 // The limit is inclusive: a CSV of exactly 1048576 bytes loads, by name and
 // on standard input; a byte more is refused.
 TEST_F(WeaponsDatTargets, CsvOfExactlyTheLimitIsRead) {
@@ -471,8 +509,10 @@ TEST_F(WeaponsDatTargets, NoOutputLandsOnAnInputButTheFileChangedInPlace) {
 
 // A dry run writes nothing, no temporary file either, and lists what the
 // run would change as diff lists it: from what -o holds, or from the input
-// where -o holds no table; its exit status and messages are the run's, also
-// for a conflict, an edit that matches nothing and a target the run refuses.
+// where -o holds no table; an -o not there yet is one it would create, with
+// no changes from a table of zeros; its exit status and messages are the
+// run's, also for a conflict, an edit that matches nothing and a target the
+// run refuses.
 TEST_F(WeaponsDatTargets, DryRunListsWhatTheRunWouldChangeAndWritesNothing) {
     MakeWriteFixture();
     fs::copy(dir, root / "fixture", fs::copy_options::recursive);
@@ -482,8 +522,14 @@ TEST_F(WeaponsDatTargets, DryRunListsWhatTheRunWouldChangeAndWritesNothing) {
         std::string said;               // the dry run's line beyond the run's messages
     } cases[] = {
         {{"load", "edited.csv", "-o", "Weapons.dat"}, kDry + "the changes listed are to Weapons.dat\n"},
-        {{"load", "edited.csv", "-o", "new.dat"},
-         kDry + "new.dat holds no table, so the changes listed are to edited.csv\n"},
+        // A new file: the line says so, and no changes from a table of zeros.
+        {{"load", "edited.csv", "-o", "new.dat"}, kDry + "would create new.dat: 26 weapons\n"},
+        {{"edit", "Weapons.dat", "damage=7", "--where", "row < 2", "-o", "new.dat"},
+         kDry + "would create new.dat: 26 weapons; the changes listed are to Weapons.dat\n"},
+        {{"apply", "Weapons.dat", "changes.csv", "-o", "new.csv"},
+         kDry + "would create new.csv: 26 weapons; the changes listed are to Weapons.dat\n"},
+        {{"merge", "Weapons.dat", "mod.dat", "-o", "new.dat"},
+         kDry + "would create new.dat: 26 weapons; the changes listed are to Weapons.dat\n"},
         {{"load", "edited.csv", "-o", "notes.dat"},
          "weapons-dat: notes.dat: not a Weapons.dat: too short: 14 bytes, expected at least 1330; header byte 0 is "
          "97, expected 4; header byte 2 is 32, expected 26\n" +
@@ -777,6 +823,8 @@ TEST_F(WeaponsDatTargets, AWriteOfTheBytesThereLeavesTheTargetAlone) {
         {{"merge", "Weapons.dat", "mod.dat", "-o", "m.dat", "--report", "r.csv", "--backup"},
          {"r.csv", "m.dat"},
          "weapons-dat: the report r.csv unchanged\nweapons-dat: m.dat unchanged\n"},
+        {{"load", "edited.csv", "-o", "l.dat"}, {"l.dat"}, "weapons-dat: l.dat unchanged\n"},
+        {{"load", "edited.csv", "-o", "l.csv"}, {"l.csv"}, "weapons-dat: l.csv unchanged\n"},
     };
     for (const auto& c : cases) {
         std::string line;
@@ -798,6 +846,13 @@ TEST_F(WeaponsDatTargets, AWriteOfTheBytesThereLeavesTheTargetAlone) {
         for (const std::string& said : Lines(c.err))
             if (said.find(" unchanged") != std::string::npos)
                 EXPECT_NE(std::string::npos, dry.err.find(said)) << dry.err;
+        // The table written: it holds one, and nothing is listed.
+        const std::string& table = c.targets.back();
+        EXPECT_NE(std::string::npos, dry.err.find("weapons-dat: dry run: nothing written; " + table +
+                                                  " holds the result already, so nothing would change\n"))
+            << dry.err;
+        EXPECT_EQ(std::string::npos, dry.err.find("holds no table")) << dry.err;
+        EXPECT_EQ("", dry.out);
     }
 }
 

@@ -38,6 +38,8 @@ void MayWriteOver(const std::string& path);
 struct WriteDone {
     // The target held these bytes already: nothing was made, no backup kept.
     bool unchanged = false;
+    // Set by WouldWrite: nothing is at the target, so the write would make it.
+    bool creates = false;
     // The backup kept of the old file, as named to the user, or "".
     std::string backup;
     // What was written but not kept (an owner), or "".

@@ -567,6 +567,7 @@ bool WouldWrite(const std::string& path, std::string_view bytes, bool& replaces,
     note.clear();
     const PolicyOutcome outcome = WriteByPolicy<DryRun<PosixSystem>>(path.c_str(), asked, names);
     replaces = names.kind == TargetKind::kRegular && outcome == PolicyOutcome::kWritten;
+    done.creates = names.kind == TargetKind::kMissing && outcome == PolicyOutcome::kWritten;
     return Said(outcome, path, names, call, error);
 }
 

@@ -171,6 +171,7 @@ bool WouldWrite(const std::string& path, std::string_view bytes, bool& replaces,
     TargetKind kind;
     const bool would = WriteAs<DryRun<WindowsSystem>>(path, bytes, false, done, kind, error);
     replaces = would && kind == TargetKind::kRegular;
+    done.creates = would && !done.unchanged && kind == TargetKind::kMissing;
     return would;
 }
 

@@ -77,8 +77,9 @@ const char kFiles[] =
     "{environment}\n"
     "With --dry-run (load, apply, merge and edit -o) no file is written, no temporary file either: what would "
     "change is printed as diff OUT RESULT prints it, from the table OUT holds, or from the first file where OUT "
-    "holds none (it doesn't exist yet, or it is {a pipe or device} or no table), as one line on standard error "
-    "says; the exit status is the run's, 2 for an OUT the write would refuse. With -o - the changes go to "
+    "holds none (it is {a pipe or device} or no table, or it doesn't exist yet: \"would create OUT: 26 weapons\"), "
+    "as one line on standard error says, and nothing where OUT holds the result already; the exit status is the run's, "
+    "2 for an OUT the write would refuse. With -o - the changes go to "
     "standard output in the result's place, from the first file (refused on {terminal}, as the result would "
     "be); with --json or --report - they go to standard error, standard output keeping that document.\n";
 

@@ -324,15 +324,27 @@ int WriteResult(const Args& args, const Table& before, const Table& result, Outp
         Say(error);
         return kExitTrouble;
     }
+    const std::string dry = "dry run: nothing written; ";
+    if (done.unchanged) {
+        Say(dry + path + " holds the result already, so nothing would change");
+        return kExitOk;
+    }
     // A file that holds no table is replaced whole; its read says why.
     Table now;
     const bool compared =
         replaces &&
         ReadTable(path, now, coding, form == OutputForm::kWeaponsDat ? TableForm::kWeaponsDat : TableForm::kCsv);
     const std::string shown = standard_output ? "standard output" : path;
-    Say("dry run: nothing written; " + (compared ? std::string() : shown + " holds no table, so ") +
-        "the changes listed are to " + (compared ? shown : InputName(args.operands[0])));
+    const std::string source = InputName(args.operands[0]);
+    // The changes from the first file, not from a table of zeros: for load
+    // there are none.
     const std::string changes = DiffText(compared ? now : before, result, coding);
+    if (done.creates)
+        Say(dry + "would create " + path + ": " + std::to_string(kWeaponCount) + " weapons" +
+            (changes.empty() ? std::string() : "; the changes listed are to " + source));
+    else
+        Say(dry + (compared ? std::string() : shown + " holds no table, so ") + "the changes listed are to " +
+            (compared ? shown : source));
     // Standard output keeps the one document it carries.
     const bool report_out = Takes(args, "--report") && OptionValue(args, "--report") == "-";
     if (!(Takes(args, kJsonOption.name) && HasOption(args, kJsonOption.name)) && !report_out)

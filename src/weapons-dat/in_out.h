@@ -94,8 +94,9 @@ int WriteText(const std::string& text, const std::string& path, const Binary* bi
 // nothing is written: -o is checked as the write checks it, and what would
 // change is printed as diff prints it, from the table -o holds now, or from
 // `before` where -o holds none (it doesn't exist yet, it is standard output,
-// a FIFO or a device, or no table in `form`), and an -o that would be left
-// unchanged is said as the write says it. The changes go to standard
+// a FIFO or a device, or no table in `form`); an -o not there yet is said
+// to be one the write would create, and an -o that would be left unchanged
+// is said as the write says it, with no changes. The changes go to standard
 // output, or to standard error where --json or --report - has it.
 int WriteResult(const Args& args, const Table& before, const Table& result,
                 OutputForm fallback = OutputForm::kWeaponsDat);

@@ -54,7 +54,8 @@ const Command kLoadCommand = {
     "itself among them), and --backup: weapons-dat --help. A FILE.csv, .json or\n"
     ".jsonl gets that text instead, with --sep and --excel for the CSV as for dump,\n"
     "and over a Weapons.dat only with --force-text. With --dry-run nothing is\n"
-    "written: what FILE.dat would change is listed, as diff lists it.\n",
+    "written: what FILE.dat would change is listed, as diff lists it, or where it\n"
+    "isn't there yet, that it would be created (would create FILE.dat: 26 weapons).\n",
     1,
     1,
     OutputRule::kRequired,

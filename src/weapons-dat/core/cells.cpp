@@ -101,6 +101,12 @@ std::string HexBytes(const char (&bytes)[kNameSize]) {
     return text;
 }
 
+std::vector<ShownColumn> ShownColumns(const Table& table, const std::vector<std::size_t>& columns) {
+    std::vector<ShownColumn> shown;
+    for (std::size_t c : columns) shown.push_back({c, &table, Columns()[c].name});
+    return shown;
+}
+
 std::string NameText(const char (&name)[kNameSize], NameCoding coding) {
     const std::string bytes(name, strnlen(name, kNameSize));
     return coding == NameCoding::kRaw ? bytes : Windows1252ToUtf8(bytes);

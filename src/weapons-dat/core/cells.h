@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "table.h"
 #include "text_coding.h"
@@ -17,6 +18,18 @@ std::string NameText(const char (&name)[kNameSize], NameCoding coding);
 
 // Weapon row's cell in `column`, as dump writes it but unquoted.
 std::string CsvCellText(const Column& column, const Table& table, int row, NameCoding coding);
+
+// A column of a listing: Columns()[column]'s cells of `table`, under
+// `header`: the column's name, or for another table's, such as
+// vanilla.damage, its name after that table's.
+struct ShownColumn {
+    std::size_t column;
+    const Table* table;
+    std::string header;
+};
+
+// `columns` (indexes of Columns()) of `table`, each under its name.
+std::vector<ShownColumn> ShownColumns(const Table& table, const std::vector<std::size_t>& columns);
 
 // Reads one cell as load does: a number column's (row's too) into
 // `value.number`, a name's text (in `coding`) or name_bytes's bytes into

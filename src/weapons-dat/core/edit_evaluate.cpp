@@ -152,7 +152,8 @@ EditOutcome EditWeapon(const Edit& edit, const std::vector<EditColumn>& columns,
         const EditColumn& column = columns[assignment.column];
         EditValue& value = outcome.values[assignment.column];
         if (column.use == EditUse::kText) {
-            value.text = assignment.text;
+            value.text =
+                assignment.source == 0 ? assignment.text : referenced[assignment.source - 1][assignment.column].text;
             continue;
         }
         Evaluator evaluator(assignment.value, values, referenced);

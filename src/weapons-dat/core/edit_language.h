@@ -81,6 +81,7 @@ struct Assignment {
     int column;
     EditExpression value;  // a number column's
     std::string text;      // the text column's
+    int source = 0;        // the text column's from REFERENCE.name: that reference + 1, its stored name whole
 };
 
 struct Edit {
@@ -99,7 +100,7 @@ struct EditSyntaxError {
 };
 
 // Parses one argument of the form COLUMN=EXPRESSION (or += -= *= /=), or
-// name='text', or a condition; false with `error` when it isn't one.
+// name='text' or name=REFERENCE.name, or a condition; false with `error` when it isn't one.
 // `references` are the names other files are read by, matched in any case.
 bool ParseAssignment(std::string_view argument, const std::vector<EditColumn>& columns, Assignment& assignment,
                      EditSyntaxError& error, const std::vector<std::string>& references = {});

@@ -139,8 +139,7 @@ public:
                 return Fail(op_at,
                             columns_[column].name + " takes only = and a text: " + columns_[column].name + "='Laser'");
             SkipSpaces();
-            if (Peek() != '\'' && Peek() != '"')
-                return Fail(pos_, "expected a text in quotes: " + columns_[column].name + "='Laser'");
+            if (Peek() != '\'' && Peek() != '"') return ReferencedText(assignment);
             Operand text;
             if (!Text(text) || !AtEnd()) return false;
             assignment.text = nodes_[text.node].text;
@@ -251,6 +250,24 @@ private:
         EditNode node = ColumnNode(column);
         node.source = reference + 1;
         return Leaf(std::move(node), columns_[column].use == EditUse::kText ? Type::kText : Type::kNumber, at, out);
+    }
+
+    // The right side of name= that isn't a text in quotes: REFERENCE.name,
+    // the other file's name as it is stored.
+    bool ReferencedText(Assignment& assignment) {
+        const std::size_t at = pos_;
+        const std::string& name = columns_[assignment.column].name;
+        const std::string_view word = Word();
+        if (word.empty() || (Peek() != '.' && Reference(word) < 0)) {
+            const std::string other = references_.empty() ? "" : " or " + references_[0] + "." + name;
+            return Fail(at, "expected a text in quotes" + other + ": " + name + "='Laser'");
+        }
+        // Read as any operand, so that what is wrong past it is said as elsewhere.
+        pos_ = at;
+        Operand value;
+        if (!Or(value) || !Want(value, Type::kText) || !AtEnd()) return false;
+        assignment.source = nodes_[value.node].source;
+        return true;
     }
 
     EditNode ColumnNode(int column) {

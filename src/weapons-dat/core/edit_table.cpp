@@ -36,7 +36,7 @@ std::string AssignedNames(const Edit& edit, NameCoding coding, std::vector<std::
     names.assign(edit.assignments.size(), "");
     for (wrong = 0; wrong < edit.assignments.size(); ++wrong) {
         const Column& column = Columns()[edit.assignments[wrong].column];
-        if (column.kind != ColumnKind::kName) continue;
+        if (column.kind != ColumnKind::kName || edit.assignments[wrong].source != 0) continue;
         Value value;
         const std::string why = ReadCell(column, edit.assignments[wrong].text, coding, value);
         if (!why.empty()) return why;
@@ -61,8 +61,13 @@ EditedTable EditTable(const Table& table, const Edit& edit, const std::vector<st
         edited.clamped += outcome.clamped;
         for (std::size_t i = 0; i < edit.assignments.size(); ++i) {
             const Column& column = Columns()[edit.assignments[i].column];
+            const int source = edit.assignments[i].source;
             if (column.kind != ColumnKind::kName)
                 NumberCell(edited.table, row, column) = outcome.values[edit.assignments[i].column].number;
+            else if (source != 0)
+                // All 16 bytes, the tail too, as a patch sheet's name and
+                // name_bytes rename it.
+                std::memcpy(edited.table.name[row], references[source - 1].name[row], kNameSize);
             else
                 PutNameText(edited.table.name[row], names[i]);
         }

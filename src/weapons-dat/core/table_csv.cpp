@@ -188,13 +188,19 @@ std::string DumpTableCsv(const Table& table, NameCoding coding, const CsvStyle& 
 
 std::string DumpRowsCsv(const Table& table, const std::vector<int>& rows, const std::vector<std::size_t>& columns,
                         NameCoding coding, const CsvStyle& style) {
+    return DumpRowsCsv(rows, ShownColumns(table, columns), coding, style);
+}
+
+std::string DumpRowsCsv(const std::vector<int>& rows, const std::vector<ShownColumn>& columns, NameCoding coding,
+                        const CsvStyle& style) {
     std::vector<std::string> cells;
-    for (std::size_t c : columns) cells.push_back(Columns()[c].name);
+    for (const ShownColumn& shown : columns) cells.push_back(shown.header);
     std::string csv;
     AppendCsvLine(csv, cells, style);
     for (int row : rows) {
         cells.clear();
-        for (std::size_t c : columns) cells.push_back(CsvCellText(Columns()[c], table, row, coding));
+        for (const ShownColumn& shown : columns)
+            cells.push_back(CsvCellText(Columns()[shown.column], *shown.table, row, coding));
         AppendCsvLine(csv, cells, style);
     }
     return csv;

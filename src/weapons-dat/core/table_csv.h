@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cells.h"
 #include "csv.h"
 #include "csv_problems.h"
 #include "table.h"
@@ -23,6 +24,10 @@ std::string DumpTableCsv(const Table& table, NameCoding coding = NameCoding::kWi
 // the order given, each cell as DumpTableCsv writes it.
 std::string DumpRowsCsv(const Table& table, const std::vector<int>& rows, const std::vector<std::size_t>& columns,
                         NameCoding coding = NameCoding::kWindows1252, const CsvStyle& style = {});
+
+// The same of `columns`, each of its own table and under its header.
+std::string DumpRowsCsv(const std::vector<int>& rows, const std::vector<ShownColumn>& columns, NameCoding coding,
+                        const CsvStyle& style);
 
 // The rows whose name starts as a spreadsheet formula does (=, +, - or @):
 // a spreadsheet opening the CSV may run it.

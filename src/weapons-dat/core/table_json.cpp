@@ -124,11 +124,16 @@ std::string JsonLines(const std::string& document) {
 std::string DumpTableJson(const Table& table) { return DumpRowsJson(table, AllRows(), AllColumns()); }
 
 std::string DumpRowsJson(const Table& table, const std::vector<int>& rows, const std::vector<std::size_t>& columns) {
+    return DumpRowsJson(rows, ShownColumns(table, columns));
+}
+
+std::string DumpRowsJson(const std::vector<int>& rows, const std::vector<ShownColumn>& columns) {
     OrderedJson weapons = OrderedJson::array();
     for (int row : rows) {
         OrderedJson weapon = OrderedJson::object();
-        for (std::size_t c : columns) {
-            const Column& column = Columns()[c];
+        for (const ShownColumn& shown : columns) {
+            const Column& column = Columns()[shown.column];
+            const Table& table = *shown.table;
             Value value;
             if (column.kind == ColumnKind::kRow)
                 value.number = row;
@@ -136,7 +141,7 @@ std::string DumpRowsJson(const Table& table, const std::vector<int>& rows, const
                 value = NameValue(table.name[row]);
             else
                 value.number = NumberCell(table, row, column);
-            weapon[column.name] = JsonCell(column, value);
+            weapon[shown.header] = JsonCell(column, value);
         }
         weapons.push_back(std::move(weapon));
     }

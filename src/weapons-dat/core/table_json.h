@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cells.h"
 #include "csv_problems.h"
 #include "table.h"
 #include "text_coding.h"
@@ -30,6 +31,9 @@ std::string JsonLines(const std::string& document);
 // The same of the table's `rows` and `columns` (indexes of Columns()) only,
 // in the order given.
 std::string DumpRowsJson(const Table& table, const std::vector<int>& rows, const std::vector<std::size_t>& columns);
+
+// The same of `columns`, each of its own table and keyed by its header.
+std::string DumpRowsJson(const std::vector<int>& rows, const std::vector<ShownColumn>& columns);
 
 // check's finding as JSON: {"valid": true, "problems": []}, each of
 // `problems` a text.

@@ -14,11 +14,16 @@ bool IsText(const Column& column) { return column.kind == ColumnKind::kName || c
 
 std::string AlignedRows(const Table& table, const std::vector<int>& rows, const std::vector<std::size_t>& columns,
                         NameCoding coding) {
+    return AlignedRows(rows, ShownColumns(table, columns), coding);
+}
+
+std::string AlignedRows(const std::vector<int>& rows, const std::vector<ShownColumn>& columns, NameCoding coding) {
     std::vector<std::vector<std::string>> lines(1);
-    for (std::size_t c : columns) lines[0].push_back(Columns()[c].name);
+    for (const ShownColumn& shown : columns) lines[0].push_back(shown.header);
     for (int row : rows) {
         lines.emplace_back();
-        for (std::size_t c : columns) lines.back().push_back(Printable(CsvCellText(Columns()[c], table, row, coding)));
+        for (const ShownColumn& shown : columns)
+            lines.back().push_back(Printable(CsvCellText(Columns()[shown.column], *shown.table, row, coding)));
     }
     std::vector<std::size_t> widths(columns.size(), 0);
     for (const auto& cells : lines)
@@ -29,7 +34,7 @@ std::string AlignedRows(const Table& table, const std::vector<int>& rows, const 
         for (std::size_t i = 0; i < cells.size(); ++i) {
             const std::string pad(widths[i] - DisplayWidth(cells[i]), ' ');
             if (i > 0) line += std::string(kColumnGap, ' ');
-            line += IsText(Columns()[columns[i]]) ? cells[i] + pad : pad + cells[i];
+            line += IsText(Columns()[columns[i].column]) ? cells[i] + pad : pad + cells[i];
         }
         while (!line.empty() && line.back() == ' ') line.pop_back();
         text += line + '\n';

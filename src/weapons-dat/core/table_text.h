@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cells.h"
 #include "table.h"
 #include "text_coding.h"
 
@@ -15,3 +16,6 @@
 // \x1B), widths in the columns of a UTF-8 terminal; LF line ends.
 std::string AlignedRows(const Table& table, const std::vector<int>& rows, const std::vector<std::size_t>& columns,
                         NameCoding coding);
+
+// The same of `columns`, each of its own table and under its header.
+std::string AlignedRows(const std::vector<int>& rows, const std::vector<ShownColumn>& columns, NameCoding coding);
