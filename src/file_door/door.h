@@ -38,7 +38,9 @@ void MayWriteOver(const std::string& path);
 struct WriteDone {
     // The target held these bytes already: nothing was made, no backup kept.
     bool unchanged = false;
-    // The backup kept of the old file, as named to the user, or "".
+    // The backup kept of the old file, as named to the user (beside the
+    // path written, where that names the file itself), or "": always "" for
+    // a dry run, which keeps none.
     std::string backup;
     // What was written but not kept (an owner), or "".
     std::string note;

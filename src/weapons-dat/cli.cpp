@@ -98,6 +98,8 @@ const std::pair<const char*, const char*> kSystemWords[] = {
     {"{written into}", "A named pipe or a device (NUL, CON)"},
     {"{read-only}", "a file with the read-only attribute (also for an administrator)"},
     {"{terminal}", "a console window"},
+    {"{On a terminal}", "In a console window"},
+    {"{pipe of git}", "a named pipe (\\\\.\\pipe\\NAME) that another program writes"},
     {"{a pipe or device}", "a named pipe and a device"},
     {"{move}", "move /y"},
 };
@@ -110,6 +112,8 @@ const std::pair<const char*, const char*> kSystemWords[] = {
     {"{written into}", "A FIFO or a device"},
     {"{read-only}", "a read-only file (no write permission for anyone, also for root)"},
     {"{terminal}", "a terminal"},
+    {"{On a terminal}", "On a terminal"},
+    {"{pipe of git}", "a FIFO or a pipe by name such as <(git show HEAD:Weapons.dat)"},
     {"{a pipe or device}", "a FIFO and a device"},
     {"{move}", "mv"},
 };

@@ -100,7 +100,7 @@ const Command kShowCommand = {
     "which always come first (without it, all of dump's), and writes nothing:\n"
     "  weapons-dat show Weapons.dat --where \"damage > 10000\" --columns damage,ammo\n"
     "  weapons-dat show mod.dat --ref vanilla=Weapons.dat --where \"damage != vanilla.damage\"\n"
-    "CONDITION and --ref are edit's (weapons-dat help edit). On a terminal the\n"
+    "CONDITION and --ref are edit's (weapons-dat help edit). {On a terminal} the\n"
     "weapons are aligned in columns; else, and with --csv, --sep or --excel, they\n"
     "are CSV as dump writes it, cut to the columns shown, in dump's order; with\n"
     "--json, one JSON document as dump --json writes it:\n"
