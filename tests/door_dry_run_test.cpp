@@ -38,12 +38,14 @@ std::string Sample() {
     return std::string(image.begin(), image.end());
 }
 
-// What a run says on standard error but for the dry run's own line.
+// What a run says on standard error but for the dry run's own line and
+// the real run's backup, which a dry run keeps none of.
 std::string Said(const std::string& err) {
     std::istringstream lines(err);
     std::string kept;
     for (std::string line; std::getline(lines, line);)
-        if (line.find("dry run:") == std::string::npos) kept += line + "\n";
+        if (line.find("dry run:") == std::string::npos && line.find("weapons-dat: kept the old ") != 0)
+            kept += line + "\n";
     return kept;
 }
 

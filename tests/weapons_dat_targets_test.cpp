@@ -615,8 +615,8 @@ TEST_F(WeaponsDatTargets, DryRunBesideWhatStandardOutputCarries) {
 }
 
 // --backup keeps each file a write replaces, the first as FILE.~1~ and the
-// next as FILE.~2~, with its mode and times; on every command with -o, and
-// for merge's report too.
+// next as FILE.~2~, with its mode and times, and says which; on every
+// command with -o, and for merge's report too.
 TEST_F(WeaponsDatTargets, BackupKeepsEachReplacedFile) {
     MakeWriteFixture();
     fs::permissions(dir / "Weapons.dat", fs::perms(0640));
@@ -627,6 +627,8 @@ TEST_F(WeaponsDatTargets, BackupKeepsEachReplacedFile) {
     const Image first_result = ReadBytes(dir / "Weapons.dat");
     const Result second = Run({"edit", "Weapons.dat", "damage=7", "-o", "Weapons.dat", "--backup"});
     ASSERT_EQ(0, second.status) << second.err;
+    EXPECT_EQ("weapons-dat: kept the old Weapons.dat as Weapons.dat.~1~\n", first.err);
+    EXPECT_EQ(0u, second.err.find("weapons-dat: kept the old Weapons.dat as Weapons.dat.~2~\n")) << second.err;
     struct stat st;
     ASSERT_EQ(0, stat((dir / "Weapons.dat.~1~").c_str(), &st));
     EXPECT_EQ(0640u, st.st_mode & 07777);
@@ -654,15 +656,17 @@ TEST_F(WeaponsDatTargets, BackupKeepsEachReplacedFile) {
         for (const std::string& name : command.replaced) {
             EXPECT_EQ(kOld, Text(dir / (name + ".~1~"))) << name;
             EXPECT_NE(kOld, Text(dir / name)) << name;
+            EXPECT_NE(std::string::npos, result.err.find("kept the old " + name + " as " + name + ".~1~\n"))
+                << result.err;
         }
     }
 }
 
 // WEAPONS_DAT_BACKUP=1 makes --backup the default and --no-backup turns it
 // off; 0 and empty are off, and any other value is a usage error that writes
-// nothing. No backup where nothing is replaced: a new file, a FIFO,
-// standard output, a refused write, a dry run. Through a link the backup is
-// beside the file it points to.
+// nothing. No backup where nothing is replaced, and none said: a new file,
+// a FIFO, standard output, a refused write, a dry run. Through a link the
+// backup is beside the file it points to, and named there.
 TEST_F(WeaponsDatTargets, BackupByTheEnvironmentAndWhereThereIsNone) {
     MakeWriteFixture();
     auto with = [](const char* value) { return [value] { setenv("WEAPONS_DAT_BACKUP", value, 1); }; };
@@ -698,6 +702,9 @@ TEST_F(WeaponsDatTargets, BackupByTheEnvironmentAndWhereThereIsNone) {
         if (c.args.back() == "new.dat") expected.insert("new.dat");
         EXPECT_EQ(expected, Files());
         if (c.kept) EXPECT_EQ(old, ReadBytes(dir / "loaded.dat.~1~"));
+        EXPECT_EQ(c.kept, result.err.find("kept the old loaded.dat as loaded.dat.~1~\n") != std::string::npos)
+            << result.err;
+        EXPECT_EQ(c.kept, result.err.find("kept the old") != std::string::npos) << result.err;
         fs::remove(dir / "loaded.dat.~1~");
     }
     const Result typo = Run({"load", "edited.csv", "-o", "loaded.dat"}, -1, with("yes"));
@@ -715,7 +722,10 @@ TEST_F(WeaponsDatTargets, BackupByTheEnvironmentAndWhereThereIsNone) {
     fs::create_directory(dir / "game");
     fs::copy_file(dir / "Weapons.dat", dir / "game" / "Weapons.dat");
     fs::create_symlink("game/Weapons.dat", dir / "link.dat");
-    EXPECT_EQ(0, Run({"load", "edited.csv", "-o", "link.dat", "--backup"}).status);
+    const Result linked = Run({"load", "edited.csv", "-o", "link.dat", "--backup"});
+    EXPECT_EQ(0, linked.status);
+    EXPECT_EQ("weapons-dat: kept the old link.dat as " + fs::canonical(dir / "game").string() + "/Weapons.dat.~1~\n",
+              linked.err);
     EXPECT_EQ(SampleImage(), ReadBytes(dir / "game" / "Weapons.dat.~1~"));
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "link.dat.~1~")));
     EXPECT_TRUE(fs::is_symlink(dir / "link.dat"));

@@ -8,6 +8,7 @@ namespace {
 
 CallHook hook = nullptr;
 int number = 0;
+DWORD failure = ERROR_DISK_FULL;
 const WindowsCalls real = RealWindowsCalls();
 
 // Whether two slots are one.
@@ -38,7 +39,7 @@ struct Hooked<Slot> {
         // A close that fails has closed, as the system's does.
         if constexpr (kSame<Slot, &WindowsCalls::CloseHandle> || kSame<Slot, &WindowsCalls::FindClose>)
             (real.*Slot)(args...);
-        SetLastError(ERROR_DISK_FULL);
+        SetLastError(failure);
         return Failure();
     }
 };
@@ -51,9 +52,10 @@ DOOR_WINDOWS_CALLS(HOOKED_NAME)
 
 }  // namespace
 
-void HookWindowsCalls(CallHook with) {
+void HookWindowsCalls(CallHook with, DWORD error) {
     hook = with;
     number = 0;
+    failure = error;
 #define HOOK_SLOT(call) DoorWindowsCalls().call = Hooked<&WindowsCalls::call>::Call;
     DOOR_WINDOWS_CALLS(HOOK_SLOT)
 #undef HOOK_SLOT

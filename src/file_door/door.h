@@ -40,7 +40,9 @@ struct WriteDone {
     bool unchanged = false;
     // Set by WouldWrite: nothing is at the target, so the write would make it.
     bool creates = false;
-    // The backup kept of the old file, as named to the user, or "".
+    // The backup kept of the old file, as named to the user (beside the
+    // path written, where that names the file itself), or "": always "" for
+    // a dry run, which keeps none.
     std::string backup;
     // What was written but not kept (an owner), or "".
     std::string note;

@@ -65,6 +65,12 @@ std::string LeftoverLine(const std::string& name, LeftoverFate fate, const std::
     return "left " + name + ": the run that made it may still be going";
 }
 
+std::string BackupShown(const std::string& path, bool through_link, const std::string& target,
+                        const std::string& backup) {
+    if (through_link || backup.compare(0, target.size(), target) != 0) return backup;
+    return path + backup.substr(target.size());
+}
+
 std::string WriteFailure(PolicyOutcome outcome, const std::string& path, const std::string& reason,
                          const std::string& backup, const std::string& dead_link, const std::string& refused) {
     const std::string cannot = "cannot write " + path + ": ";
@@ -73,7 +79,7 @@ std::string WriteFailure(PolicyOutcome outcome, const std::string& path, const s
     case PolicyOutcome::kUnchanged: break;
     case PolicyOutcome::kLinkInALoop: return cannot + "a symbolic link in a loop";
     case PolicyOutcome::kLinkToNowhere: return cannot + dead_link;
-    case PolicyOutcome::kFolder: return cannot + "Is a directory";
+    case PolicyOutcome::kFolder: return cannot + kFolderWords;
     case PolicyOutcome::kReadOnly: return cannot + "the file is read-only";
     case PolicyOutcome::kInput: return refused;
     case PolicyOutcome::kFailed: return cannot + reason;

@@ -31,6 +31,16 @@ bool KeepsBackups();
 // became of it (`backup` the number an old file took).
 std::string LeftoverLine(const std::string& name, LeftoverFate fate, const std::string& backup);
 
+// Each half's words for a folder where a file was asked for.
+extern const char kFolderWords[];
+
+// The backup `backup` of `target`, the file a write to `path` replaced, as
+// the user names it: beside `path` where `path` names that file itself (so
+// that "W.dat" kept "W.dat.~2~"), else, through a link, as the door named
+// it.
+std::string BackupShown(const std::string& path, bool through_link, const std::string& target,
+                        const std::string& backup);
+
 // The words of a write's `outcome` that wasn't done, for the write to
 // `path`: `reason` the system's for the failed call, `backup` the backup's
 // name, `dead_link` why a link leads nowhere, `refused` the refusal of an

@@ -21,10 +21,10 @@
 #include "temporary_name.h"
 #include "write_policy.h"
 
-namespace {
-
 // As glibc words EISDIR, on every platform.
-const char kIsAFolder[] = "Is a directory";
+const char kFolderWords[] = "Is a directory";
+
+namespace {
 
 int OpenFile(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
 
@@ -473,7 +473,9 @@ bool Said(PolicyOutcome outcome, const std::string& path, const PolicyNames<char
     WriteDone& done = call.done;
     if (outcome == PolicyOutcome::kWritten) {
         done.note = note;
-        done.backup = names.backup;
+        struct stat st;
+        const bool through_link = lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+        if (names.backup[0]) done.backup = BackupShown(path, through_link, names.target, names.backup);
         return true;
     }
     done.unchanged = outcome == PolicyOutcome::kUnchanged;
@@ -523,7 +525,7 @@ bool ReadFromFile(const std::string& path, std::size_t most, std::size_t stream_
     if (fstat(fd, &st) != 0) {
         reason = SystemReason();
     } else if (S_ISDIR(st.st_mode)) {
-        reason = kIsAFolder;
+        reason = kFolderWords;
     } else if (S_ISFIFO(st.st_mode)) {
         stream = true;
         most = stream_most;
@@ -568,7 +570,9 @@ bool WouldWrite(const std::string& path, std::string_view bytes, bool& replaces,
     const PolicyOutcome outcome = WriteByPolicy<DryRun<PosixSystem>>(path.c_str(), asked, names);
     replaces = names.kind == TargetKind::kRegular && outcome == PolicyOutcome::kWritten;
     done.creates = names.kind == TargetKind::kMissing && outcome == PolicyOutcome::kWritten;
-    return Said(outcome, path, names, call, error);
+    const bool would = Said(outcome, path, names, call, error);
+    done.backup.clear();  // a dry run keeps none
+    return would;
 }
 
 // Two names are one file when they name one entry of one folder, told by

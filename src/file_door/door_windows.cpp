@@ -29,20 +29,31 @@ std::string ErrorText(DWORD code) {
 
 }  // namespace
 
+const char kFolderWords[] = "it is a folder, not a file";
+
 std::string WindowsReason(DWORD code) {
+    // The common errors as Windows users know them; the system's words for
+    // the rest. A name with one of < > : " | ? * is refused as invalid.
     const struct {
         DWORD code;
-        int error;
-    } kAsTheCLibrary[] = {
-        {ERROR_FILE_NOT_FOUND, ENOENT}, {ERROR_PATH_NOT_FOUND, ENOENT},
-        {ERROR_ACCESS_DENIED, EACCES},  {ERROR_SHARING_VIOLATION, EACCES},
-        {ERROR_LOCK_VIOLATION, EACCES}, {ERROR_HANDLE_DISK_FULL, ENOSPC},
-        {ERROR_DISK_FULL, ENOSPC},      {ERROR_FILE_EXISTS, EEXIST},
-        {ERROR_ALREADY_EXISTS, EEXIST}, {ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG},
-        {ERROR_INVALID_NAME, ENOENT},
+        const char* words;
+    } kWindowsWords[] = {
+        {ERROR_FILE_NOT_FOUND, "the file does not exist"},
+        {ERROR_PATH_NOT_FOUND, "the folder it is in does not exist"},
+        {ERROR_ACCESS_DENIED, "access is denied"},
+        {ERROR_SHARING_VIOLATION, "another program is using the file: close it and try again"},
+        {ERROR_LOCK_VIOLATION, "another program is using the file: close it and try again"},
+        {ERROR_HANDLE_DISK_FULL, "the disk is full"},
+        {ERROR_DISK_FULL, "the disk is full"},
+        {ERROR_FILE_EXISTS, "the file already exists"},
+        {ERROR_ALREADY_EXISTS, "the file already exists"},
+        {ERROR_FILENAME_EXCED_RANGE, "the name is too long"},
+        {ERROR_INVALID_NAME, "the name is not valid (the characters < > : \" | ? * are not allowed in a name)"},
+        {ERROR_DIRECTORY, kFolderWords},
+        {ERROR_WRITE_PROTECT, "the disk is write-protected"},
     };
-    for (const auto& known : kAsTheCLibrary)
-        if (known.code == code) return std::strerror(known.error);
+    for (const auto& known : kWindowsWords)
+        if (known.code == code) return known.words;
     return ErrorText(code);
 }
 
@@ -90,7 +101,12 @@ void SayLeftover(void* context, const wchar_t* name, LeftoverFate fate, const wc
 bool Said(PolicyOutcome outcome, const std::string& path, const Names& names, Call& call, std::string& error) {
     const DWORD code = GetLastError();
     if (outcome == PolicyOutcome::kWritten) {
-        call.done.backup = names.backup[0] ? Shown(names.backup) : "";
+        if (names.backup[0]) {
+            const DWORD attributes = GetFileAttributesW(WideText(path).c_str());
+            const bool through_link =
+                attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+            call.done.backup = BackupShown(path, through_link, Shown(names.target), Shown(names.backup));
+        }
         return true;
     }
     call.done.unchanged = outcome == PolicyOutcome::kUnchanged;
@@ -100,11 +116,40 @@ bool Said(PolicyOutcome outcome, const std::string& path, const Names& names, Ca
     return false;
 }
 
+// Where `path` names a device that a write would reach in place of a file
+// (the console, a printer, a serial port), in any case and with any
+// extension, as Windows reads such names in any folder: the refusal,
+// naming it; else "". NUL, the sink, is written into; a name in the long
+// form (\\?\) is a file's.
+std::string DeviceRefusal(const std::string& path) {
+    if (path.compare(0, 4, "\\\\?\\") == 0) return "";
+    std::string name = path;
+    while (!name.empty() && name.back() == ':') name.pop_back();
+    const std::size_t slash = name.find_last_of("\\/:");
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    name = name.substr(0, name.find('.'));
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const bool numbered = name.size() == 4 && name[3] >= '1' && name[3] <= '9';
+    const char* device = name == "CON" || name == "CONOUT$" || name == "CONIN$"          ? "the console"
+                         : name == "PRN"                                                 ? "the printer"
+                         : name == "AUX" || (numbered && name.compare(0, 3, "COM") == 0) ? "a serial port"
+                         : numbered && name.compare(0, 3, "LPT") == 0                    ? "a printer port"
+                                                                                         : nullptr;
+    if (!device) return "";
+    return "cannot write " + path + ": a device (" + device +
+           "), not a file; give a file name, or - with a redirect (> FILE)";
+}
+
 // The policy's write, or with `Sys` DryRun<WindowsSystem> its dry run, of
 // `bytes` to `path`; `kind` what was there.
 template <typename Sys>
 bool WriteAs(const std::string& path, std::string_view bytes, bool leftovers, WriteDone& done, TargetKind& kind,
              std::string& error) {
+    kind = TargetKind::kOther;
+    error = DeviceRefusal(path);
+    if (!error.empty()) return false;
     Call call{path, "", done};
     const PolicyRequest<wchar_t> request = {
         bytes.data(), bytes.size(), true, KeepsBackups(), &call, SparesThem, leftovers ? SayLeftover : nullptr};
@@ -117,7 +162,24 @@ bool WriteAs(const std::string& path, std::string_view bytes, bool leftovers, Wr
 
 }  // namespace
 
-std::string SystemReason() { return std::strerror(errno); }
+// The C runtime's errno for a failed standard input or output, in the
+// words of the Windows error it stands for; its own words otherwise.
+std::string SystemReason() {
+    const struct {
+        int error;
+        DWORD code;
+    } kAsWindows[] = {
+        {ENOENT, ERROR_FILE_NOT_FOUND},
+        {EACCES, ERROR_ACCESS_DENIED},
+        {ENOSPC, ERROR_DISK_FULL},
+        {EEXIST, ERROR_FILE_EXISTS},
+        {ENAMETOOLONG, ERROR_FILENAME_EXCED_RANGE},
+    };
+    const int error = errno;
+    for (const auto& known : kAsWindows)
+        if (known.error == error) return WindowsReason(known.code);
+    return error == EISDIR ? kFolderWords : std::strerror(error);
+}
 
 bool IdentityOfPath(const std::string& path, FileIdentity& identity) {
     return IdentityOf(WideText(path).c_str(), identity);
@@ -148,7 +210,7 @@ bool ReadFromFile(const std::string& path, std::size_t most, std::size_t stream_
     switch (read) {
     case DoorRead::kDone: RememberInput(identity, path); return true;
     case DoorRead::kPipeDone: return true;
-    case DoorRead::kFolder: error = cannot + "Is a directory"; break;
+    case DoorRead::kFolder: error = cannot + kFolderWords; break;
     case DoorRead::kNotAFile: error = cannot + "a device, not a file (send it to standard input as - instead)"; break;
     case DoorRead::kFailed: error = cannot + Reason(GetLastError()); break;
     }
@@ -172,6 +234,7 @@ bool WouldWrite(const std::string& path, std::string_view bytes, bool& replaces,
     const bool would = WriteAs<DryRun<WindowsSystem>>(path, bytes, false, done, kind, error);
     replaces = would && kind == TargetKind::kRegular;
     done.creates = would && !done.unchanged && kind == TargetKind::kMissing;
+    done.backup.clear();  // a dry run keeps none
     return would;
 }
 

@@ -71,7 +71,8 @@ const char kFiles[] =
     "written as it is and its row named on standard error.\n"
     "With --backup, on each command with -o, a file a write replaces is kept first beside it (through {a link}, "
     "beside the file it leads to) as FILE.~1~, or the number after the highest FILE.~N~ there, never over an "
-    "earlier one: a hard link where the system makes one, else a copy, with the old {kept} and times. The "
+    "earlier one: a hard link where the system makes one, else a copy, with the old {kept} and times; each is "
+    "said: kept the old FILE as FILE.~2~. The "
     "highest number is the latest: {move} FILE.~2~ FILE undoes the second write. A write that fails or is "
     "refused keeps none; standard output, {a pipe or device} have none. "
     "{environment}\n"
@@ -96,9 +97,11 @@ const std::pair<const char*, const char*> kSystemWords[] = {
     {"{a link}", "a link (mklink)"},
     {"{link}", "link"},
     {"{kept}", "attributes and permissions"},
-    {"{written into}", "A named pipe or a device (NUL, CON)"},
+    {"{written into}", "A named pipe or NUL (a device such as CON, PRN, COM1 or LPT1 is refused)"},
     {"{read-only}", "a file with the read-only attribute (also for an administrator)"},
     {"{terminal}", "a console window"},
+    {"{On a terminal}", "In a console window"},
+    {"{pipe of git}", "a named pipe (\\\\.\\pipe\\NAME) that another program writes"},
     {"{a pipe or device}", "a named pipe and a device"},
     {"{move}", "move /y"},
 };
@@ -111,6 +114,8 @@ const std::pair<const char*, const char*> kSystemWords[] = {
     {"{written into}", "A FIFO or a device"},
     {"{read-only}", "a read-only file (no write permission for anyone, also for root)"},
     {"{terminal}", "a terminal"},
+    {"{On a terminal}", "On a terminal"},
+    {"{pipe of git}", "a FIFO or a pipe by name such as <(git show HEAD:Weapons.dat)"},
     {"{a pipe or device}", "a FIFO and a device"},
     {"{move}", "mv"},
 };

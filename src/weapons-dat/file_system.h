@@ -12,4 +12,8 @@ bool ReaderGone();
 // when the run started.
 bool StandardOutputIsTerminal();
 
+// What the system calls such a terminal, for the refusal of a binary
+// table there: "a terminal", on Windows "a console window".
+extern const char kTerminal[];
+
 }  // namespace file_system

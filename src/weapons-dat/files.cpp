@@ -82,8 +82,8 @@ bool ReadSmallFile(const std::string& path, std::string& bytes, std::string& err
 
 bool StandardOutputTakes(const Binary* binary, std::string& error) {
     if (!binary || !file_system::StandardOutputIsTerminal()) return true;
-    error = std::string("standard output is a terminal: ") + binary->what + " isn't written to one (give -o " +
-            binary->file + ", or send it on with > " + binary->file + " or |)";
+    error = std::string("standard output is ") + file_system::kTerminal + ": " + binary->what +
+            " isn't written to one (give -o " + binary->file + ", or send it on with > " + binary->file + " or |)";
     return false;
 }
 

@@ -5,6 +5,8 @@
 
 #include "file_system.h"
 
+const char file_system::kTerminal[] = "a terminal";
+
 bool file_system::ReaderGone() { return errno == EPIPE; }
 
 bool file_system::StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }

@@ -6,6 +6,8 @@
 
 #include "file_system.h"
 
+const char file_system::kTerminal[] = "a console window";
+
 // The C library says "Invalid argument" for a pipe closed at its other end:
 // ERROR_NO_DATA on Windows, ERROR_PIPE_NOT_CONNECTED under Wine.
 bool file_system::ReaderGone() {

@@ -181,10 +181,12 @@ int StandardOutputFailed(const std::string& error, bool gone, bool say) {
 }
 
 // What the door says of a write to `path`, made or only checked, named as
-// `shown` where it held the bytes already.
+// `shown` where it held the bytes already; the backup kept, so that the
+// user knows which one to move back.
 void SayDone(const WriteDone& done, const std::string& path, const std::string& shown) {
     for (const std::string& leftover : done.leftovers) Say(leftover);
     if (!done.note.empty()) Say(path + ": " + done.note);
+    if (!done.backup.empty()) Say("kept the old " + path + " as " + done.backup);
     if (done.unchanged) Say(shown + " unchanged");
 }
 

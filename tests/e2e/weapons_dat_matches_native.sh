@@ -13,9 +13,12 @@
 # change set for Excel, outputs' forms by their names, a text refused over a
 # Weapons.dat, a patch sheet, and the JSON of dump, diff, check, edit, apply
 # and merge, with load and apply reading it back; /? but for its paragraph on
-# files, which speaks Windows' words. Started with no arguments from a
-# terminal, it doesn't wait for Enter. Names outside the ANSI code page,
-# look-alike folders, refused targets, a closed pipe and a terminal: see
+# files, which speaks Windows' words. Messages are the native ones byte for
+# byte but for the system's reasons, which Windows words its own way
+# (system_words). Its help, every command's too, speaks of no FIFO, terminal
+# or /dev/. Started with no arguments from a terminal, it doesn't wait for
+# Enter. Names outside the ANSI code page, look-alike folders, refused
+# targets, a closed pipe, a terminal, device names and backups said: see
 # "Names".
 # Usage: weapons_dat_matches_native.sh SCRATCH_DIR SAVED_DAT NATIVE_EXE WINDOWS_EXE RUNNER...
 # where RUNNER... runs a Windows program under Wine.
@@ -56,6 +59,25 @@ echo "an older file" >windows.dat
 windows load edited.csv -o windows.dat || fail "Windows load exited $?"
 cmp native.dat windows.dat || fail "the loaded files differ"
 
+# The system's reasons that weapons-dat.exe says in Windows' words, each
+# with the native words it stands for; all else in a message is compared
+# byte for byte.
+system_words=(
+  'the file does not exist|No such file or directory'
+  'the folder it is in does not exist|No such file or directory'
+  'it is a folder, not a file|Is a directory'
+  'access is denied|Permission denied'
+  'another program is using the file: close it and try again|Permission denied'
+  'the disk is full|No space left on device'
+  'the name is too long|File name too long'
+  'a console window|a terminal'
+)
+# The Windows build's messages on standard input, in the native words.
+as_native() {
+  local pair script=''
+  for pair in "${system_words[@]}"; do script+="s/\\Q${pair%%|*}\\E/${pair#*|}/g;"; done
+  tr -d '\r' | perl -pe "$script"
+}
 # The same bytes and status from both, standard output and error apart;
 # messages end in CRLF on Windows.
 same() {  # NAME ARGS...
@@ -65,7 +87,7 @@ same() {  # NAME ARGS...
   windows "$@" >"$name.windows.out" 2>"$name.windows.err" <"${input:-/dev/null}"; windows_status=$?
   [ "$native_status" = "$windows_status" ] || fail "$name: exit $native_status natively, $windows_status on Windows"
   cmp -s "$name.native.out" "$name.windows.out" || fail "$name: standard output differs"
-  tr -d '\r' <"$name.windows.err" | cmp -s "$name.native.err" - || fail "$name: standard error differs"
+  as_native <"$name.windows.err" | cmp -s "$name.native.err" - || fail "$name: standard error differs"
 }
 
 # In a terminal that stays open, ARGS: what it showed, without the console's
@@ -126,6 +148,14 @@ windows_files=$(files help.windows.out)
 for word in FIFO root symbolic owner terminal '<(...)'; do
   grep -qwF -- "$word" <<<"$windows_files" && fail "/?: the paragraph on files speaks of $word: $windows_files"
 done
+# Nor does any of its help speak of what Windows lacks.
+for command in "" $(sed -n 's/^  \([a-z][a-z-]*\) .*/\1/p' help.native.out); do
+  if [ -z "$command" ]; then windows --help; else windows help "$command"; fi >help-command.out 2>&1 ||
+    fail "help $command exited $?"
+  lacking=$(grep -i -E 'fifo|<\(|terminal|/dev/' help-command.out)
+  [ -z "$lacking" ] || fail "help $command speaks of what Windows lacks: $lacking"
+done
+rm -f help-command.out
 same dump-help dump '/?'
 # Sparse, past 4 GiB: a 32-bit length would make it 100 bytes.
 cp saved.dat huge.dat && truncate -s $(((1 << 32) + 100)) huge.dat
@@ -383,9 +413,16 @@ cmp -s ../saved.dat 'W.dat.' && fail "edit of W.dat. in its long form left it as
 # what the write would change as natively and leaves the folder as it was,
 # and one into a folder that isn't there fails as natively.
 mkdir 'Мод тест' && cp -p ../saved.dat 'Мод тест/Оружие.dat' && cp ../edited.csv 'Мод тест/правки.csv'
-windows load ../edited.csv -o 'Мод тест/Оружие.dat' --backup || fail "load --backup into Мод тест exited $?"
-windows edit 'Мод тест/Оружие.dat' damage=7 --where 'row < 2' -o 'Мод тест/Оружие.dat' --backup 2>/dev/null ||
+windows load ../edited.csv -o 'Мод тест/Оружие.dat' --backup 2>backup-1.err ||
+  fail "load --backup into Мод тест exited $?"
+windows edit 'Мод тест/Оружие.dat' damage=7 --where 'row < 2' -o 'Мод тест/Оружие.dat' --backup 2>backup-2.err ||
   fail "edit --backup in Мод тест exited $?"
+# Each says the backup it kept, by the name written.
+for n in 1 2; do
+  tr -d '\r' <backup-$n.err | grep -qx "weapons-dat: kept the old Мод тест/Оружие.dat as Мод тест/Оружие.dat.~$n~" ||
+    fail "the backup .~$n~ isn't said: $(cat backup-$n.err)"
+done
+rm -f backup-[12].err
 cmp -s ../saved.dat 'Мод тест/Оружие.dat.~1~' && cmp -s ../native.dat 'Мод тест/Оружие.dat.~2~' &&
   [ "$(stat -c %Y 'Мод тест/Оружие.dat.~1~')" = "$(stat -c %Y ../saved.dat)" ] ||
   fail "the backups in Мод тест aren't the old files: $(ls -l 'Мод тест')"
@@ -397,7 +434,7 @@ same dry-cyrillic-input load 'Мод тест/правки.csv' -o 'Мод те�
 same dry-missing-folder load ../edited.csv -o 'Нет/Оружие.dat' --dry-run
 [ "$before" = "$(folder)" ] || fail "a dry run changed Мод тест: $(folder)"
 [ "$(wc -l <dry-cyrillic.windows.out)" = 2 ] || fail "edit --dry-run in Мод тест: $(cat dry-cyrillic.windows.out)"
-grep -q 'No such file' dry-missing-folder.windows.err ||
+grep -q 'the folder it is in does not exist' dry-missing-folder.windows.err ||
   fail "a dry run into a missing folder: $(cat dry-missing-folder.windows.err)"
 # A name Windows refuses: the dry run asks the system, and so refuses it as
 # the write does, in its words.
@@ -419,7 +456,7 @@ grep -qF '"Gun B7" -> "Épée €uro"' shown.txt || fail "the accented name in a
 terminal missing.txt dump Épée.dat
 grep -qF 'cannot read Épée.dat' missing.txt || fail "the accented path in a terminal: $(cat missing.txt)"
 terminal refused.txt load ../edited.csv -o -; status=$?
-[ $status = 2 ] && grep -q 'standard output is a terminal' refused.txt ||
+[ $status = 2 ] && grep -q 'standard output is a console window' refused.txt ||
   fail "a Weapons.dat to a terminal: exit $status, $(cat refused.txt)"
 same epee-diff diff ../native.csv epee.csv  # into a file, UTF-8 as natively
 # Standard output in a file while standard error stays on the terminal: the
@@ -427,6 +464,54 @@ same epee-diff diff ../native.csv epee.csv  # into a file, UTF-8 as natively
 to_file=$PWD/redirected.dat terminal redirected.txt load ../edited.csv -o -; status=$?
 [ $status = 0 ] && cmp -s ../native.dat redirected.dat ||
   fail "load -o - into a file from a terminal: exit $status, $(cat redirected.txt)"
+# A device's name as -o or --report is refused, naming it, for a table and
+# a text alike, and nothing reaches it: the console shows the refusal alone.
+# The prefix's serial and printer ports lead to FIFOs here meanwhile, never
+# to the machine's devices; NUL stays a sink.
+prefix=$(. "${DATEDITOR_WINE_ENV:?}" && echo "$WINEPREFIX")
+mkdir ../ports
+ports=()
+for n in 1 2 3 4 5 6 7 8 9; do ports+=(com$n lpt$n); done
+for port in "${ports[@]}"; do
+  mkfifo "../ports/$port"
+  [ -L "$prefix/dosdevices/$port" ] && mv "$prefix/dosdevices/$port" "../ports/$port.was"
+  ln -s "$PWD/../ports/$port" "$prefix/dosdevices/$port"
+done
+refused() {  # DEVICE WHAT NAME ARGS...
+  local device=$1 what=$2 name=$3 status
+  shift 3
+  timeout 60 "${runner[@]}" "$windows" "$@" >device.out 2>device.err; status=$?
+  [ $status = 2 ] && [ ! -s device.out ] &&
+    [ "$(tr -d '\r' <device.err)" = "weapons-dat: cannot write $name: a device ($what), not a file; give a file name, or - with a redirect (> FILE)" ] ||
+    fail "$* onto the device $device: exit $status, $(cat device.err)"
+}
+while read -r name what; do
+  refused "$name" "$what" "$name" load ../edited.csv -o "$name"
+  refused "$name" "$what" "$name" dump ../saved.dat -o "$name"
+done <<'DEVICES'
+CON the console
+con.csv the console
+CONOUT$ the console
+conin$ the console
+\\.\CON the console
+PRN the printer
+Aux.txt a serial port
+COM1 a serial port
+com9.dat a serial port
+LPT1 a printer port
+lpt9 a printer port
+DEVICES
+refused CON.csv "the console" CON.csv merge ../saved.dat ../edited.csv -o merged.dat --report CON.csv
+rm -f merged.dat
+for port in "${ports[@]}"; do
+  rm -f "$prefix/dosdevices/$port"
+  [ ! -L "../ports/$port.was" ] || mv "../ports/$port.was" "$prefix/dosdevices/$port"
+done
+rm -rf ../ports device.out device.err
+terminal console.txt load ../edited.csv -o CON; status=$?
+[ $status = 2 ] && grep -q 'cannot write CON: a device (the console)' console.txt && ! grep -q 'Gun' console.txt ||
+  fail "load -o CON in a console: exit $status, $(cat console.txt)"
+windows load ../edited.csv -o NUL || fail "load -o NUL exited $?"
 cd ..
 fi
 
