@@ -410,10 +410,11 @@ TEST_F(WeaponsDatRun, ShowSelectsRowsAndColumns) {
          "row,name,damage\n3,Gun D21,1000\n", ""},
         {"show Weapons.dat --where \"row > 25\"", 1, header + "\n", "weapons-dat: no weapon matches\n"},
         {"show Weapons.dat --where \"row == 1\" --columns id --json", 0,
-         "{\n  \"weapons\": [\n    {\n      \"row\": 1,\n      \"name\": \"Gun B7\",\n      \"id\": -34\n    }\n  "
+         "{\n  \"schema_version\": 1,\n  \"weapons\": [\n    {\n      \"row\": 1,\n      \"name\": \"Gun B7\",\n      "
+         "\"id\": -34\n    }\n  "
          "]\n}\n",
          ""},
-        {"show Weapons.dat --where \"row > 25\" --json", 1, "{\n  \"weapons\": []\n}\n",
+        {"show Weapons.dat --where \"row > 25\" --json", 1, "{\n  \"schema_version\": 1,\n  \"weapons\": []\n}\n",
          "weapons-dat: no weapon matches\n"},
         {"show Weapons.dat --where \"1 / (row - 2) > 0\"", 2, "",
          "weapons-dat: show: row 2 \"Gun C14\": --where: division by zero\n"},
