@@ -104,7 +104,7 @@ const Command kShowCommand = {
     "weapons are aligned in columns; else, and with --csv, --sep or --excel, they\n"
     "are CSV as dump writes it, cut to the columns shown, in dump's order; with\n"
     "--json, one JSON document as dump --json writes it:\n"
-    "  {\"weapons\": [{\"row\": 3, \"name\": ...}]}\n"
+    "  {\"schema_version\": 1, \"weapons\": [{\"row\": 3, \"name\": ...}]}\n"
     "FILE is a .dat, a .csv or JSON (.json or .jsonl, in any shape load reads), or\n"
     "-, standard input. With --raw-names names are bytes as they are, as for dump.\n"
     "Exit status 0 when a weapon matches; 1 when none does (no weapon matches),\n"
