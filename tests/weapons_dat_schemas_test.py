@@ -259,7 +259,9 @@ class Schemas(unittest.TestCase):
         wrong = json.loads(out)
         wrong["changes"][0]["to"] = "Sniper"
         write("wrong.json", json.dumps(wrong))
-        self.assertEqual(run("apply", "W.dat", "wrong.json", "-o", "t.dat")[0], 2)
+        self.assertEqual(run("apply", "W.dat", "wrong.json", "-o", "t.dat")[0:3:2],
+                         (2, "wrong.json: change 1: row 2: name and name_bytes of change 0 give the name different "
+                             "texts\n"))
 
     def test_the_outcome_of_the_write_is_in_the_document(self):
         for name in glob.glob(path("o.dat*")):

@@ -186,9 +186,13 @@ private:
         for (std::size_t i = 0; i < changes_.size(); ++i)
             if (changes_[i].row == change.row && changes_[i].field == change.field) {
                 if (Paired(i, change)) return;
+                const bool pair = change.field == NameField() && changes_[i].text != change.text && !paired_.count(i);
+                const std::string row = "row " + std::to_string(change.row) + ": ";
                 Add(at, "",
-                    "row " + std::to_string(change.row) + ": " + Fields()[change.field].name + ": changed by change " +
-                        std::to_string(at_[i]) + " already");
+                    pair ? row + "name and name_bytes of change " + std::to_string(at_[i]) +
+                               " give the name different texts"
+                         : row + Fields()[change.field].name + ": changed by change " + std::to_string(at_[i]) +
+                               " already");
                 return;
             }
         changes_.push_back(change);
