@@ -89,18 +89,18 @@ TEST_F(WeaponsDatChoices, TakeDecidesOnlyTheConflictsOfItsColumn) {
     EXPECT_EQ(
         1, Run("merge Weapons.dat " + kMods + " -o out.dat --take damage='" + heavy + "' --report report.csv").status);
     EXPECT_EQ("row,weapon,column,base,balance.dat," + heavy +
-                  ",snipers.dat,result,from\n"
-                  "1,Gun B7,damage,5462,,,50,50,snipers.dat\n"
+                  ",snipers.dat,result,from,by\n"
+                  "1,Gun B7,damage,5462,,,50,50,snipers.dat,only\n"
                   "3,Gun D21,damage,10524,1000,1200,,1200," +
                   heavy +
-                  " (--take)\n"
-                  "5,Gun F35,ammo,14609,7,8,,14609,base\n",
+                  ",take\n"
+                  "5,Gun F35,ammo,14609,7,8,,14609,base,\n",
               Text(dir / "report.csv"));
     const Result json = Run("merge Weapons.dat " + kMods + " -o out.dat --take damage='" + heavy +
                             "' --prefer later --json --report report.json");
     EXPECT_EQ(0, json.status);
     EXPECT_NE(std::string::npos, json.out.find("\"took\": \"" + heavy + "\"")) << json.out;
-    EXPECT_NE(std::string::npos, Text(dir / "report.json").find("\"" + heavy + " (--take)\""));
+    EXPECT_NE(std::string::npos, json.out.find("\"took\": \"" + heavy + "\",\n      \"by\": \"take\"")) << json.out;
 }
 
 // The name is taken as merge takes it, by its text (name) and its tail
@@ -133,28 +133,28 @@ TEST_F(WeaponsDatChoices, DropLeavesAModsChangesToAColumnOut) {
         "row 5 \"Gun F35\": ammo 14609 -> 8\n",
         Changed("out.dat"));
     EXPECT_EQ("row,weapon,column,base,balance.dat," + std::string(kHeavy) +
-                  ",snipers.dat,result,from\n"
-                  "1,Gun B7,damage,5462,,,50,50,snipers.dat\n"
-                  "3,Gun D21,damage,10524,1000,1200,,1000,balance.dat\n"
+                  ",snipers.dat,result,from,by\n"
+                  "1,Gun B7,damage,5462,,,50,50,snipers.dat,only\n"
+                  "3,Gun D21,damage,10524,1000,1200,,1000,balance.dat,drop\n"
                   "5,Gun F35,ammo,14609,7,8,,8," +
-                  kHeavy + "\n",
+                  kHeavy + ",drop\n",
               Text(dir / "report.csv"));
 
     const Result alone = Run("merge Weapons.dat balance.dat -o out.dat --drop balance.dat:damage --report -");
     EXPECT_EQ(0, alone.status);
     EXPECT_EQ(
-        "row,weapon,column,base,balance.dat,result,from\n"
-        "3,Gun D21,damage,10524,1000,10524,base\n"
-        "5,Gun F35,ammo,14609,7,7,balance.dat\n",
+        "row,weapon,column,base,balance.dat,result,from,by\n"
+        "3,Gun D21,damage,10524,1000,10524,base,drop\n"
+        "5,Gun F35,ammo,14609,7,7,balance.dat,only\n",
         alone.out);
     EXPECT_EQ("row 5 \"Gun F35\": ammo 14609 -> 7\n", Changed("out.dat"));
 
     // A dropped change that another mod made alike comes from that mod.
     Mod("balance copy.dat", "row,damage,ammo\n3,1000,\n5,,7\n");
     EXPECT_EQ(
-        "row,weapon,column,base,balance.dat,balance copy.dat,result,from\n"
-        "3,Gun D21,damage,10524,1000,1000,1000,balance copy.dat\n"
-        "5,Gun F35,ammo,14609,7,7,7,\"balance.dat;balance copy.dat\"\n",
+        "row,weapon,column,base,balance.dat,balance copy.dat,result,from,by\n"
+        "3,Gun D21,damage,10524,1000,1000,1000,balance copy.dat,drop\n"
+        "5,Gun F35,ammo,14609,7,7,7,\"balance.dat;balance copy.dat\",only\n",
         Run("merge Weapons.dat balance.dat 'balance copy.dat' -o out.dat --drop balance.dat:damage --report -").out);
 
     // Dropping one column leaves the other's conflict standing.

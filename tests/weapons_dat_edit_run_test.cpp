@@ -490,10 +490,11 @@ TEST_F(WeaponsDatRun, ShowSelectsRowsAndColumns) {
          "row,name,damage\n3,Gun D21,1000\n", ""},
         {"show Weapons.dat --where \"row > 25\"", 1, header + "\n", "weapons-dat: no weapon matches\n"},
         {"show Weapons.dat --where \"row == 1\" --columns id --json", 0,
-         "{\n  \"weapons\": [\n    {\n      \"row\": 1,\n      \"name\": \"Gun B7\",\n      \"id\": -34\n    }\n  "
+         "{\n  \"schema_version\": 1,\n  \"weapons\": [\n    {\n      \"row\": 1,\n      \"name\": \"Gun B7\",\n      "
+         "\"id\": -34\n    }\n  "
          "]\n}\n",
          ""},
-        {"show Weapons.dat --where \"row > 25\" --json", 1, "{\n  \"weapons\": []\n}\n",
+        {"show Weapons.dat --where \"row > 25\" --json", 1, "{\n  \"schema_version\": 1,\n  \"weapons\": []\n}\n",
          "weapons-dat: no weapon matches\n"},
         {"show Weapons.dat --where \"1 / (row - 2) > 0\"", 2, "",
          "weapons-dat: show: row 2 \"Gun C14\": --where: division by zero\n"},
@@ -561,12 +562,12 @@ TEST_F(WeaponsDatRun, TheMergeReportSaysWhereEachValueCameFrom) {
     ASSERT_EQ(0, Run("edit Weapons.dat \"range=2\" --where \"row==3\" -o c.dat").status);
     ASSERT_EQ(0, Run("edit c.dat \"name='Laser'\" --where \"row==1\" -o \"c mod.csv\"").status);
     before = Files();
-    const std::string header = "row,weapon,column,base,a.dat,b.dat,c mod.csv,result,from\n";
-    const std::string name = "1,Gun B7,name,Gun B7,,,Laser,Laser,c mod.csv\n";
-    const std::string damage = "3,Gun D21,damage,10524,1000,1000,,1000,\"a.dat;b.dat\"\n";
-    const std::string ammo = "5,Gun F35,ammo,14609,,7,,7,b.dat\n";
-    auto range = [](const char* result, const char* from) {
-        return std::string("3,Gun D21,range,7593,1,,2,") + result + "," + from + "\n";
+    const std::string header = "row,weapon,column,base,a.dat,b.dat,c mod.csv,result,from,by\n";
+    const std::string name = "1,Gun B7,name,Gun B7,,,Laser,Laser,c mod.csv,only\n";
+    const std::string damage = "3,Gun D21,damage,10524,1000,1000,,1000,\"a.dat;b.dat\",only\n";
+    const std::string ammo = "5,Gun F35,ammo,14609,,7,,7,b.dat,only\n";
+    auto range = [](const char* result, const char* from, const char* by) {
+        return std::string("3,Gun D21,range,7593,1,,2,") + result + "," + from + "," + by + "\n";
     };
     // Only the mods that changed the field, as the report has them.
     const std::string conflict = "row 3 \"Gun D21\": range: Weapons.dat has 7593, a.dat 1, c mod.csv 2";
@@ -577,12 +578,12 @@ TEST_F(WeaponsDatRun, TheMergeReportSaysWhereEachValueCameFrom) {
         std::string err;
         bool written;
     } cases[] = {
-        {"", 1, header + name + range("7593", "base") + damage + ammo,
+        {"", 1, header + name + range("7593", "base", "") + damage + ammo,
          conflict + "\nweapons-dat: 1 conflict, out.dat not written; the report report.csv was\n", false},
-        {" --prefer later", 0, header + name + range("2", "c mod.csv") + damage + ammo, conflict + "; took c mod.csv\n",
-         true},
-        {" --prefer earlier", 0, header + name + range("1", "a.dat") + damage + ammo, conflict + "; took a.dat\n",
-         true},
+        {" --prefer later", 0, header + name + range("2", "c mod.csv", "prefer") + damage + ammo,
+         conflict + "; took c mod.csv\n", true},
+        {" --prefer earlier", 0, header + name + range("1", "a.dat", "prefer") + damage + ammo,
+         conflict + "; took a.dat\n", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("weapons-dat merge" + c.args);
@@ -605,7 +606,7 @@ TEST_F(WeaponsDatRun, TheMergeReportSaysWhereEachValueCameFrom) {
     }
     // A merge without mods' changes reports its header alone.
     EXPECT_EQ(0, Run("merge Weapons.dat weapons.csv -o out.dat --report=report.csv").status);
-    EXPECT_EQ("row,weapon,column,base,weapons.csv,result,from\n", Text(dir / "report.csv"));
+    EXPECT_EQ("row,weapon,column,base,weapons.csv,result,from,by\n", Text(dir / "report.csv"));
     const Result both = Run("merge Weapons.dat a.dat -o - --report -");
     EXPECT_EQ(2, both.status);
     EXPECT_EQ(0u, both.err.find("weapons-dat: -o - and --report - would both be standard output\n")) << both.err;

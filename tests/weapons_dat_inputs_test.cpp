@@ -231,10 +231,10 @@ TEST_F(WeaponsDatInputs, TwoRenamesAlikeMergeWithoutConflict) {
     EXPECT_EQ("", r.err);
     EXPECT_EQ(StoredName("x.dat", 1), StoredName("out.dat", 1));
     EXPECT_EQ(
-        "row,weapon,column,base,x.dat,y.dat,result,from\n"
-        "1,Gun B7,name,Gun B7,Laser,Laser,Laser,\"x.dat;y.dat\"\n"
+        "row,weapon,column,base,x.dat,y.dat,result,from,by\n"
+        "1,Gun B7,name,Gun B7,Laser,Laser,Laser,\"x.dat;y.dat\",only\n"
         "1,Gun B7,name_bytes,47 75 6E 20 42 37 00 62 62 62 62 62 62 62 62 62,"
-        "4C 61 73 65 72 00 00 00 00 00 00 00 00 00 00 00,,4C 61 73 65 72 00 00 00 00 00 00 00 00 00 00 00,x.dat\n",
+        "4C 61 73 65 72 00 00 00 00 00 00 00 00 00 00 00,,4C 61 73 65 72 00 00 00 00 00 00 00 00 00 00 00,x.dat,only\n",
         Text(dir / "report.csv"));
     // Renamed differently, the line shows the names as text alone.
     ASSERT_EQ(0, Run("edit Weapons.dat \"name='Sniper'\" --where \"row==1\" -o z.dat").status);

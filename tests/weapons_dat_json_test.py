@@ -81,7 +81,7 @@ class Json(unittest.TestCase):
             status, out, err = run("dump", name, "--json")
             self.assertEqual((status, err), (0, ""))
             document = json.loads(out)
-            self.assertEqual(list(document), ["weapons"])
+            self.assertEqual(list(document), ["schema_version", "weapons"])
             rows = csv_rows(run("dump", name)[1])
             self.assertEqual(len(document["weapons"]), len(rows))
             for weapon, row in zip(document["weapons"], rows):
@@ -113,7 +113,7 @@ class Json(unittest.TestCase):
         self.assertEqual(changes[2]["column"], "name_bytes")
         self.assertRegex(changes[2]["to"], r"^([0-9A-F]{2} ){15}7A$")
         equal = run("diff", "W.dat", "W.dat", "--json")
-        self.assertEqual((equal[0], json.loads(equal[1])), (0, {"changes": []}))
+        self.assertEqual((equal[0], json.loads(equal[1])), (0, {"schema_version": 1, "changes": []}))
 
     def test_check_says_what_the_text_says(self):
         with open(path("short.dat"), "wb") as f:
@@ -133,7 +133,7 @@ class Json(unittest.TestCase):
         status, out, err = run("edit", *args, "--json")
         self.assertEqual(status, 0)
         document = json.loads(out)
-        self.assertEqual(list(document), ["matched", "changed", "clamped", "changes"])
+        self.assertEqual(list(document), ["schema_version", "matched", "changed", "clamped", "changes"])
         summary = re.fullmatch(r"weapons-dat: (\d+) weapons match, (\d+) fields change, (\d+) clamped\n", err)
         self.assertTrue(summary, err)
         self.assertEqual([document[k] for k in ("matched", "changed", "clamped")], [int(n) for n in summary.groups()])
@@ -150,7 +150,7 @@ class Json(unittest.TestCase):
         self.assertEqual(read("applied.dat"), read("edited.dat"))
         status, none, _ = run("edit", "W.dat", "damage=1", "--where", "row > 99", "--json")
         self.assertEqual(status, 1)  # as grep, matching nothing
-        self.assertEqual(json.loads(none), {"matched": 0, "changed": 0, "clamped": 0, "changes": []})
+        self.assertEqual(json.loads(none), {"schema_version": 1, "matched": 0, "changed": 0, "clamped": 0, "changes": []})
 
     def test_apply_reads_json_by_name_and_on_standard_input(self):
         changes = run("diff", "W.dat", "mod.dat", "--json")[1]

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <vector>
 
 #include "change_set_csv.h"
@@ -180,10 +181,14 @@ int StandardOutputFailed(const std::string& error, bool gone, bool say) {
     return kExitTrouble;
 }
 
+// What became of each file written or checked, for the documents that say it.
+std::map<std::string, WriteOutcome> outcomes;
+
 // What the door says of a write to `path`, made or only checked, named as
 // `shown` where it held the bytes already; the backup kept, so that the
-// user knows which one to move back.
+// user knows which one to move back. Each is kept for OutcomeOf.
 void SayDone(const WriteDone& done, const std::string& path, const std::string& shown) {
+    outcomes[path] = {done.unchanged, done.backup};
     for (const std::string& leftover : done.leftovers) Say(leftover);
     if (!done.note.empty()) Say(path + ": " + done.note);
     if (!done.backup.empty()) Say("kept the old " + path + " as " + done.backup);
@@ -353,6 +358,11 @@ int WriteResult(const Args& args, const Table& before, const Table& result, Outp
         return WriteText(changes, "");
     std::fputs(changes.c_str(), stderr);
     return kExitOk;
+}
+
+WriteOutcome OutcomeOf(const std::string& path) {
+    const auto found = outcomes.find(path);
+    return found == outcomes.end() ? WriteOutcome() : found->second;
 }
 
 int WriteOutput(const Args& args, const std::string& text, const std::string& path, const std::string& label,

@@ -101,6 +101,15 @@ int WriteText(const std::string& text, const std::string& path, const Binary* bi
 int WriteResult(const Args& args, const Table& before, const Table& result,
                 OutputForm fallback = OutputForm::kWeaponsDat);
 
+// What the last write to `path` this run made, or a dry run checked, did to
+// it: whether it held those bytes already, and the backup kept of it ("" for
+// none), as WriteText says them.
+struct WriteOutcome {
+    bool unchanged = false;
+    std::string backup;
+};
+WriteOutcome OutcomeOf(const std::string& path);
+
 // `text` to `path` as WriteText writes it, named by `label`, `binary` the
 // bytes it is when it isn't text; with --dry-run a file is checked as its
 // write would check it, not written (but said to be unchanged where it

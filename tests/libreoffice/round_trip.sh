@@ -63,9 +63,9 @@ grep -q $'\xC9p\xE9e' work/windows-1252.csv || fail "windows-1252.csv doesn't ho
 check windows-1252 accents.dat "work/windows-1252.csv:4: not UTF-8, so the file is read as Windows-1252
 work/windows-1252.csv:4: $taken"
 
-expected=$'row\tweapon\tcolumn\tbase\tbalance.csv\theavy.csv\tresult\tfrom
-3\tGun, D;21\tdamage\t10524\t1000\t1200\t1200\theavy.csv
-5\tGun F35\tammo\t14609\t7\t7\t7\tbalance.csv;heavy.csv'
+expected=$'row\tweapon\tcolumn\tbase\tbalance.csv\theavy.csv\tresult\tfrom\tby
+3\tGun, D;21\tdamage\t10524\t1000\t1200\t1200\theavy.csv\tprefer
+5\tGun F35\tammo\t14609\t7\t7\t7\tbalance.csv;heavy.csv\tonly'
 # Calc quotes every text cell it saves.
 [ "$(tr -d '\r"' <work/report-cells.tsv)" = "$expected" ] ||
   fail "the report opened with ',' and ';' has other cells: $(cat work/report-cells.tsv)"

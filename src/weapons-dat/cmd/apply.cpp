@@ -44,8 +44,10 @@ int ApplyChangeSets(const Args& args) {
     // A write that failed is said on standard error, as any failure is.
     if (!json || status == kExitTrouble) return status;
     const int changed = static_cast<int>(Changes(file, applied.table).size());
-    const bool written = status == kExitOk && !HasOption(args, kDryRunOption.name);
-    const int shown = WriteText(ConflictsJson(applied, file, source, changed, written), "");
+    const WriteOutcome outcome = OutcomeOf(args.output);
+    ResultWrite result{false, outcome.unchanged, outcome.backup};
+    result.written = status == kExitOk && !HasOption(args, kDryRunOption.name) && !result.unchanged;
+    const int shown = WriteText(ConflictsJson(applied, file, source, changed, result), "");
     return shown == kExitOk ? status : shown;
 }
 
@@ -93,13 +95,16 @@ const Command kApplyCommand = {
     "mlr --infer-none writes). Objects with column, from or to are changes, any\n"
     "others a sheet's rows. With --json the outcome is one JSON document on\n"
     "standard output, the conflicts as objects:\n"
-    "  {\"changed\": 0, \"conflicts\": 1, \"written\": false, \"file\": \"Weapons.dat\",\n"
+    "  {\"schema_version\": 1, \"changed\": 0, \"conflicts\": 1, \"written\": false,\n"
+    "   \"unchanged\": false, \"backup\": null, \"file\": \"Weapons.dat\",\n"
     "   \"conflicted\": [{\"row\": 3, \"weapon\": \"Gun D21\", \"column\": \"damage\",\n"
     "     \"has\": 900, \"wants\": [{\"source\": \"a.csv\", \"column\": \"damage\",\n"
-    "     \"from\": 977, \"to\": 1000}], \"took\": null}]}\n"
+    "     \"from\": 977, \"to\": 1000}], \"took\": null, \"by\": null}]}\n"
     "each value in the column the conflict's line shows it in: a name as its text\n"
-    "in name, or its {name} bytes in hex in name_bytes. A forced field is one of\n"
-    "them too, its took the change set whose to it got.\n"
+    "in name, or its {name} bytes in hex in name_bytes. written is whether OUT was\n"
+    "replaced, unchanged whether it held the result already, backup the backup kept\n"
+    "of it or null. A forced field is a conflict too, its took the change set whose\n"
+    "to it got and its by force.\n"
     "With --dry-run nothing is written: what OUT would change is listed, as diff\n"
     "lists it (more, and --backup: weapons-dat --help).\n",
     2,

@@ -25,8 +25,8 @@ const Command kCheckCommand = {
     "doesn't: too short (with the length), header byte 0 or 2 wrong (with the\n"
     "value). Exit status 0 when valid, 1 when not. Only the first {image} bytes\n"
     "are read, and the length; FILE.dat may be -, standard input.\n"
-    "With --json it prints {\"valid\": true, \"problems\": []}, each reason a text of\n"
-    "problems.\n",
+    "With --json it prints {\"schema_version\": 1, \"valid\": true, \"problems\": []},\n"
+    "each reason a text of problems.\n",
     1,
     1,
     OutputRule::kNone,

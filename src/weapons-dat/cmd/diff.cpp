@@ -57,8 +57,8 @@ const Command kDiffCommand = {
     "in hex. apply reads both. --sep and --excel shape it as dump's, and its\n"
     "formula-like names are said as dump says them.\n"
     "With --json it prints the change set as one JSON document, for scripts:\n"
-    "  {\"changes\": [{\"row\": 3, \"weapon\": \"Gun D21\", \"column\": \"damage\",\n"
-    "                \"from\": 977, \"to\": 1000}]}\n"
+    "  {\"schema_version\": 1, \"changes\": [{\"row\": 3, \"weapon\": \"Gun D21\",\n"
+    "   \"column\": \"damage\", \"from\": 977, \"to\": 1000}]}\n"
     "numbers as numbers, the name as for --csv; apply reads it.\n",
     2,
     2,

@@ -172,8 +172,10 @@ int MergeMods(const Args& args) {
     // A write that failed is said on standard error, as any failure is.
     if (!json || status == kExitTrouble) return status;
     const int changed = static_cast<int>(Changes(base, merged.table).size());
-    const bool written = status == kExitOk && !HasOption(args, kDryRunOption.name);
-    const int shown = WriteText(ConflictsJson(merged, base, source, changed, written), "");
+    const WriteOutcome outcome = OutcomeOf(args.output);
+    ResultWrite result{false, outcome.unchanged, outcome.backup};
+    result.written = status == kExitOk && !HasOption(args, kDryRunOption.name) && !result.unchanged;
+    const int shown = WriteText(ConflictsJson(merged, base, source, changed, result), "");
     return shown == kExitOk ? status : shown;
 }
 
@@ -222,16 +224,17 @@ const Command kMergeCommand = {
     "\n"
     "With --report REPORT.csv it also writes where each value came from, one line\n"
     "for every field at least one MOD changes:\n"
-    "  row,weapon,column,base,a.dat,b.dat,result,from\n"
-    "  3,Gun D21,damage,10524,1000,,1000,a.dat\n"
-    "  3,Gun D21,ammo,30,40,50,30,base\n"
+    "  row,weapon,column,base,a.dat,b.dat,result,from,by\n"
+    "  3,Gun D21,damage,10524,1000,,1000,a.dat,only\n"
+    "  3,Gun D21,ammo,30,40,50,30,base,\n"
     "base is BASE's value, then a column for each MOD, named as given, with its\n"
     "value where it changed the field and empty where it didn't; result is OUT's\n"
-    "value and from the MODs whose value that is, separated by ';' (\"b.dat\n"
-    "(--take)\" where --take chose it), or base where a conflict or --drop kept\n"
-    "BASE's. The report is written also when a conflict stops the merge, with\n"
-    "the values OUT would have had, and the line says so (\"1 conflict, out.dat not\n"
-    "written; the report r.csv was\"); --report - is standard output.\n"
+    "value and from the MODs whose value that is, separated by ';', or base where a\n"
+    "conflict or --drop kept BASE's; by how it was decided: take (--take), prefer\n"
+    "(--prefer), drop (a --drop left a change out), only (the mods agree), empty for\n"
+    "a conflict left open. The report is written also when a conflict stops the\n"
+    "merge, with the values OUT would have had, and the line says so (\"1 conflict,\n"
+    "out.dat not written; the report r.csv was\"); --report - is standard output.\n"
     "Values are as dump writes them; the name is a line name of the texts, and a line\n"
     "name_bytes of the {name} bytes in hex where a mod changed the tail.\n"
     "\n"
@@ -239,11 +242,11 @@ const Command kMergeCommand = {
     "line.\n"
     "With --json the outcome is one JSON document on standard output, as apply\n"
     "--json writes it, each conflict's wants one for each MOD that changed the field\n"
-    "(from being BASE's value) and took the MOD whose value won, or null. The report\n"
-    "is then JSON too:\n"
-    "  {\"mods\": [\"a.dat\", \"b.dat\"], \"fields\": [{\"row\": 3, \"weapon\": \"Gun D21\",\n"
-    "   \"column\": \"damage\", \"base\": 10524, \"mods\": [1000, null], \"result\": 1000,\n"
-    "   \"from\": [\"a.dat\"]}]}\n"
+    "(from being BASE's value), took the MOD whose value won and by take or prefer,\n"
+    "or null for both. The report is then JSON too:\n"
+    "  {\"schema_version\": 1, \"mods\": [\"a.dat\", \"b.dat\"], \"fields\": [{\"row\": 3,\n"
+    "   \"weapon\": \"Gun D21\", \"column\": \"damage\", \"base\": 10524, \"mods\": [1000, null],\n"
+    "   \"result\": 1000, \"from\": [\"a.dat\"], \"by\": \"only\"}]}\n"
     "with mods' values in the order of mods, null where one didn't change the field,\n"
     "and from empty where a conflict kept BASE's value; the name as in the CSV.\n",
     2,

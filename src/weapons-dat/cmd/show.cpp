@@ -168,7 +168,7 @@ const Command kShowCommand = {
     "--sep or --excel, they are CSV as dump writes it, cut to the columns shown, in\n"
     "dump's order (NAME.COLUMN beside COLUMN); with --json, one JSON document as\n"
     "dump --json writes it, NAME.COLUMN a key as it is:\n"
-    "  {\"weapons\": [{\"row\": 3, \"name\": ...}]}\n"
+    "  {\"schema_version\": 1, \"weapons\": [{\"row\": 3, \"name\": ...}]}\n"
     "FILE is a .dat, a .csv or JSON (.json or .jsonl, in any shape load reads), or\n"
     "-, standard input. With --raw-names names are bytes as they are, as for dump.\n"
     "Exit status 0 when a weapon matches; 1 when none does (no weapon matches),\n"

@@ -233,22 +233,20 @@ namespace {
 
 // Adds the report's line of `column` where a mod changed it (`changed`),
 // `gives_result` telling the mods whose value the result is; a dropped
-// change gives none, and the mod a chosen conflict took is named so.
+// change gives none.
 void AddReportLine(std::vector<ReportLine>& lines, int row, const Column& column, const Value& was, const Value& now,
                    const std::vector<Value>& wanted, const std::vector<bool>& changed,
                    const std::vector<NamedTable>& mods, const Combined& merged, const MergeChoices& choices,
                    const std::function<bool(const Value&)>& gives_result) {
     if (std::none_of(changed.begin(), changed.end(), [](bool c) { return c; })) return;
-    std::string chosen;
-    for (const Conflict& conflict : merged.conflicts)
-        if (conflict.row == row && conflict.chosen && ConflictColumn(conflict).name == column.name)
-            chosen = conflict.wants[conflict.taken].source;
     const std::vector<bool> counted = Counted(changed, choices, column.name);
-    ReportLine line{row, &column, was, {}, now, {}};
+    ReportLine line{row, &column, was, {}, now, {}, counted == changed ? "only" : "drop"};
+    for (const Conflict& conflict : merged.conflicts)
+        if (conflict.row == row && ConflictColumn(conflict).name == column.name)
+            line.by = conflict.taken < 0 ? "" : conflict.chosen ? "take" : "prefer";
     for (std::size_t m = 0; m < mods.size(); ++m) {
         line.mods.push_back(changed[m] ? std::optional<Value>(wanted[m]) : std::nullopt);
-        if (counted[m] && gives_result(wanted[m]))
-            line.from.push_back(mods[m].source + (mods[m].source == chosen ? " (--take)" : ""));
+        if (counted[m] && gives_result(wanted[m])) line.from.push_back(mods[m].source);
     }
     lines.push_back(std::move(line));
 }

@@ -135,9 +135,14 @@ struct ReportLine {
     Value base;
     std::vector<std::optional<Value>> mods;  // each mod's value where it changed the field
     Value result;
-    // The mods whose value result is, a dropped change not counted; none
-    // when it is base's. The mod a choice took is "heavy.dat (--take)".
+    // The mods whose value result is, by name, a dropped change not counted;
+    // none when it is base's.
     std::vector<std::string> from;
+    // How result was decided: "take" (--take) or "prefer" (--prefer) for a
+    // conflict, "" for one left open (base's value kept); else "drop" where
+    // a --drop left out a mod's change, "only" where the mods that changed
+    // the field agree.
+    std::string by;
 };
 std::vector<ReportLine> MergeReport(const Table& base, const std::vector<NamedTable>& mods, const Combined& merged,
                                     const MergeChoices& choices);

@@ -204,7 +204,7 @@ std::string MergeReportCsv(const Table& base, const std::vector<NamedTable>& mod
                            const MergeChoices& choices, NameCoding coding, const CsvStyle& style) {
     std::vector<std::string> header = {"row", "weapon", "column", "base"};
     for (const NamedTable& mod : mods) header.push_back(mod.source);
-    header.insert(header.end(), {"result", "from"});
+    header.insert(header.end(), {"result", "from", "by"});
     std::string csv;
     AppendCsvLine(csv, header, style);
     for (const ReportLine& line : MergeReport(base, mods, merged, choices)) {
@@ -212,6 +212,7 @@ std::string MergeReportCsv(const Table& base, const std::vector<NamedTable>& mod
         std::string from;
         for (const std::string& source : line.from) from += (from.empty() ? "" : ";") + source;
         cells.push_back(from.empty() ? "base" : from);
+        cells.push_back(line.by);
         AppendCsvLine(csv, cells, style);
     }
     return csv;

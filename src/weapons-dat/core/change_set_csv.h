@@ -29,11 +29,12 @@ std::string ChangeSetCsv(const ChangeSet& changes, const Table& a, NameCoding co
 std::vector<int> FormulaLikeNames(const ChangeSet& changes, const Table& a);
 
 // For every field that at least one mod changes, one line of
-//   row,weapon,column,base,MOD...,result,from
+//   row,weapon,column,base,MOD...,result,from,by
 // with a column per mod, named by its source: its value when it changed the
 // field, else empty; `result` the value of `merged`, `from` the mods whose
 // value it is, in order, separated by ';', or "base" when it is BASE's value
-// (MergeReport's from, by `choices`).
+// (MergeReport's from, by `choices`), and `by` how it was decided
+// (MergeReport's by: take, prefer, drop, only, empty for an open conflict).
 // The weapon is named as in `base`; values are as dump writes them. The name
 // is merge's two fields: a line `name` of the texts of the mods that changed
 // it, and a line `name_bytes` of the bytes of those that changed its tail.

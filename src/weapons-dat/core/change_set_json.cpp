@@ -33,6 +33,7 @@ OrderedJson ConflictObject(const Conflict& conflict, const Table& named) {
         want["weapon"] = NameText(conflict.wants[0].from.name, NameCoding::kWindows1252);
         object["wants"] = OrderedJson::array({want});
         object["took"] = nullptr;
+        object["by"] = nullptr;
         return object;
     }
     const Column& column = ConflictColumn(conflict);
@@ -52,6 +53,10 @@ OrderedJson ConflictObject(const Conflict& conflict, const Table& named) {
     }
     object["wants"] = std::move(wants);
     object["took"] = conflict.taken >= 0 ? OrderedJson(conflict.wants[conflict.taken].source) : OrderedJson(nullptr);
+    // How the took was decided, apart from the name: merge's --take or
+    // --prefer, apply's --force.
+    const char* by = conflict.forced ? "force" : conflict.chosen ? "take" : "prefer";
+    object["by"] = conflict.taken >= 0 ? OrderedJson(by) : OrderedJson(nullptr);
     return object;
 }
 
@@ -180,20 +185,42 @@ private:
         change.weapon = weapon;
         for (std::size_t i = 0; i < changes_.size(); ++i)
             if (changes_[i].row == change.row && changes_[i].field == change.field) {
+                if (Paired(i, change)) return;
+                const bool pair = change.field == NameField() && changes_[i].text != change.text && !paired_.count(i);
+                const std::string row = "row " + std::to_string(change.row) + ": ";
                 Add(at, "",
-                    "row " + std::to_string(change.row) + ": " + Fields()[change.field].name + ": changed by change " +
-                        std::to_string(at_[i]) + " already");
+                    pair ? row + "name and name_bytes of change " + std::to_string(at_[i]) +
+                               " give the name different texts"
+                         : row + Fields()[change.field].name + ": changed by change " + std::to_string(at_[i]) +
+                               " already");
                 return;
             }
         changes_.push_back(change);
         at_.push_back(at);
     }
 
+    // Whether `change` and the change `i` are a rename as diff --json writes
+    // one that changes the tail too, its texts in name and its bytes in
+    // name_bytes, the texts alike: the bytes are kept, as a CSV's one line.
+    bool Paired(std::size_t i, const ::Change& change) {
+        ::Change& earlier = changes_[i];
+        if (change.field != NameField() || earlier.text == change.text || paired_.count(i)) return false;
+        const ::Change& bytes = change.text ? earlier : change;
+        const ::Change& text = change.text ? change : earlier;
+        if (NameTextOf(bytes.from.name) != NameTextOf(text.from.name) ||
+            NameTextOf(bytes.to.name) != NameTextOf(text.to.name))
+            return false;
+        earlier = bytes;
+        paired_.insert(i);
+        return true;
+    }
+
     CsvProblems& problems_;
     const NameCoding coding_;
     ChangeSet& changes_;
     const JsonRead* read_ = nullptr;
-    std::vector<std::size_t> at_;  // where each change was read
+    std::vector<std::size_t> at_;   // where each change was read
+    std::set<std::size_t> paired_;  // changes of a name that are a text and bytes alike
 };
 
 }  // namespace
@@ -202,23 +229,31 @@ std::string ChangeSetJson(const ChangeSet& changes, const Table& a, const JsonCo
     OrderedJson document = OrderedJson::object();
     for (const auto& [name, count] : counts) document[name] = count;
     OrderedJson list = OrderedJson::array();
-    for (const Change& change : changes) {
-        const Column& column = ChangeColumn(change);
+    const auto add = [&](const Change& change, const Column& column) {
         OrderedJson object = FieldObject(change.row, column, a);
         object["from"] = JsonCell(column, change.from);
         object["to"] = JsonCell(column, change.to);
         list.push_back(std::move(object));
+    };
+    for (const Change& change : changes) {
+        // A rename that changes the tail too is its texts in name, as diff
+        // shows it, then all 16 bytes in name_bytes, which apply sets.
+        if (change.field == NameField() && !change.text && NameTextOf(change.from.name) != NameTextOf(change.to.name))
+            add(change, ColumnOfKind(ColumnKind::kName));
+        add(change, ChangeColumn(change));
     }
     document[kChangesKey] = std::move(list);
     return JsonDocument(document);
 }
 
 std::string ConflictsJson(const Combined& combined, const Table& named, const std::string& has_source, int changed,
-                          bool written) {
+                          const ResultWrite& result) {
     OrderedJson document = OrderedJson::object();
     document["changed"] = changed;
     document["conflicts"] = combined.conflicts.size();
-    document["written"] = written;
+    document["written"] = result.written;
+    document["unchanged"] = result.unchanged;
+    document["backup"] = result.backup.empty() ? OrderedJson(nullptr) : OrderedJson(result.backup);
     document["file"] = has_source;
     OrderedJson list = OrderedJson::array();
     for (const Conflict& conflict : combined.conflicts) list.push_back(ConflictObject(conflict, named));
@@ -242,6 +277,7 @@ std::string MergeReportJson(const Table& base, const std::vector<NamedTable>& mo
         object["mods"] = std::move(by_mod);
         object["result"] = JsonCell(*line.column, line.result);
         object["from"] = line.from;
+        object["by"] = line.by.empty() ? OrderedJson(nullptr) : OrderedJson(line.by);
         fields.push_back(std::move(object));
     }
     document["fields"] = std::move(fields);

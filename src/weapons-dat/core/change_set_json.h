@@ -2,7 +2,8 @@
 // set is {"changes": [{"row", "weapon", "column", "from", "to"}...]}, each
 // as a line of the change set's CSV has it: numbers as numbers, a rename in
 // column name as the two texts, any other change of the name (of its tail) in
-// column name_bytes as 16 bytes in hex, weapon the name in the table changed.
+// column name_bytes as 16 bytes in hex, weapon the name in the table changed;
+// a rename that changes the tail too is both, its texts then its bytes.
 #pragma once
 
 #include <string>
@@ -20,13 +21,23 @@ using JsonCounts = std::vector<std::pair<std::string, int>>;
 // The document of `changes` made against `a`: `counts`, then "changes".
 std::string ChangeSetJson(const ChangeSet& changes, const Table& a, const JsonCounts& counts = {});
 
+// What became of a command's result file, as its lines on standard error
+// say it.
+struct ResultWrite {
+    bool written = false;    // OUT was replaced by the result ("OUT was written")
+    bool unchanged = false;  // OUT held the result already, left alone ("OUT unchanged")
+    std::string backup;      // the backup kept of OUT, as named to the user, or ""
+};
+
 // The document of what apply or merge did: "changed", the fields the result
-// has changed; "conflicts", their count; "written", whether the result was
-// written; "file", `has_source`; "conflicted", one object for each conflict,
-// the weapon named as in `named`, with what `has_source` has and what each
-// source wants, in the columns ConflictLine shows them in.
+// has changed; "conflicts", their count; "written", "unchanged" and
+// "backup" (null for none), `result`; "file", `has_source`; "conflicted",
+// one object for each conflict, the weapon named as in `named`, with what
+// `has_source` has and what each source wants, in the columns ConflictLine
+// shows them in, the source that won (took) and how (by: take, prefer,
+// force), or null for both.
 std::string ConflictsJson(const Combined& combined, const Table& named, const std::string& has_source, int changed,
-                          bool written);
+                          const ResultWrite& result);
 
 // Merge's report as JSON: "mods", the mods' names, and "fields", one object
 // for every line of MergeReport, as MergeReportCsv writes them.

@@ -405,6 +405,16 @@ void Settle(JsonRead& read, const Builder& builder, const std::vector<const Json
     read.error = OtherKind(*forms[0], keys, change);
 }
 
+// A document of another schema_version than this tool's stops the read: its
+// keys may mean something else. One without it is of this version.
+void CheckVersion(JsonRead& read) {
+    if (!read.error.empty() || read.shape != JsonShape::kDocument) return;
+    const JsonValue* version = JsonMember(read.document, kSchemaVersionKey);
+    if (!version || (version->kind == JsonKind::kNumber && version->whole && version->number == kSchemaVersion)) return;
+    read.error = std::string(kSchemaVersionKey) + " " + JsonShown(*version) + ": this weapons-dat reads version " +
+                 std::to_string(kSchemaVersion) + " (or a document without one)";
+}
+
 }  // namespace
 
 JsonWhat WhatJsonIs(const std::set<std::string>& keys, bool top) {
@@ -435,6 +445,7 @@ JsonRead ReadJson(std::string_view text, const std::vector<const JsonForm*>& for
         more = builder.More();
         if (!more && !record_stopped) {
             Settle(read, builder, forms, text);
+            CheckVersion(read);
             return read;
         }
     }
@@ -473,7 +484,7 @@ void UnknownKeys(const JsonRead& read, const JsonForm& form, std::set<std::strin
     };
     if (read.shape == JsonShape::kDocument)
         for (const auto& member : read.document.members)
-            if (!known(form.top_keys, member.first)) top.insert(member.first);
+            if (member.first != kSchemaVersionKey && !known(form.top_keys, member.first)) top.insert(member.first);
     for (const JsonValue& one : read.items)
         for (const auto& member : one.members)
             if (!known(form.item_keys, member.first)) item.insert(member.first);
@@ -553,5 +564,11 @@ OrderedJson JsonCell(const Column& column, const Value& value) {
 }
 
 std::string JsonDocument(const OrderedJson& json) {
-    return json.dump(2, ' ', false, nlohmann::detail::error_handler_t::replace) + '\n';
+    OrderedJson document = json;
+    if (json.is_object() && !json.contains(kSchemaVersionKey)) {
+        document = OrderedJson::object();
+        document[kSchemaVersionKey] = kSchemaVersion;
+        for (const auto& [key, value] : json.items()) document[key] = value;
+    }
+    return document.dump(2, ' ', false, nlohmann::detail::error_handler_t::replace) + '\n';
 }

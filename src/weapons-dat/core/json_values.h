@@ -25,6 +25,12 @@ using OrderedJson = nlohmann::ordered_json;
 constexpr std::size_t kMostJsonDepth = 8;
 constexpr std::size_t kMostJsonKeys = 64;
 
+// The version of the shapes of the documents the tool writes, the first key
+// of each (docs/schemas/ describes them). A reader takes a document of this
+// version, or of none, as the tool wrote before it had one.
+constexpr int kSchemaVersion = 1;
+constexpr char kSchemaVersionKey[] = "schema_version";
+
 enum class JsonKind { kNull, kTrue, kFalse, kNumber, kText, kArray, kObject };
 
 // One value of a document as the readers keep it. Members and items are kept
@@ -107,13 +113,15 @@ struct JsonRead {
 // bound is met before any more is read or kept. Fails, in `error`, on text
 // that isn't JSON, on nesting past kMostJsonDepth, an object past
 // kMostJsonKeys, items past the form's most_items (JSON Lines by its lines),
-// a key given twice in an object at any level, and records of two kinds;
-// each is said with the item it is in ("weapon 3: the key "damage" is given
-// twice", or its line).
+// a key given twice in an object at any level, records of two kinds, and a
+// document whose schema_version is another than kSchemaVersion; each is said
+// with the item it is in ("weapon 3: the key "damage" is given twice", or its
+// line).
 JsonRead ReadJson(std::string_view text, const std::vector<const JsonForm*>& forms);
 
 // The keys of `read` that `form` doesn't know, of the top object (of a
-// document) and of its items; their values are not used.
+// document; schema_version is every document's) and of its items; their
+// values are not used.
 void UnknownKeys(const JsonRead& read, const JsonForm& form, std::set<std::string>& top, std::set<std::string>& item);
 
 // Item `at` of `read` in messages: "weapon 3" (form's item), or in JSON
@@ -146,6 +154,7 @@ std::string ReadJsonCell(const Column& column, const JsonValue& json, NameCoding
 // up to its NUL, as Windows-1252 characters) or its 16 bytes in hex.
 OrderedJson JsonCell(const Column& column, const Value& value);
 
-// One document, two spaces a level, LF at its end, the same bytes on every
-// system; a text that isn't UTF-8 (a file name) gets U+FFFD, never a failure.
+// One document, schema_version first (unless `json` has it) and then `json`'s
+// members, two spaces a level, LF at its end, the same bytes on every system;
+// a text that isn't UTF-8 (a file name) gets U+FFFD, never a failure.
 std::string JsonDocument(const OrderedJson& json);
