@@ -77,7 +77,10 @@ def main():
     # Each line's folder and the check of what the README says it does:
     # check(run) where run.rc, run.out, run.after(name), run.before(name).
     def exists_in(folder, name):
-        return lambda run: (folder / name).is_file() or fail(f"{run.line}: there is no {name} in {folder}")
+        def check(run):
+            if not (folder / name).is_file():
+                fail(f"{run.line}: there is no {name} in {folder}")
+        return check
 
     def listed_in_sums(name):
         def check(run):
@@ -176,14 +179,11 @@ def main():
     script = ["@echo off", f'mkdir "{game}" 2>nul', f'"{tool}" load "{win(unpacked / "sample.csv")}" -o "{game}\\Weapons.dat" >nul 2>&1',
               f'"{tool}" edit "{game}\\Weapons.dat" "val0=1" -o "{game}\\Weapons.dat" >nul 2>&1',
               f'copy /y "{game}\\Weapons.dat" "{win(out / "game-start.dat")}" >nul']
-    runs = []
-    for n, line in enumerate(lines):
-        folder, check = known.get(line, (unpacked, None))
-        if check is None or any(line.startswith(w) for w in EXEMPT):
-            if check is not None:
-                runs.append((n, line, folder, check))
+    # Known lines with a check, in order; an exempt one is checked, not run.
+    runs = [(n, line, *known[line]) for n, line in enumerate(lines) if known.get(line, (None, None))[1]]
+    for n, line, folder, _ in runs:
+        if any(line.startswith(w) for w in EXEMPT):
             continue
-        runs.append((n, line, folder, check))
         keep = win(out / str(n))
         script += [f'cd /d "{win(folder)}"', line.replace("%", "%%") + f' >"{keep}.out" 2>&1',
                    f'>"{keep}.rc" echo %errorlevel%', f'cd /d "{win(unpacked)}"', f'mkdir "{keep}"',
