@@ -1,11 +1,11 @@
-# Writes the release zip and a SHA256SUMS of the zip beside it, the same bytes
+# Writes the release zip and OUT.zip.sha256 beside it, the same bytes
 # from any clone, path, clock, time zone or umask. Run at build time:
 #
 #   cmake -DSOURCE_DIR=... -DSTAGING=DIR -DZIP=OUT.zip -DZIP_PROGRAM=zip
 #         -P release-zip.cmake NAME=FILE...
 #
-# Each FILE goes into the zip as NAME, in the order given, and a SHA256SUMS of
-# them last. The folder of OUT.zip is emptied first. The one time in the zip is
+# Each FILE goes into the zip as NAME, in the order given, and a SHA256SUMS.txt
+# of them last. The folder of OUT.zip is emptied first. The one time in the zip is
 # SOURCE_DATE_EPOCH: from the environment, else the time of the source tree's
 # last commit, else DATEDITOR_EPOCH_WITHOUT_GIT. The epoch used is left in
 # STAGING/SOURCE_DATE_EPOCH for a rebuild to reuse.
@@ -80,15 +80,16 @@ if(NOT names)
   message(FATAL_ERROR "no NAME=FILE to pack")
 endif()
 # Last, the SHA-256 of each file before it, for a check of the unpacked
-# folder; LF lines, which shasum takes as sha256sum does.
+# folder: a .txt with CRLF lines, which Notepad opens on a double-click and
+# sha256sum -c reads too.
 set(sums "")
 foreach(name IN LISTS names)
   file(SHA256 ${STAGING}/${name} hash)
-  string(APPEND sums "${hash}  ${name}\n")
+  string(APPEND sums "${hash}  ${name}\r\n")
 endforeach()
-file(WRITE ${STAGING}/SHA256SUMS "${sums}")
-file(CHMOD ${STAGING}/SHA256SUMS PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-list(APPEND names SHA256SUMS)
+file(WRITE ${STAGING}/SHA256SUMS.txt "${sums}")
+file(CHMOD ${STAGING}/SHA256SUMS.txt PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+list(APPEND names SHA256SUMS.txt)
 execute_process(COMMAND touch -d @${epoch} ${names} WORKING_DIRECTORY ${STAGING} COMMAND_ERROR_IS_FATAL ANY)
 
 # zip keeps the entries in the order named; -X leaves out the extra fields
@@ -103,7 +104,8 @@ execute_process(COMMAND ${ZIP_PROGRAM} -X -D -9 -q ${ZIP} ${names}
                 WORKING_DIRECTORY ${STAGING} COMMAND_ERROR_IS_FATAL ANY)
 file(WRITE ${STAGING}/SOURCE_DATE_EPOCH "${epoch}\n")
 
-# SHA256SUMS in the format `sha256sum -c` reads.
+# The zip's sum as `sha256sum -c` reads it, LF, named after the zip so that
+# it meets no other sums file in a Downloads folder, nor a file of the zip.
 file(SHA256 ${ZIP} hash)
 get_filename_component(zip_name ${ZIP} NAME)
-file(WRITE ${package_dir}/SHA256SUMS "${hash}  ${zip_name}\n")
+file(WRITE ${ZIP}.sha256 "${hash}  ${zip_name}\n")

@@ -17,27 +17,29 @@
 #                                              CRLF lines; names each error text,
 #                                              each file NAME of the zip and, first,
 #                                              the version
-#   check_package.sh sums ZIP                  SHA256SUMS beside ZIP is the one line
-#                                              "SHA-256  NAME", which both
+#   check_package.sh sums ZIP                  ZIP.sha256 beside ZIP is the one LF
+#                                              line "SHA-256  NAME", which both
 #                                              sha256sum -c and shasum -a 256 -c
 #                                              accept
-#   check_package.sh listed DIR                DIR/SHA256SUMS has the SHA-256 of each
-#                                              other file of DIR, a line each, which
-#                                              both checkers accept
+#   check_package.sh listed DIR                DIR/SHA256SUMS.txt has the SHA-256 of
+#                                              each other file of DIR, a CRLF line
+#                                              each, which sha256sum -c accepts, and
+#                                              shasum -a 256 -c without the CRs
 #   check_package.sh alone ZIP EARLIER CMAKE_ARGS...
 #                                              with EARLIER (an older version's zip),
-#                                              its SHA256SUMS and a stray file in
+#                                              its .sha256 and a stray file in
 #                                              ZIP's folder, cmake -DZIP=ZIP
-#                                              CMAKE_ARGS leaves ZIP and SHA256SUMS
+#                                              CMAKE_ARGS leaves ZIP and ZIP.sha256
 #                                              there alone
 #   check_package.sh commands README TOOL...   README has a line "  NAME  ..." for
 #                                              each command TOOL... --help lists
-#   check_package.sh rebuild ZIP SOURCE BINARY EPOCH_FILE DIR
+#   check_package.sh rebuild ZIP SOURCE BINARY EPOCH_FILE VERSION DIR
 #                                              a copy of SOURCE under DIR, built
 #                                              with another umask, time zone and
 #                                              file times but the epoch in
-#                                              EPOCH_FILE, gives ZIP (built in
-#                                              BINARY) and its SHA256SUMS byte
+#                                              EPOCH_FILE and the VERSION git gave
+#                                              the first build, gives ZIP (built in
+#                                              BINARY) and its .sha256 byte
 #                                              for byte; not run again while
 #                                              the sources, ZIP and the tools
 #                                              are those of a run that passed
@@ -127,24 +129,28 @@ readme)
   ;;
 sums)
   zip=$2
-  dir=$(dirname "$zip") sums=$(dirname "$zip")/SHA256SUMS
+  dir=$(dirname "$zip") sums=$zip.sha256
   [ -f "$sums" ] || { echo "FAIL: no $sums"; exit 1; }
   line="$(sha256sum "$zip" | cut -d' ' -f1)  $(basename "$zip")"
   printf '%s\n' "$line" | cmp -s - "$sums" ||
     fail "$sums is not the one line \"$line\"; it holds:"$'\n'"$(od -c "$sums" | head -n 8)"
   for checker in "sha256sum -c" "shasum -a 256 -c"; do
-    out=$(cd "$dir" && $checker SHA256SUMS 2>&1) || fail "$checker rejects $sums: $out"
+    out=$(cd "$dir" && $checker "$(basename "$sums")" 2>&1) || fail "$checker rejects $sums: $out"
   done
   ;;
 listed)
   dir=$2
-  [ -f "$dir/SHA256SUMS" ] || { echo "FAIL: no SHA256SUMS in $dir"; exit 1; }
-  sums=$(cut -d' ' -f3- "$dir/SHA256SUMS" | sort)
-  files=$(cd "$dir" && ls -A | grep -vx SHA256SUMS | sort)
-  [ "$sums" = "$files" ] || fail "$dir/SHA256SUMS lists:"$'\n'"$sums"$'\n'"the folder holds:"$'\n'"$files"
-  for checker in "sha256sum -c" "shasum -a 256 -c"; do
-    out=$(cd "$dir" && $checker SHA256SUMS 2>&1) || fail "$checker rejects $dir/SHA256SUMS: $out"
-  done
+  sums=$dir/SHA256SUMS.txt
+  [ -f "$sums" ] || { echo "FAIL: no SHA256SUMS.txt in $dir"; exit 1; }
+  # Notepad and certutil's users read it: CRLF on every line.
+  bare=$(grep -cv $'\r$' "$sums")
+  [ "$bare" = 0 ] || fail "$sums has $bare lines without CRLF"
+  listed=$(tr -d '\r' <"$sums" | cut -d' ' -f3- | sort)
+  files=$(cd "$dir" && ls -A | grep -vx SHA256SUMS.txt | sort)
+  [ "$listed" = "$files" ] || fail "$sums lists:"$'\n'"$listed"$'\n'"the folder holds:"$'\n'"$files"
+  out=$(cd "$dir" && sha256sum -c SHA256SUMS.txt 2>&1) || fail "sha256sum -c rejects $sums: $out"
+  out=$(cd "$dir" && tr -d '\r' <SHA256SUMS.txt | shasum -a 256 -c - 2>&1) ||
+    fail "shasum -a 256 -c rejects $sums without its CRs: $out"
   ;;
 alone)
   zip=$2 earlier=$3
@@ -152,13 +158,13 @@ alone)
   dir=$(dirname "$zip")
   rm -rf "$dir" && mkdir -p "$dir" || exit 1
   echo "an older release" >"$dir/$earlier"
-  (cd "$dir" && sha256sum "$earlier" >SHA256SUMS && echo "left by hand" >notes.txt) || exit 1
+  (cd "$dir" && sha256sum "$earlier" >"$earlier.sha256" && echo "left by hand" >notes.txt) || exit 1
   "$cmake" -DZIP="$zip" "$@" >"$dir.log" 2>&1 || { cat "$dir.log"; echo "FAIL: the packing failed"; exit 1; }
   held=$(cd "$dir" && ls -A | sort)
-  expected=$(printf '%s\n' "$(basename "$zip")" SHA256SUMS | sort)
+  expected=$(printf '%s\n' "$(basename "$zip")" "$(basename "$zip").sha256" | sort)
   [ "$held" = "$expected" ] || fail "$dir holds:"$'\n'"$held"$'\n'"expected:"$'\n'"$expected"
   line="$(sha256sum "$zip" | cut -d' ' -f1)  $(basename "$zip")"
-  [ "$(cat "$dir/SHA256SUMS" 2>/dev/null)" = "$line" ] || fail "$dir/SHA256SUMS is not the one line \"$line\""
+  [ "$(cat "$zip.sha256" 2>/dev/null)" = "$line" ] || fail "$zip.sha256 is not the one line \"$line\""
   ;;
 commands)
   readme=$2
@@ -170,7 +176,7 @@ commands)
   done
   ;;
 rebuild)
-  zip=$2 src=$3 binary=$4 epoch=$(cat "$5") dir=$6
+  zip=$2 src=$3 binary=$4 epoch=$(cat "$5") version=$6 dir=$7
   copy=$dir/another/path/DatEditor build=$dir/another/path/build-w32
   [ "${zip#"$binary"/}" != "$zip" ] || { echo "FAIL: $zip is not below $binary"; exit 1; }
   other=$build/${zip#"$binary"/}
@@ -186,8 +192,8 @@ rebuild)
     else
       find . -path ./build -prune -o -type f -print0 | sort -z | xargs -0 sha256sum
     fi
-    sha256sum "$zip" "$(dirname "$zip")/SHA256SUMS"
-    echo "epoch $epoch"
+    sha256sum "$zip" "$zip.sha256"
+    echo "epoch $epoch version $version"
     for tool in "$cmake" i686-w64-mingw32-g++ i686-w64-mingw32-gcc zip; do
       command -v "$tool" >/dev/null && "$tool" --version 2>&1 | head -n 2
     done
@@ -201,9 +207,10 @@ rebuild)
   rm -rf "$dir" && mkdir -p "$copy" || exit 1
   (
     # Whatever differs from the first build: the umask, the time zone and
-    # the sources' times; the path differs by being here.
+    # the sources' times; the path differs by being here. The copy has no
+    # git, so it is told the epoch and the version git gave the first.
     if [ "$(umask)" = 0077 ]; then umask 0022; else umask 0077; fi
-    export TZ=NPT-5:45 SOURCE_DATE_EPOCH=$epoch
+    export TZ=NPT-5:45 SOURCE_DATE_EPOCH=$epoch DATEDITOR_VERSION=$version
     cd "$src" || exit 1
     if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
       # The working tree as it is, uncommitted changes included.
@@ -218,7 +225,7 @@ rebuild)
       >"$dir/build.log" 2>&1 || { tail -30 "$dir/build.log"; exit 1; }
   ) || { echo "FAIL: the rebuild in $build failed"; exit 1; }
   differs "$(basename "$zip")" "$zip" "$other"
-  differs SHA256SUMS "$(dirname "$zip")/SHA256SUMS" "$(dirname "$other")/SHA256SUMS"
+  differs "$(basename "$zip").sha256" "$zip.sha256" "$other.sha256"
   if [ $failed = 1 ]; then
     # Which of the files inside differ, and where.
     for side in first:"$zip" rebuild:"$other"; do
