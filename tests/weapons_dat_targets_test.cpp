@@ -417,7 +417,8 @@ TEST_F(WeaponsDatTargets, ShowListsAnotherFilesColumnsInEachForm) {
     const Result json = Run(json_args);
     EXPECT_EQ(0, json.status) << json.err;
     EXPECT_EQ(
-        "{\n  \"schema_version\": 1,\n  \"weapons\": [\n    {\n      \"row\": 4,\n      \"name\": \"SixteenCharsLong\",\n      "
+        "{\n  \"schema_version\": 1,\n  \"weapons\": [\n    {\n      \"row\": 4,\n      \"name\": "
+        "\"SixteenCharsLong\",\n      "
         "\"vanilla.damage\": 13055,\n      \"damage\": 7,\n      \"vanilla.name\": \"SixteenCharsLong\"\n    },\n    "
         "{\n      \"row\": 25,\n      \"name\": \"Gun Z175\",\n      \"vanilla.damage\": 670,\n      \"damage\": "
         "670,\n      \"vanilla.name\": \"Gun Z175\"\n    }\n  ]\n}\n",

@@ -193,7 +193,7 @@ expect 0 merge-take merge saved.dat edited.csv mod-b.csv mod-c.csv -o - --take d
 cmp -s merge-later.native.out merge-take.native.out || fail "merge --take damage=mod-c.csv isn't --prefer later here"
 expect 1 merge-report merge saved.dat edited.csv mod-b.csv mod-c.csv -o merged.dat --report -
 [ -e merged.dat ] && fail "merge --report with a conflict wrote merged.dat"
-grep -qx '0,[^,]*,damage,[0-9]*,1000,,1200,[0-9]*,base' merge-report.native.out ||
+grep -qx '0,[^,]*,damage,[0-9]*,1000,,1200,[0-9]*,base,' merge-report.native.out ||
   fail "merge --report: no line for the conflict: $(cat merge-report.native.out)"
 # edit: a preview, a change set, a result, a clamp, and two mistakes.
 expect 0 edit-preview edit saved.dat "damage*=1.2" "val0=10*1.15" --where "ammo >= 10 and row < 5"
