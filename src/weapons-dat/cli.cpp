@@ -8,6 +8,7 @@
 #include "command.h"
 #include "csv_problems.h"
 #include "door.h"
+#include "door_lock.h"
 #include "files.h"
 #include "hints.h"
 #include "messages.h"
@@ -249,7 +250,7 @@ std::vector<Candidate> CommandNames() {
 }
 
 int Usage(const std::string& problem, const Command* command) {
-    Say(problem);
+    SayError(ErrorCode::kUsage, problem);
     if (command)
         std::fprintf(stderr, "usage: weapons-dat %s\nMore: weapons-dat help %s\n", command->usage, command->name);
     else
@@ -345,7 +346,7 @@ bool LockUpdatedFile(const Command& command, const Args& args) {
     std::string error;
     const bool locked = LockForUpdate(path, leftovers, error);
     for (const std::string& leftover : leftovers) Say(leftover);
-    if (!locked) Say(error);
+    if (!locked) SayError(error == LockBusy(path) ? ErrorCode::kLocked : ErrorCode::kCannotWrite, error);
     return locked;
 }
 
@@ -494,6 +495,14 @@ NameCoding NameCodingOf(const Args& args) {
 }
 
 int RunCommandLine(const std::vector<std::string>& args) {
+    // Told by the words alone, so that a usage error found before the
+    // options are read, or of a command without --json, is told in JSON
+    // too; check's document answers "valid" whatever stopped it.
+    const auto options_end = std::find(args.begin(), args.end(), "--");
+    if (std::find_if(args.begin(), options_end, [](const std::string& word) {
+            return word == kJsonOption.name || word == kJsonLinesOption.name;
+        }) != options_end)
+        ErrorsInJson(!args.empty() && args[0] == kCheckCommand.name);
     if (args.empty()) return Usage("no command given", nullptr);
     const std::string& first = args[0];
     if (IsHelpWord(first) || (first == "help" && args.size() == 1)) return Help(nullptr);
