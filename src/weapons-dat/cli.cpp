@@ -120,7 +120,9 @@ const char kStatuses[] =
     "Exit status: 0 done, equal or valid; 1 different (diff), not valid (check),\n"
     "conflicting (apply, merge, merge-driver) or no weapon matching (edit --where);\n"
     "2 a usage error, a file that can't be read or written, or a CSV with problems.\n"
-    "Messages go to standard error.\n";
+    "Messages go to standard error. With --json or --jsonl among the words (before\n"
+    "--), status 2 also writes {\"schema_version\": 1, \"error\": {\"code\": ...,\n"
+    "\"message\": ..., \"problems\": [...]}} to standard output, and no other document.\n";
 
 std::string RangeText(ColumnKind kind) {
     Range range = NumberRange(kind);

@@ -26,7 +26,8 @@ const Command kCheckCommand = {
     "value). Exit status 0 when valid, 1 when not. Only the first {image} bytes\n"
     "are read, and the length; FILE.dat may be -, standard input.\n"
     "With --json it prints {\"valid\": true, \"problems\": []}, each reason a text of\n"
-    "problems.\n",
+    "problems; a run that fails (exit status 2: FILE.dat can't be read) prints\n"
+    "the error document (weapons-dat --help) with \"valid\": false in it.\n",
     1,
     1,
     OutputRule::kNone,
