@@ -524,6 +524,18 @@ class Json(unittest.TestCase):
                                             line.endswith(": " + problem["message"]) for line in said), problem)
                 self.assertFalse(os.path.exists(path("x.dat")))
         self.assertEqual(read("taken.dat"), read("W.dat"))
+        # Past 100 problems the rest are counted, in the document as on
+        # standard error.
+        lines = read("sample.csv").decode().split("\n")
+        with open(path("worse.csv"), "w") as f:
+            f.write("\n".join(lines[:1] + [re.sub(r",\d+,\d+,\d+,\d+,\d+,", ",a,b,c,d,e,", line, count=1)
+                                         for line in lines[1:] if line]) + "\n")
+        status, out, err = run("diff", "worse.csv", "W.dat", "--json")
+        problems = self.jq(".error.problems[]", out)
+        self.assertEqual((status, len(problems)), (2, 101))
+        self.assertEqual(problems[-1], {"file": "worse.csv", "line": None, "row": None, "column": None,
+                                        "message": err.splitlines()[-1]})
+        self.assertRegex(problems[-1]["message"], r"^\u2026 and 30 more problems$")
         # check's answers "valid" all the same.
         status, out, _ = run("check", "--json", "missing.dat")
         self.assertEqual((status, self.jq(".valid, .error.code", out)), (2, [False, "cannot_read"]))
