@@ -1,4 +1,5 @@
-// What the commands say on standard error.
+// What the commands say on standard error, and the run's first error kept
+// for the document a failed run writes where it asked for JSON.
 #pragma once
 
 #include <string>
