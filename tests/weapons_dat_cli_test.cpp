@@ -26,9 +26,9 @@ std::string UsageOf(const std::string& problem, const std::string& command, cons
 
 // Each command's usage line, as --help lists them.
 const std::map<std::string, std::string> kUsages = {
-    {"dump", "dump FILE.dat [--json] [-o OUT.csv] [--sep \";\"|tab] [--excel]"},
+    {"dump", "dump FILE.dat [--json|--jsonl] [-o OUT.csv] [--sep \";\"|tab] [--excel]"},
     {"load", "load IN.csv -o FILE.dat"},
-    {"diff", "diff [--csv|--json] A B"},
+    {"diff", "diff [--csv|--json|--jsonl] A B"},
     {"apply", "apply FILE CHANGES.csv... -o OUT [--force] [--json]"},
     {"edit", "edit FILE ASSIGNMENT... [--where CONDITION] [--clamp] [--csv|--json] [-o OUT]"},
     {"merge",
@@ -36,7 +36,7 @@ const std::map<std::string, std::string> kUsages = {
      "REPORT] [--json]"},
     {"check", "check [--json] FILE.dat"},
     {"merge-driver", "merge-driver BASE OURS THEIRS [PATH]"},
-    {"show", "show FILE [--where CONDITION] [--columns COL,...] [--csv|--json]"},
+    {"show", "show FILE [--where CONDITION] [--columns COL,...] [--csv|--json|--jsonl]"},
 };
 
 std::string UsageOf(const std::string& problem, const std::string& command) {
@@ -120,19 +120,21 @@ TEST_F(WeaponsDatLines, ExitStatusAndBothStreams) {
         {"load weapons.csv", 2, "",
          "weapons-dat: -o FILE is required\nusage: weapons-dat load IN.csv -o FILE.dat\nMore: weapons-dat help load\n"},
         {"dump", 2, "",
-         "weapons-dat: expected 1 file name, got 0\nusage: weapons-dat dump FILE.dat [--json] [-o OUT.csv] "
+         "weapons-dat: expected 1 file name, got 0\nusage: weapons-dat dump FILE.dat [--json|--jsonl] [-o OUT.csv] "
          "[--sep \";\"|tab] [--excel]\n"
          "More: weapons-dat help dump\n"},
         {"diff Weapons.dat", 2, "",
-         "weapons-dat: expected 2 file names, got 1\nusage: weapons-dat diff [--csv|--json] A B\nMore: weapons-dat "
+         "weapons-dat: expected 2 file names, got 1\nusage: weapons-dat diff [--csv|--json|--jsonl] A B\nMore: "
+         "weapons-dat "
          "help "
          "diff\n"},
         {"dump Weapons.dat -x", 2, "",
-         "weapons-dat: unknown option -x\nusage: weapons-dat dump FILE.dat [--json] [-o OUT.csv] [--sep \";\"|tab] "
+         "weapons-dat: unknown option -x\nusage: weapons-dat dump FILE.dat [--json|--jsonl] [-o OUT.csv] [--sep "
+         "\";\"|tab] "
          "[--excel]\n"
          "More: weapons-dat help dump\n"},
         {"dump Weapons.dat -o", 2, "",
-         "weapons-dat: -o needs a file name\nusage: weapons-dat dump FILE.dat [--json] [-o OUT.csv] "
+         "weapons-dat: -o needs a file name\nusage: weapons-dat dump FILE.dat [--json|--jsonl] [-o OUT.csv] "
          "[--sep \";\"|tab] [--excel]\n"
          "More: weapons-dat help dump\n"},
         {"check -o x.dat Weapons.dat", 2, "",
@@ -153,16 +155,16 @@ TEST_F(WeaponsDatLines, ExitStatusAndBothStreams) {
          "weapons-dat: --version takes nothing after it\nusage: weapons-dat COMMAND ...\n"
          "More: weapons-dat --help\n"},
         {"diff Weapons.dat edited.csv -o x.dat", 2, "",
-         UsageOf("unknown option -o", "diff", "diff [--csv|--json] A B")},
+         UsageOf("unknown option -o", "diff", "diff [--csv|--json|--jsonl] A B")},
         {"dump Weapons.dat -o a.csv -o b.csv", 2, "",
-         UsageOf("-o given twice", "dump", "dump FILE.dat [--json] [-o OUT.csv] [--sep \";\"|tab] [--excel]")},
+         UsageOf("-o given twice", "dump", "dump FILE.dat [--json|--jsonl] [-o OUT.csv] [--sep \";\"|tab] [--excel]")},
         // The output's name without -o.
         {"load weapons.csv Weapons.dat", 2, "",
          UsageOf("expected 1 file name, got 2; to write Weapons.dat, type: weapons-dat load weapons.csv -o Weapons.dat",
                  "load", "load IN.csv -o FILE.dat")},
         {"dump 'my file.dat' out.csv", 2, "",
          UsageOf("expected 1 file name, got 2; to write out.csv, type: weapons-dat dump \"my file.dat\" -o out.csv",
-                 "dump", "dump FILE.dat [--json] [-o OUT.csv] [--sep \";\"|tab] [--excel]")},
+                 "dump", "dump FILE.dat [--json|--jsonl] [-o OUT.csv] [--sep \";\"|tab] [--excel]")},
         // Standard input and output.
         {"dump - <Weapons.dat", 0, golden, ""},
         {"dump Weapons.dat -o -", 0, golden, ""},
@@ -173,7 +175,7 @@ TEST_F(WeaponsDatLines, ExitStatusAndBothStreams) {
         {"dump - <short.dat", 2, "",
          "weapons-dat: standard input: not a Weapons.dat: too short: 100 bytes, expected at least 1330\n"},
         {"diff - - <Weapons.dat", 2, "",
-         UsageOf("- given twice: standard input can be read once", "diff", "diff [--csv|--json] A B")},
+         UsageOf("- given twice: standard input can be read once", "diff", "diff [--csv|--json|--jsonl] A B")},
         // Big and endless inputs: refused, or read no further than needed.
         {"check huge.dat", 0, "valid\n", ""},
         {"check - </dev/zero", 2, "",
@@ -402,8 +404,8 @@ TEST_F(WeaponsDatRun, HelpOnStandardOutput) {
     EXPECT_EQ(0, summary.status);
     EXPECT_EQ("", summary.err);
     for (const char* usage :
-         {"dump FILE.dat [--json] [-o OUT.csv] [--sep \";\"|tab] [--excel]", "load IN.csv -o FILE.dat",
-          "diff [--csv|--json] A B", "check [--json] FILE.dat", "apply FILE CHANGES.csv... -o OUT",
+         {"dump FILE.dat [--json|--jsonl] [-o OUT.csv] [--sep \";\"|tab] [--excel]", "load IN.csv -o FILE.dat",
+          "diff [--csv|--json|--jsonl] A B", "check [--json] FILE.dat", "apply FILE CHANGES.csv... -o OUT",
           "merge BASE MOD... -o OUT [--prefer earlier|later]", "merge-driver BASE OURS THEIRS [PATH]"})
         EXPECT_NE(std::string::npos, summary.out.find(usage)) << usage;
     for (const char* args : {"help", "-h", "/?"})
@@ -414,7 +416,8 @@ TEST_F(WeaponsDatRun, HelpOnStandardOutput) {
         const Result dump = Run(args);
         EXPECT_EQ(0, dump.status) << args;
         EXPECT_EQ(0u,
-                  dump.out.find("usage: weapons-dat dump FILE.dat [--json] [-o OUT.csv] [--sep \";\"|tab] [--excel]\n"))
+                  dump.out.find(
+                      "usage: weapons-dat dump FILE.dat [--json|--jsonl] [-o OUT.csv] [--sep \";\"|tab] [--excel]\n"))
             << args;
         EXPECT_NE(std::string::npos, dump.out.find(header)) << args;
     }

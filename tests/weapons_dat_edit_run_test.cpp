@@ -518,7 +518,7 @@ TEST_F(WeaponsDatRun, ShowSelectsRowsAndColumns) {
     }
     const std::string show_usage =
         "usage: weapons-dat show FILE [--where CONDITION] [--columns COL,...] "
-        "[--csv|--json]\nMore: weapons-dat help show\n";
+        "[--csv|--json|--jsonl]\nMore: weapons-dat help show\n";
     const std::pair<std::string, std::string> mistakes[] = {
         {"show", "weapons-dat: expected 1 file name, got 0\n" + show_usage},
         {"show Weapons.dat -o out.csv", "weapons-dat: unknown option -o\n" + show_usage},
@@ -546,7 +546,8 @@ TEST_F(WeaponsDatRun, ShowSelectsRowsAndColumns) {
         SCOPED_TRACE(args);
         const Result result = Run(args);
         EXPECT_EQ(2, result.status);
-        EXPECT_EQ("", result.out);
+        // --json has the error told on standard output too.
+        EXPECT_EQ(args.find("--json") == std::string::npos, result.out.empty()) << result.out;
         EXPECT_EQ(err, result.err);
         EXPECT_EQ(before, Files());
     }

@@ -460,37 +460,128 @@ class Json(unittest.TestCase):
         self.assertEqual(err, "standard input: UTF-16 little-endian (by its byte-order mark), converted to UTF-8\n")
         self.assertEqual(read("ps.dat"), read("mod.dat"))
 
-    def test_a_run_that_fails_writes_no_document(self):
+    def jq(self, program, data):
+        """jq -c PROGRAM over `data`: each value it prints, parsed."""
+        done = subprocess.run(["jq", "-c", program], input=data, capture_output=True, check=True)
+        return [json.loads(line) for line in done.stdout.decode().splitlines()]
+
+    def test_a_run_that_fails_writes_the_error_document_alone(self):
         os.makedirs(path("folder"), exist_ok=True)
+        shutil.copy(path("W.dat"), path("taken.dat"))
         with open(path("neither.csv"), "w") as f:
             f.write("a,b\n1,2\n")
+        with open(path("short.dat"), "wb") as f:
+            f.write(b"\x05\x00\x1a\x00" + bytes(100))
+        # Two bad cells: row 2's damage on line 4, row 5's ammo on line 7.
+        table = read("sample.csv").decode().split("\n")
+        for line, column, value in ((4, 6, "lots"), (7, 5, "-1")):
+            cells = table[line - 1].split(",")
+            cells[column] = value
+            table[line - 1] = ",".join(cells)
+        with open(path("bad.csv"), "w") as f:
+            f.write("\n".join(table))
+        with open(path("bad.jsonl"), "w") as f:
+            f.write('{"row": 3, "damage": 1000}\n{"row": 5, "damage": "lots"}\n')
+        bad_cells = [("bad.csv", 4, 2, "damage"), ("bad.csv", 7, 5, "ammo")]
         cases = [
-            ["dump", "missing.dat", "--json"],
-            ["apply", "W.dat", "missing.json", "-o", "x.dat", "--json"],
-            ["apply", "W.dat", "neither.csv", "-o", "x.dat", "--json"],  # no change set, no patch sheet
-            ["merge", "W.dat", "mod.dat", "-o", "folder", "--json"],
+            # command, code, each problem's file, line, row and column
+            (["dump", "missing.dat", "--json"], "cannot_read", []),
+            (["apply", "W.dat", "missing.json", "-o", "x.dat", "--json"], "cannot_read", []),
+            (["diff", "short.dat", "W.dat", "--json"], "not_a_weapons_dat", []),
+            (["diff", "bad.csv", "W.dat", "--json"], "bad_table", bad_cells),
+            (["show", "bad.csv", "--jsonl"], "bad_table", bad_cells),
+            (["apply", "W.dat", "bad.jsonl", "-o", "x.dat", "--json"], "bad_table", [("bad.jsonl", 2, None, None)]),
+            (["apply", "W.dat", "neither.csv", "-o", "x.dat", "--json"], "bad_table",
+             [("neither.csv", 1, None, None)]),
+            (["edit", "W.dat", "damage*=", "--json"], "bad_formula", []),
+            (["show", "W.dat", "--where", "damage = 1", "--jsonl"], "bad_formula", []),
+            (["edit", "W.dat", "damage=damage*1000", "--json"], "bad_formula", []),  # past the column's range
+            (["dump", "W.dat", "--json", "--bogus"], "usage", []),
+            (["load", "mod.csv", "-o", "x.dat", "--json"], "usage", []),  # a command without --json
+            (["--json", "dump", "W.dat"], "usage", []),  # no command named so
+            (["diff", "W.dat", "mod.dat", "--json", "--jsonl"], "usage", []),
+            (["merge", "W.dat", "mod.dat", "-o", "x.dat", "--report", "-", "--json"], "usage", []),
+            (["dump", "W.dat", "--json", "-o", "taken.dat"], "cannot_write", []),  # a Weapons.dat's place
+            (["merge", "W.dat", "mod.dat", "-o", "folder", "--json"], "cannot_write", []),
         ]
-        for args in cases:
+        for args, code, problems in cases:
             with self.subTest(args=args):
                 status, out, err = run(*args)
-                self.assertEqual((status, out), (2, b""), err)
-                self.assertNotEqual(err, "")
+                self.assertEqual(status, 2, err)
+                (document,) = self.jq(".", out)
+                self.assertEqual(list(document), ["schema_version", "error"])
+                self.assertEqual(document["schema_version"], 1)
+                self.assertEqual(self.jq(".error.code", out), [code])
+                first = err.splitlines()[0]
+                self.assertEqual(self.jq(".error.message", out), [first.removeprefix("weapons-dat: ")])
+                self.assertEqual(self.jq("[.error.problems[] | [.file, .line, .row, .column]]", out),
+                                 [[list(p) for p in problems]])
+                if problems:
+                    # Each problem's words are its line's, after its place.
+                    said = err.splitlines()
+                    for problem in document["error"]["problems"]:
+                        self.assertTrue(any(line.startswith(problem["file"] + ":") and
+                                            line.endswith(": " + problem["message"]) for line in said), problem)
+                self.assertFalse(os.path.exists(path("x.dat")))
+        self.assertEqual(read("taken.dat"), read("W.dat"))
+        # Past 100 problems the rest are counted, in the document as on
+        # standard error.
+        lines = read("sample.csv").decode().split("\n")
+        with open(path("worse.csv"), "w") as f:
+            f.write("\n".join(lines[:1] + [re.sub(r",\d+,\d+,\d+,\d+,\d+,", ",a,b,c,d,e,", line, count=1)
+                                         for line in lines[1:] if line]) + "\n")
+        status, out, err = run("diff", "worse.csv", "W.dat", "--json")
+        problems = self.jq(".error.problems[]", out)
+        self.assertEqual((status, len(problems)), (2, 101))
+        self.assertEqual(problems[-1], {"file": "worse.csv", "line": None, "row": None, "column": None,
+                                        "message": err.splitlines()[-1]})
+        self.assertRegex(problems[-1]["message"], r"^\u2026 and 30 more problems$")
+        # check's answers "valid" all the same.
+        status, out, _ = run("check", "--json", "missing.dat")
+        self.assertEqual((status, self.jq(".valid, .error.code", out)), (2, [False, "cannot_read"]))
+        # After --, --json is a file's name; without JSON asked for, the
+        # failure is on standard error alone.
+        for args in (["dump", "--", "--json"], ["dump", "missing.dat"]):
+            status, out, err = run(*args)
+            self.assertEqual((status, out), (2, b""), err)
 
-    def test_json_where_it_clashes_is_a_usage_error(self):
+    def test_a_run_whose_answer_is_no_keeps_its_document(self):
         cases = [
-            (["dump", "W.dat", "--json", "--raw-names"], "--json and --raw-names don't go together"),
-            (["diff", "W.dat", "mod.dat", "--json", "--csv"], "--json and --csv don't go together"),
-            (["edit", "W.dat", "damage=1", "--json", "--csv"], "--json and --csv don't go together"),
-            (["apply", "W.dat", "mod.csv", "-o", "-", "--json"], "-o - and --json would both be standard output"),
-            (["merge", "W.dat", "mod.dat", "-o", "x.dat", "--report", "-", "--json"],
-             "--report - and --json would both be standard output"),
+            (["diff", "W.dat", "mod.dat", "--json"], "changes"),
+            (["check", "--json", "short.dat"], "problems"),
+            (["edit", "W.dat", "damage=1", "--where", "row > 99", "--json"], "changes"),
+            (["merge", "W.dat", "mod.dat", "other.dat", "-o", "x.dat", "--json"], "conflicted"),
         ]
-        for args, problem in cases:
+        with open(path("short.dat"), "wb") as f:
+            f.write(b"\x05\x00\x1a\x00" + bytes(100))
+        for args, key in cases:
             with self.subTest(args=args):
                 status, out, err = run(*args)
-                self.assertEqual((status, out), (2, b""))
-                self.assertEqual(err.splitlines()[0], "weapons-dat: " + problem)
-        self.assertFalse(os.path.exists(path("x.dat")))
+                self.assertEqual(status, 1, err)
+                (document,) = self.jq(".", out)
+                self.assertIn(key, document)
+                self.assertNotIn("error", document)
+
+    def test_jsonl_is_the_documents_list_as_jq_prints_it(self):
+        cases = [
+            (["dump", "mod.dat"], ".weapons[]", 0),
+            (["show", "mod.dat", "--where", "row < 3", "--columns", "damage,name_bytes"], ".weapons[]", 0),
+            (["show", "mod.dat", "--where", "row > 99"], ".weapons[]", 1),
+            (["diff", "W.dat", "mod.dat"], ".changes[]", 1),
+            (["diff", "W.dat", "W.dat"], ".changes[]", 0),
+        ]
+        for args, each, status in cases:
+            with self.subTest(args=args):
+                document = run(*args, "--json")
+                lines = run(*args, "--jsonl")
+                self.assertEqual((document[0], lines[0]), (status, status), lines[2])
+                self.assertEqual(lines[2], document[2])
+                listed = subprocess.run(["jq", "-c", each], input=document[1], capture_output=True, check=True)
+                self.assertEqual(lines[1], listed.stdout)
+        # The flag says the form whatever -o's name: JSON Lines in t.json.
+        self.assertEqual(run("dump", "mod.dat", "--jsonl", "-o", "t.json")[0], 0)
+        self.assertEqual(read("t.json"), run("dump", "mod.dat", "--jsonl")[1])
+        self.assertEqual(len(read("t.json").decode().splitlines()), 26)
 
     # The shapes modders' tools write: each JSON input against the CSV that
     # says the same thing, the results compared byte for byte.

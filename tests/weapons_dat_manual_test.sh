@@ -76,7 +76,7 @@ completes "--prefer" weapons-dat merge --p
 completes "--where" weapons-dat edit W.dat --w
 completes "--columns --csv" weapons-dat show W.dat --c
 completes "--ref --raw-names" weapons-dat show W.dat --r
-completes "-o --textconv --sep --excel --raw-names --json --force-text --backup --no-backup --help" weapons-dat dump -
+completes "-o --textconv --sep --excel --raw-names --json --jsonl --force-text --backup --no-backup --help" weapons-dat dump -
 completes "--dry-run" weapons-dat load W.csv --d
 completes "" weapons-dat check W.dat -o
 completes "" weapons-dat nosuch -

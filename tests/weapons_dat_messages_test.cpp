@@ -18,12 +18,13 @@ std::string Usage(const std::string& command, const std::string& usage) {
     return "usage: weapons-dat " + usage + "\nMore: weapons-dat help " + command + "\n";
 }
 
-const std::string kShowUsage = Usage("show", "show FILE [--where CONDITION] [--columns COL,...] [--csv|--json]");
+const std::string kShowUsage =
+    Usage("show", "show FILE [--where CONDITION] [--columns COL,...] [--csv|--json|--jsonl]");
 const std::string kMergeUsage =
     Usage("merge",
           "merge BASE MOD... -o OUT [--prefer earlier|later] [--take COLUMN=MOD]... [--drop MOD:COLUMN]... [--report "
           "REPORT] [--json]");
-const std::string kDumpUsage = Usage("dump", "dump FILE.dat [--json] [-o OUT.csv] [--sep \";\"|tab] [--excel]");
+const std::string kDumpUsage = Usage("dump", "dump FILE.dat [--json|--jsonl] [-o OUT.csv] [--sep \";\"|tab] [--excel]");
 const std::string kCommandUsage = "usage: weapons-dat COMMAND ...\nMore: weapons-dat --help\n";
 
 std::string Caret(std::size_t spaces) { return std::string(spaces, ' ') + "^\n"; }

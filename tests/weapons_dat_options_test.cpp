@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -84,8 +85,16 @@ TEST_F(OptionRules, EachDeclaredRuleIsAUsageErrorThatTouchesNothing) {
             const auto before = Contents(dir);
             const Result result = Run(line);
             EXPECT_EQ(2, result.status);
-            EXPECT_EQ("", result.out);
             const std::string first = result.err.substr(0, result.err.find('\n'));
+            // Standard output holds nothing, or where JSON is asked for the
+            // usage error's document.
+            const bool json = std::string(rule.option).rfind("--json", 0) == 0 ||
+                              (apart && std::string(rule.other).rfind("--json", 0) == 0);
+            EXPECT_EQ(
+                json ? "{\n  \"schema_version\": 1,\n  \"error\": {\n    \"code\": \"usage\",\n    \"message\": \"" +
+                           first.substr(std::strlen("weapons-dat: ")) + "\",\n    \"problems\": []\n  }\n}\n"
+                     : "",
+                result.out);
             EXPECT_EQ(0u, first.find("weapons-dat: ")) << result.err;
             EXPECT_NE(std::string::npos, first.find(rule.option)) << result.err;
             EXPECT_NE(std::string::npos, first.find(rule.other)) << result.err;

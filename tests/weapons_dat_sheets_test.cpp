@@ -294,7 +294,8 @@ TEST_F(WeaponsDatSheets, DumpInEachSeparatorAndForExcelLoadsBack) {
         EXPECT_EQ(0, Run("dump Weapons.dat " + c.options + " -o -").status);
     }
     const std::string usage =
-        "usage: weapons-dat dump FILE.dat [--json] [-o OUT.csv] [--sep \";\"|tab] [--excel]\nMore: weapons-dat help "
+        "usage: weapons-dat dump FILE.dat [--json|--jsonl] [-o OUT.csv] [--sep \";\"|tab] [--excel]\nMore: weapons-dat "
+        "help "
         "dump\n";
     const struct {
         const char* args;

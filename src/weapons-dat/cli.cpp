@@ -8,6 +8,7 @@
 #include "command.h"
 #include "csv_problems.h"
 #include "door.h"
+#include "door_lock.h"
 #include "files.h"
 #include "hints.h"
 #include "messages.h"
@@ -125,7 +126,9 @@ const char kStatuses[] =
     "Exit status: 0 done, equal or valid; 1 different (diff), not valid (check),\n"
     "conflicting (apply, merge, merge-driver) or no weapon matching (edit --where);\n"
     "2 a usage error, a file that can't be read or written, or a CSV with problems.\n"
-    "Messages go to standard error.\n";
+    "Messages go to standard error. With --json or --jsonl among the words (before\n"
+    "--), status 2 also writes {\"schema_version\": 1, \"error\": {\"code\": ...,\n"
+    "\"message\": ..., \"problems\": [...]}} to standard output, and no other document.\n";
 
 std::string RangeText(ColumnKind kind) {
     Range range = NumberRange(kind);
@@ -255,7 +258,7 @@ std::vector<Candidate> CommandNames() {
 }
 
 int Usage(const std::string& problem, const Command* command) {
-    Say(problem);
+    SayError(ErrorCode::kUsage, problem);
     if (command)
         std::fprintf(stderr, "usage: weapons-dat %s\nMore: weapons-dat help %s\n", command->usage, command->name);
     else
@@ -351,7 +354,7 @@ bool LockUpdatedFile(const Command& command, const Args& args) {
     std::string error;
     const bool locked = LockForUpdate(path, leftovers, error);
     for (const std::string& leftover : leftovers) Say(leftover);
-    if (!locked) Say(error);
+    if (!locked) SayError(error == LockBusy(path) ? ErrorCode::kLocked : ErrorCode::kCannotWrite, error);
     return locked;
 }
 
@@ -500,6 +503,14 @@ NameCoding NameCodingOf(const Args& args) {
 }
 
 int RunCommandLine(const std::vector<std::string>& args) {
+    // Told by the words alone, so that a usage error found before the
+    // options are read, or of a command without --json, is told in JSON
+    // too; check's document answers "valid" whatever stopped it.
+    const auto options_end = std::find(args.begin(), args.end(), "--");
+    if (std::find_if(args.begin(), options_end, [](const std::string& word) {
+            return word == kJsonOption.name || word == kJsonLinesOption.name;
+        }) != options_end)
+        ErrorsInJson(!args.empty() && args[0] == kCheckCommand.name);
     if (args.empty()) return Usage("no command given", nullptr);
     const std::string& first = args[0];
     if (IsHelpWord(first) || (first == "help" && args.size() == 1)) return Help(nullptr);

@@ -80,6 +80,9 @@ NameCoding NameCodingOf(const Args& args);
 // for scripts. Its names are always Windows-1252 characters (JSON's text is
 // Unicode), so it doesn't go with --raw-names.
 constexpr Option kJsonOption = {"--json", false};
+// The objects of that document's list (dump's and show's weapons, diff's
+// changes) one a line, JSON Lines, for jq -c and Miller; not with --json.
+constexpr Option kJsonLinesOption = {"--jsonl", false};
 
 // How a command's CSVs are written (csv_out.h): --sep for the separator,
 // --excel for the CSV Excel opens by a double-click; the rules each row

@@ -37,7 +37,7 @@ int CheckCsvOptions(const Args& args, const Command& command, bool writes_csv) {
                               command.name + " writes none here",
                           command);
     if (sep && !SeparatorNamed(OptionValue(args, kSepOption.name))) {
-        Say("--sep takes ',', ';' or tab, got " + Quoted(OptionValue(args, kSepOption.name)));
+        SayError(ErrorCode::kUsage, "--sep takes ',', ';' or tab, got " + Quoted(OptionValue(args, kSepOption.name)));
         return kExitTrouble;
     }
     return kExitOk;

@@ -40,7 +40,7 @@ bool ParsedFormulas(const char* prefix, const std::vector<std::string>& assignme
     EditSyntaxError error;
     if (ParseEdit(assignments, condition, EditColumns(), formulas.edit, wrong, error, formulas.names)) return true;
     const std::string& argument = wrong < assignments.size() ? assignments[wrong] : *condition;
-    SayLines(EditSyntaxMessage(prefix, argument, error));
+    SayErrorLines(ErrorCode::kBadFormula, EditSyntaxMessage(prefix, argument, error));
     return false;
 }
 

@@ -60,9 +60,10 @@ bool DecodeWeaponsDat(const std::string& path, const std::string& head, Table& t
     if (!problems.empty()) {
         // Standard input has no name to tell its form by.
         if (path == "-" && NamesTableColumns(head))
-            Say(shown + ": not a Weapons.dat (CSV on standard input? give it as a .csv file)");
+            SayError(ErrorCode::kNotAWeaponsDat,
+                     shown + ": not a Weapons.dat (CSV on standard input? give it as a .csv file)");
         else
-            Say(shown + ": " + NotAWeaponsDat(problems));
+            SayError(ErrorCode::kNotAWeaponsDat, shown + ": " + NotAWeaponsDat(problems));
         return false;
     }
     table = DecodedTable(image);
@@ -79,7 +80,8 @@ bool ReadWeaponsDat(const std::string& path, Table& table, const std::string& sh
 // store its UTF-8.
 bool JsonTakes(const std::string& path, NameCoding coding) {
     if (coding != NameCoding::kRaw) return true;
-    Say(InputName(path) + ": a JSON input's names are text: give it without " + kRawNamesOption.name);
+    SayError(ErrorCode::kUsage,
+             InputName(path) + ": a JSON input's names are text: give it without " + kRawNamesOption.name);
     return false;
 }
 
@@ -93,7 +95,7 @@ bool LoadTableText(const std::string& path, const std::string& text, Table& tabl
 bool ReadCsvText(const std::string& path, std::string& text) {
     std::string error;
     if (ReadSmallFile(path, text, error)) return true;
-    Say(error);
+    SayError(ErrorCode::kCannotRead, error);
     return false;
 }
 
@@ -107,7 +109,7 @@ bool ReadTableByContent(const std::string& path, Table& table, NameCoding coding
     Input input;
     std::string error;
     if (!ReadInput(path, kImageSize, input, error)) {
-        Say(error);
+        SayError(ErrorCode::kCannotRead, error);
         return false;
     }
     if (input.stream && StreamForm(input.bytes) == TableForm::kCsv)
@@ -176,7 +178,7 @@ void SayWritten(const std::string& after = "") {
 // already, with the files written before it; the exit status.
 int StandardOutputFailed(const std::string& error, bool gone, bool say) {
     if (gone) EndForReaderGone();
-    if (say) Say(error);
+    if (say) SayError(ErrorCode::kCannotWrite, error);
     SayWritten();
     return kExitTrouble;
 }
@@ -228,7 +230,7 @@ bool ReadWeaponsHead(const std::string& path, std::string& head) {
     std::string error;
     bool more = false;
     if (ReadFileHead(path, kImageSize, head, more, error)) return true;
-    Say(error);
+    SayError(ErrorCode::kCannotRead, error);
     return false;
 }
 
@@ -261,8 +263,9 @@ int TextMayReplace(const Args& args, const std::string& path, OutputForm form) {
     if (!WouldWrite(path, "", replaces, done, error) || !replaces || !ReadTargetHead(path, kImageSize, head) ||
         !ImageProblems(reinterpret_cast<const unsigned char*>(head.data()), head.size()).empty())
         return kExitOk;
-    Say(path + " is a Weapons.dat: " + FormName(form) + " is not written over it without " + kForceTextOption.name +
-        ", nothing written");
+    SayError(ErrorCode::kCannotWrite, path + " is a Weapons.dat: " + FormName(form) +
+                                          " is not written over it without " + kForceTextOption.name +
+                                          ", nothing written");
     return kExitTrouble;
 }
 
@@ -283,7 +286,7 @@ int WriteText(const std::string& text, const std::string& path, const Binary* bi
     const bool made = WriteToFile(path, text, done, error);
     SayDone(done, path, Shown(path, label));
     if (!made) {
-        Say(error);
+        SayError(ErrorCode::kCannotWrite, error);
         return kExitTrouble;
     }
     if (!done.unchanged) written.push_back(Shown(path, label));
@@ -305,6 +308,10 @@ int RunEnded(int status) {
     bool gone = false;
     if (!StandardOutputDone(error, gone)) status = StandardOutputFailed(error, gone, status != kExitTrouble);
     if (status != kExitOk) SayWritten();
+    // Last, and only when the run failed; where even it can't be written the
+    // run's status, already said, stands.
+    const std::string document = status == kExitTrouble ? ErrorDocument() : "";
+    if (!document.empty()) WriteStandardOutput(document, nullptr, error, gone);
     ReleaseLocks();
     return status;
 }
@@ -328,7 +335,7 @@ int WriteResult(const Args& args, const Table& before, const Table& result, Outp
                                        : WouldWrite(path, EncodedResult(args, result, form), replaces, done, error);
     SayDone(done, path, path);
     if (!would) {
-        Say(error);
+        SayError(ErrorCode::kCannotWrite, error);
         return kExitTrouble;
     }
     const std::string dry = "dry run: nothing written; ";
@@ -374,6 +381,6 @@ int WriteOutput(const Args& args, const std::string& text, const std::string& pa
     const bool would = WouldWrite(path, text, replaces, done, error);
     SayDone(done, path, Shown(path, label));
     if (would) return kExitOk;
-    Say(error);
+    SayError(ErrorCode::kCannotWrite, error);
     return kExitTrouble;
 }

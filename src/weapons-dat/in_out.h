@@ -134,6 +134,7 @@ void WrittenSaid();
 // The exit status of a run that returned `status`, once it is settled:
 // standard output flushed (a failure there said, unless the run failed
 // already; its reader gone, kReaderGoneStatus), then for any status but 0
-// one line naming each file it wrote that no line has named, and its
-// locks released. Every run ends here.
+// one line naming each file it wrote that no line has named; for status 2
+// the error document (ErrorDocument) on standard output where the run asked
+// for JSON; and its locks released. Every run ends here.
 int RunEnded(int status);

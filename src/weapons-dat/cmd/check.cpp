@@ -26,7 +26,9 @@ const Command kCheckCommand = {
     "value). Exit status 0 when valid, 1 when not. Only the first {image} bytes\n"
     "are read, and the length; FILE.dat may be -, standard input.\n"
     "With --json it prints {\"schema_version\": 1, \"valid\": true, \"problems\": []},\n"
-    "each reason a text of problems.\n",
+    "each reason a text of problems; a run that fails (exit status 2: FILE.dat\n"
+    "can't be read) prints the error document (weapons-dat --help) with\n"
+    "\"valid\": false in it.\n",
     1,
     1,
     OutputRule::kNone,

@@ -4,6 +4,7 @@
 #include "csv_out.h"
 #include "in_out.h"
 #include "table_diff.h"
+#include "table_json.h"
 
 namespace {
 
@@ -14,9 +15,11 @@ int Diff(const Args& args) {
     const NameCoding coding = NameCodingOf(args);
     Table a, b;
     if (!ReadTable(args.operands[0], a, coding) || !ReadTable(args.operands[1], b, coding)) return kExitTrouble;
-    if (HasOption(args, kJsonOption.name)) {
+    const bool lines = HasOption(args, kJsonLinesOption.name);
+    if (lines || HasOption(args, kJsonOption.name)) {
         const ChangeSet changes = Changes(a, b);
-        return WriteFinding(ChangeSetJson(changes, a), !changes.empty());
+        const std::string document = ChangeSetJson(changes, a);
+        return WriteFinding(lines ? JsonLines(document) : document, !changes.empty());
     }
     if (csv) {
         const ChangeSet changes = Changes(a, b);
@@ -32,7 +35,7 @@ int Diff(const Args& args) {
 
 const Command kDiffCommand = {
     "diff",
-    "diff [--csv|--json] A B",
+    "diff [--csv|--json|--jsonl] A B",
     "the fields that differ; A and B are .dat or .csv",
     "Prints each field in which B differs from A, one a line:\n"
     "  row 3 \"Gun D21\": damage 977 -> 1000\n"
@@ -59,11 +62,15 @@ const Command kDiffCommand = {
     "With --json it prints the change set as one JSON document, for scripts:\n"
     "  {\"schema_version\": 1, \"changes\": [{\"row\": 3, \"weapon\": \"Gun D21\",\n"
     "   \"column\": \"damage\", \"from\": 977, \"to\": 1000}]}\n"
-    "numbers as numbers, the name as for --csv; apply reads it.\n",
+    "numbers as numbers, the name as for --csv; apply reads it. With --jsonl it\n"
+    "prints those objects one a line, JSON Lines (jq -c '.changes[]'), which apply\n"
+    "reads too.\n",
     2,
     2,
     OutputRule::kNone,
-    {{"--csv", false}, kRawNamesOption, kJsonOption, kSepOption, kExcelOption},
-    {Apart(kJsonOption.name, "--csv"), Apart(kJsonOption.name, kRawNamesOption.name), kExcelNotSep, kExcelNotRawNames},
+    {{"--csv", false}, kRawNamesOption, kJsonOption, kJsonLinesOption, kSepOption, kExcelOption},
+    {Apart(kJsonOption.name, "--csv"), Apart(kJsonOption.name, kRawNamesOption.name),
+     Apart(kJsonOption.name, kJsonLinesOption.name), Apart(kJsonLinesOption.name, "--csv"),
+     Apart(kJsonLinesOption.name, kRawNamesOption.name), kExcelNotSep, kExcelNotRawNames},
     Diff,
 };

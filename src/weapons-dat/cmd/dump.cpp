@@ -46,6 +46,7 @@ int Dump(const Args& args) {
     if (HasOption(args, "--textconv")) return Textconv(args, args.operands[0]);
     OutputForm form = OutputFormOf(args.output, OutputForm::kCsv);
     if (HasOption(args, kJsonOption.name) && form != OutputForm::kJsonLines) form = OutputForm::kJson;
+    if (HasOption(args, kJsonLinesOption.name)) form = OutputForm::kJsonLines;
     const int checked = CheckCsvOptions(args, kDumpCommand, form == OutputForm::kCsv);
     if (checked != kExitOk) return checked;
     if (RawNamesFit(args, kDumpCommand, args.output, form) != kExitOk) return kExitTrouble;
@@ -59,7 +60,7 @@ int Dump(const Args& args) {
 
 const Command kDumpCommand = {
     "dump",
-    "dump FILE.dat [--json] [-o OUT.csv] [--sep \";\"|tab] [--excel]",
+    "dump FILE.dat [--json|--jsonl] [-o OUT.csv] [--sep \";\"|tab] [--excel]",
     "the weapons as CSV, to standard output or OUT.csv",
     "Writes the {weapons} weapons of FILE.dat as CSV: a header line, then one line per\n"
     "weapon, LF line ends, fields quoted as RFC 4180 has it. The header line:\n"
@@ -85,16 +86,20 @@ const Command kDumpCommand = {
     "   \"range\": 0, ...}, ...]}\n"
     "one object a weapon with the CSV's columns as keys, in the same order, numbers\n"
     "as numbers, name as its text and name_bytes as its bytes in hex; load reads it.\n"
+    "With --jsonl it writes those objects one a line instead, JSON Lines, as\n"
+    "jq -c '.weapons[]' prints them (-o OUT.jsonl writes the same).\n"
     "With --textconv (git's textconv filter) a file that isn't a Weapons.dat, or\n"
     "can't be read, gives a one-line note instead, exit status 0; the note of one\n"
     "that isn't a Weapons.dat holds a fingerprint of its bytes, so a change shows.\n",
     1,
     1,
     OutputRule::kAllowed,
-    {{"--textconv", false}, kSepOption, kExcelOption, kRawNamesOption, kJsonOption, kForceTextOption},
+    {{"--textconv", false}, kSepOption, kExcelOption, kRawNamesOption, kJsonOption, kJsonLinesOption, kForceTextOption},
     {Apart(kJsonOption.name, kRawNamesOption.name), Apart(kJsonOption.name, "--textconv"),
      Apart(kJsonOption.name, kSepOption.name), Apart(kJsonOption.name, kExcelOption.name),
-     Apart("--textconv", kSepOption.name, kTextconvIsPlain), Apart("--textconv", kExcelOption.name, kTextconvIsPlain),
-     kExcelNotSep, kExcelNotRawNames},
+     Apart(kJsonOption.name, kJsonLinesOption.name), Apart(kJsonLinesOption.name, kRawNamesOption.name),
+     Apart(kJsonLinesOption.name, "--textconv"), Apart(kJsonLinesOption.name, kSepOption.name),
+     Apart(kJsonLinesOption.name, kExcelOption.name), Apart("--textconv", kSepOption.name, kTextconvIsPlain),
+     Apart("--textconv", kExcelOption.name, kTextconvIsPlain), kExcelNotSep, kExcelNotRawNames},
     Dump,
 };

@@ -47,7 +47,7 @@ int EditFile(const Args& args) {
     std::size_t wrong = 0;
     const std::string unstored = AssignedNames(edit, coding, names, wrong);
     if (!unstored.empty()) {
-        SayLines(kPrefix + Quoted(assignments[wrong]) + ": " + unstored);
+        SayErrorLines(ErrorCode::kBadFormula, kPrefix + Quoted(assignments[wrong]) + ": " + unstored);
         return kExitTrouble;
     }
     Table table;
@@ -56,7 +56,7 @@ int EditFile(const Args& args) {
     const EditedTable edited = EditTable(table, edit, names, coding, HasOption(args, "--clamp"), formulas.tables);
     const int matches = static_cast<int>(edited.matched.size());
     if (!edited.faults.empty()) {
-        for (const std::string& fault : edited.faults) SayLines(kPrefix + fault);
+        for (const std::string& fault : edited.faults) SayErrorLines(ErrorCode::kBadFormula, kPrefix + fault);
         Say("edit: " + Count(static_cast<int>(edited.faults.size()), "error", "errors") + ", nothing written");
         return kExitTrouble;
     }

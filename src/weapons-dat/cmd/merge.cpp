@@ -95,7 +95,7 @@ int MergeMods(const Args& args) {
     } else if (prefer_text == "later") {
         prefer = Prefer::kLater;
     } else if (HasOption(args, "--prefer")) {
-        Say("--prefer takes earlier or later, got " + Quoted(prefer_text));
+        SayError(ErrorCode::kUsage, "--prefer takes earlier or later, got " + Quoted(prefer_text));
         return kExitTrouble;
     }
     const bool report = HasOption(args, "--report");

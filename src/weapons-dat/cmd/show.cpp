@@ -105,8 +105,8 @@ std::vector<ShownColumn> Shown(const std::vector<Listed>& listed, const Table& t
 
 int Show(const Args& args) {
     int status = kExitOk;
-    const bool json = HasOption(args, kJsonOption.name);
-    status = CheckCsvOptions(args, kShowCommand, !json);
+    const bool json = HasOption(args, kJsonOption.name), lines = HasOption(args, kJsonLinesOption.name);
+    status = CheckCsvOptions(args, kShowCommand, !json && !lines);
     if (status != kExitOk) return status;
     const NameCoding coding = NameCodingOf(args);
     Formulas formulas;
@@ -121,12 +121,13 @@ int Show(const Args& args) {
     if (!ReadTable(args.operands[0], table, coding) || !ReadReferences(coding, formulas)) return kExitTrouble;
     const EditedTable selected = EditTable(table, formulas.edit, {}, coding, false, formulas.tables);
     if (!selected.faults.empty()) {
-        for (const std::string& fault : selected.faults) SayLines(kPrefix + fault);
+        for (const std::string& fault : selected.faults) SayErrorLines(ErrorCode::kBadFormula, kPrefix + fault);
         return kExitTrouble;
     }
     const std::vector<int>& rows = selected.matched;
-    if (json) {
-        status = WriteText(DumpRowsJson(rows, Shown(columns, table, formulas)), "");
+    if (json || lines) {
+        const std::string document = DumpRowsJson(rows, Shown(columns, table, formulas));
+        status = WriteText(lines ? JsonLines(document) : document, "");
     } else if (HasOption(args, "--csv") || CsvStyleGiven(args) || !file_system::StandardOutputIsTerminal()) {
         // dump's CSV, cut to the rows and columns shown.
         std::sort(columns.begin(), columns.end());
@@ -154,7 +155,7 @@ int Show(const Args& args) {
 
 const Command kShowCommand = {
     "show",
-    "show FILE [--where CONDITION] [--columns COL,...] [--csv|--json]",
+    "show FILE [--where CONDITION] [--columns COL,...] [--csv|--json|--jsonl]",
     "the weapons a condition selects, without writing",
     "Shows the weapons of FILE that CONDITION selects (without --where, all of\n"
     "them), in the columns --columns names, in its order after row and name,\n"
@@ -169,6 +170,7 @@ const Command kShowCommand = {
     "dump's order (NAME.COLUMN beside COLUMN); with --json, one JSON document as\n"
     "dump --json writes it, NAME.COLUMN a key as it is:\n"
     "  {\"schema_version\": 1, \"weapons\": [{\"row\": 3, \"name\": ...}]}\n"
+    "and with --jsonl those objects one a line, JSON Lines (jq -c '.weapons[]').\n"
     "FILE is a .dat, a .csv or JSON (.json or .jsonl, in any shape load reads), or\n"
     "-, standard input. With --raw-names names are bytes as they are, as for dump.\n"
     "Exit status 0 when a weapon matches; 1 when none does (no weapon matches),\n"
@@ -182,8 +184,11 @@ const Command kShowCommand = {
      {"--csv", false},
      kRawNamesOption,
      kJsonOption,
+     kJsonLinesOption,
      kSepOption,
      kExcelOption},
-    {Apart(kJsonOption.name, "--csv"), Apart(kJsonOption.name, kRawNamesOption.name), kExcelNotSep, kExcelNotRawNames},
+    {Apart(kJsonOption.name, "--csv"), Apart(kJsonOption.name, kRawNamesOption.name),
+     Apart(kJsonOption.name, kJsonLinesOption.name), Apart(kJsonLinesOption.name, "--csv"),
+     Apart(kJsonLinesOption.name, kRawNamesOption.name), kExcelNotSep, kExcelNotRawNames},
     Show,
 };

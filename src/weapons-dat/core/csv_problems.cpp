@@ -13,20 +13,26 @@ void CsvProblems::Keep(std::vector<std::string>& kept, std::size_t& more, std::s
         ++more;
 }
 
-void CsvProblems::Add(int line, const std::string& what) {
-    if (load_.problems.size() == kMostCsvMessages)
+void CsvProblems::AddParts(CsvProblem problem) {
+    if (load_.problems.size() == kMostCsvMessages) {
         ++more_problems_;  // saves making a line only counted
-    else
-        Keep(load_.problems, more_problems_, At(line) + what);
+        return;
+    }
+    const std::string in_column = problem.column.empty() ? "" : "column " + problem.column + ": ";
+    load_.problems.push_back((problem.line > 0 ? At(problem.line) : file_ + ": ") + InRow(problem.row) + in_column +
+                             problem.what);
+    load_.parts.push_back(std::move(problem));
 }
 
-void CsvProblems::AddInRow(int line, int row, const std::string& what) { Add(line, InRow(row) + what); }
+void CsvProblems::Add(int line, const std::string& what) { AddParts({file_, line, -1, "", what}); }
+
+void CsvProblems::AddInRow(int line, int row, const std::string& what) { AddParts({file_, line, row, "", what}); }
 
 void CsvProblems::AddInCell(int line, int row, const std::string& column, const std::string& what) {
-    AddInRow(line, row, "column " + column + ": " + what);
+    AddParts({file_, line, row, column, what});
 }
 
-void CsvProblems::AddForFile(const std::string& what) { Keep(load_.problems, more_problems_, file_ + ": " + what); }
+void CsvProblems::AddForFile(const std::string& what) { AddParts({file_, 0, -1, "", what}); }
 
 void CsvProblems::Note(int line, const std::string& what) { Keep(load_.notes, more_notes_, At(line) + what); }
 
@@ -34,7 +40,11 @@ void CsvProblems::NoteForFile(const std::string& what) { Keep(load_.notes, more_
 
 CsvLoad CsvProblems::Result() && {
     if (more_notes_) load_.notes.push_back("\u2026 and " + std::to_string(more_notes_) + " more notes");
-    if (more_problems_) load_.problems.push_back("\u2026 and " + std::to_string(more_problems_) + " more problems");
+    if (more_problems_) {
+        const std::string more = "\u2026 and " + std::to_string(more_problems_) + " more problems";
+        load_.problems.push_back(more);
+        load_.parts.push_back({file_, 0, -1, "", more});
+    }
     return std::move(load_);
 }
 

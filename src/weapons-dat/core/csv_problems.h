@@ -10,9 +10,22 @@
 #include "csv.h"
 #include "text_coding.h"
 
+// One problem of a read by its parts, as far as they are known: its line
+// (0 for one of the whole file, such as a JSON document's), its row (-1 while
+// it isn't known) and its column ("" for none), and what is wrong there.
+struct CsvProblem {
+    std::string file;
+    int line = 0;
+    int row = -1;
+    std::string column;
+    std::string what;
+};
+
 struct CsvLoad {
     // Any of them fails the read.
     std::vector<std::string> problems;
+    // The same problems by their parts, one for each line of `problems`.
+    std::vector<CsvProblem> parts;
     // What was read in a way worth saying, such as a column ignored.
     std::vector<std::string> notes;
 };
@@ -44,6 +57,7 @@ public:
 private:
     std::string At(int line) const { return file_ + ":" + std::to_string(line) + ": "; }
     void Keep(std::vector<std::string>& kept, std::size_t& more, std::string message);
+    void AddParts(CsvProblem problem);
 
     const std::string& file_;
     CsvLoad load_;
