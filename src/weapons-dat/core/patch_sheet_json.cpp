@@ -5,6 +5,7 @@
 
 #include "cells.h"
 #include "patch_sheet.h"
+#include "table_json.h"
 
 namespace {
 
@@ -64,16 +65,10 @@ void SheetRow(const JsonRead& read, std::size_t at, const Table& table, NameCodi
 }  // namespace
 
 const JsonForm& PatchSheetJsonForm() {
+    // A table's rows, each of which may name the weapon it was made on.
     static const JsonForm form = [] {
-        JsonForm made{
-            kWeaponsKey,
-            static_cast<std::size_t>(kWeaponCount),
-            "weapon",
-            "more than " + std::to_string(kWeaponCount) + " weapons: the table has " + std::to_string(kWeaponCount),
-            {kWeaponsKey},
-            {kWeaponName},
-            false};
-        for (const Column& column : Columns()) made.item_keys.push_back(column.name);
+        JsonForm made = TableJsonForm();
+        made.item_keys.insert(made.item_keys.begin(), kWeaponName);
         return made;
     }();
     return form;

@@ -10,29 +10,13 @@ namespace {
 
 constexpr char kWeaponsKey[] = "weapons";
 
-const JsonForm& TableForm() {
-    static const JsonForm form = [] {
-        JsonForm made{
-            kWeaponsKey,
-            static_cast<std::size_t>(kWeaponCount),
-            "weapon",
-            "more than " + std::to_string(kWeaponCount) + " weapons: the table has " + std::to_string(kWeaponCount),
-            {kWeaponsKey},
-            {},
-            false};
-        for (const Column& column : Columns()) made.item_keys.push_back(column.name);
-        return made;
-    }();
-    return form;
-}
-
 // Checks every value of the weapon at `at` of `read` and stores the good
 // ones in `table`'s row it names; `weapon_of_row` holds which weapon has
 // each row.
 void LoadWeapon(const JsonRead& read, std::size_t at, NameCoding coding, Table& table, std::vector<int>& weapon_of_row,
                 CsvProblems& problems) {
     const JsonValue& weapon = read.items[at];
-    const auto add = [&](const std::string& what) { AddForJsonItem(problems, read, TableForm(), at, what); };
+    const auto add = [&](const std::string& what) { AddForJsonItem(problems, read, TableJsonForm(), at, what); };
     if (weapon.kind != JsonKind::kObject) {
         add("expected an object of the weapon's columns, got " + JsonShown(weapon));
         return;
@@ -67,11 +51,11 @@ void LoadWeapon(const JsonRead& read, std::size_t at, NameCoding coding, Table& 
     // renames in name.
     if (names_read) {
         const std::string note = JoinedName(name, stored, coding, got.name);
-        if (!note.empty()) NoteForJsonItem(problems, read, TableForm(), at, note);
+        if (!note.empty()) NoteForJsonItem(problems, read, TableJsonForm(), at, note);
     }
     if (row < 0) return;
     if (weapon_of_row[row] >= 0) {
-        add("row " + std::to_string(row) + " again: " + JsonItemName(read, TableForm(), weapon_of_row[row]) +
+        add("row " + std::to_string(row) + " again: " + JsonItemName(read, TableJsonForm(), weapon_of_row[row]) +
             " has it too");
         return;
     }
@@ -88,12 +72,28 @@ std::string StoppedBy(const JsonRead& read, NameCoding coding) {
     const JsonValue* number = JsonMember(read.items[read.stopped_item], read.stopped_key);
     Value value;
     const std::string where =
-        read.shape == JsonShape::kLines ? "" : JsonItemName(read, TableForm(), read.stopped_item) + ": ";
+        read.shape == JsonShape::kLines ? "" : JsonItemName(read, TableJsonForm(), read.stopped_item) + ": ";
     return where + read.stopped_key + ": " +
            ReadJsonCell(Columns()[ColumnNamed(read.stopped_key)], *number, coding, value);
 }
 
 }  // namespace
+
+const JsonForm& TableJsonForm() {
+    static const JsonForm form = [] {
+        JsonForm made{
+            kWeaponsKey,
+            static_cast<std::size_t>(kWeaponCount),
+            "weapon",
+            "more than " + std::to_string(kWeaponCount) + " weapons: the table has " + std::to_string(kWeaponCount),
+            {kWeaponsKey},
+            {},
+            false};
+        for (const Column& column : Columns()) made.item_keys.push_back(column.name);
+        return made;
+    }();
+    return form;
+}
 
 bool LooksLikeJson(std::string_view text) {
     text = PastByteOrderMark(text);
@@ -160,7 +160,7 @@ std::string CheckJson(const std::vector<std::string>& problems) {
 CsvLoad LoadTableJson(std::string_view text, const std::string& file, Table& table, NameCoding coding) {
     table = Table();
     CsvProblems problems(file);
-    const JsonRead read = ReadJson(text, {&TableForm()});
+    const JsonRead read = ReadJson(text, {&TableJsonForm()});
     if (!read.note.empty()) problems.NoteForFile(read.note);
     if (!read.error.empty()) {
         AddJsonStop(problems, read, StoppedBy(read, coding));
@@ -180,7 +180,7 @@ CsvLoad LoadTableJson(std::string_view text, const std::string& file, Table& tab
     for (int row = 0; row < kWeaponCount; ++row)
         if (weapon_of_row[row] < 0) problems.AddForFile("no weapon for row " + std::to_string(row));
     std::set<std::string> unknown_top, unknown_item;
-    UnknownKeys(read, TableForm(), unknown_top, unknown_item);
+    UnknownKeys(read, TableJsonForm(), unknown_top, unknown_item);
     for (const std::string& key : unknown_top)
         problems.NoteForFile("the key " + Quoted(key) + " is not one dump --json writes: ignored");
     for (const std::string& key : unknown_item)

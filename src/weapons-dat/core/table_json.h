@@ -12,6 +12,7 @@
 
 #include "cells.h"
 #include "csv_problems.h"
+#include "json_values.h"
 #include "table.h"
 #include "text_coding.h"
 
@@ -38,6 +39,10 @@ std::string DumpRowsJson(const std::vector<int>& rows, const std::vector<ShownCo
 // check's finding as JSON: {"valid": true, "problems": []}, each of
 // `problems` a text.
 std::string CheckJson(const std::vector<std::string>& problems);
+
+// How a table's JSON holds its weapons, as ReadJson reads it: the weapons
+// list, at most a table's weapons, each with the columns' keys.
+const JsonForm& TableJsonForm();
 
 // Reads `table` from JSON `text` read from `file`, names in `coding` as a
 // CSV's. Every problem is returned as "FILE: weapon 3: damage: what is wrong"
