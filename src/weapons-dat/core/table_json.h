@@ -12,7 +12,6 @@
 
 #include "cells.h"
 #include "csv_problems.h"
-#include "json_values.h"
 #include "table.h"
 #include "text_coding.h"
 
@@ -40,8 +39,10 @@ std::string DumpRowsJson(const std::vector<int>& rows, const std::vector<ShownCo
 // `problems` a text.
 std::string CheckJson(const std::vector<std::string>& problems);
 
-// How a table's JSON holds its weapons, as ReadJson reads it: the weapons
-// list, at most a table's weapons, each with the columns' keys.
+// How a table's JSON holds its weapons, as ReadJson (json_values.h) reads
+// it: the weapons list, at most a table's weapons, each with the columns'
+// keys.
+struct JsonForm;
 const JsonForm& TableJsonForm();
 
 // Reads `table` from JSON `text` read from `file`, names in `coding` as a
