@@ -5,9 +5,13 @@
 //   e2e_driver SCENARIO EDITOR_EXE SCRATCH_DIR
 //   e2e_driver show EDITOR_EXE FIXTURE DIR
 //   e2e_driver fixture PATH
+//   e2e_driver about
+//   e2e_driver same EXPECTED ACTUAL
 // show opens FIXTURE in the editor for a screenshot, creates DIR/ready and
 // keeps the editor up until DIR/done appears; fixture writes the sample
-// Weapons.dat the scenarios use.
+// Weapons.dat the scenarios use. about prints the ANSI code page and the
+// DPI as "# " lines, and same compares two files byte for byte, for the
+// self-test zip's report on a real Windows.
 #include <windows.h>
 
 #include <cstdio>
@@ -908,37 +912,78 @@ std::wstring FreshDirectory(const std::string& path) {
     return dir.wstring();
 }
 
+// What a bug report needs to know of the system that the editor's layout and
+// names depend on. GetDeviceCaps answers a program that isn't DPI-aware, as
+// the editor isn't, with 96 under scaling; once aware, with the screen's own.
+void About() {
+    HDC screen = GetDC(nullptr);
+    const int seen = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    SetProcessDPIAware();
+    screen = GetDC(nullptr);
+    const int actual = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    printf("# ANSI code page: %u, OEM code page: %u\n", GetACP(), GetOEMCP());
+    printf("# DPI: %d (%d as the editor sees it)\n", actual, seen);
+}
+
+// 0 when the two files hold the same bytes; else says where they first differ.
+int Same(const std::wstring& expected_path, const std::wstring& actual_path) {
+    Image expected = ReadImage(expected_path), actual = ReadImage(actual_path);
+    if (expected == actual) return 0;
+    std::size_t at = 0;
+    while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
+    if (at == expected.size() || at == actual.size())
+        fprintf(stderr, "%s holds %zu bytes, %s %zu: the same up to the shorter's end\n", Narrow(actual_path).c_str(),
+                actual.size(), Narrow(expected_path).c_str(), expected.size());
+    else
+        fprintf(stderr, "%s differs from %s first at offset %zu: 0x%02X, expected 0x%02X\n",
+                Narrow(actual_path).c_str(), Narrow(expected_path).c_str(), at, actual[at], expected[at]);
+    return 1;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
+// Wide arguments, kept as UTF-8 as the harness's strings are: a real
+// Windows's %TEMP% may hold a user's name outside the ANSI code page.
+int wmain(int argc, wchar_t** wide_argv) {
+    std::vector<std::string> args;
+    for (int i = 0; i < argc; ++i) args.push_back(Narrow(wide_argv[i]));
+    const char* command = argc > 1 ? args[1].c_str() : "";
     try {
-        if (argc == 3 && std::strcmp(argv[1], "fixture") == 0) {
-            WriteImage(WindowsPath(argv[2]), SampleImage());
+        if (argc == 3 && args[1] == "fixture") {
+            WriteImage(WindowsPath(args[2]), SampleImage());
             return 0;
         }
-        if (argc == 5 && std::strcmp(argv[1], "show") == 0) {
-            Show(argv[2], argv[3], argv[4]);
+        if (argc == 5 && args[1] == "show") {
+            Show(args[2], args[3], args[4]);
             return 0;
         }
+        if (argc == 2 && args[1] == "about") {
+            About();
+            return 0;
+        }
+        if (argc == 4 && args[1] == "same") return Same(WindowsPath(args[2]), WindowsPath(args[3]));
     } catch (const std::exception& e) {
-        fprintf(stderr, "FAIL %s: %s\n", argv[1], e.what());
+        fprintf(stderr, "FAIL %s: %s\n", command, e.what());
         return 1;
     }
     const Scenario* scenario = nullptr;
     for (const auto& s : kScenarios)
-        if (argc == 4 && std::strcmp(argv[1], s.name) == 0) scenario = &s;
+        if (argc == 4 && args[1] == s.name) scenario = &s;
     if (!scenario) {
+        const char* self = argc > 0 ? args[0].c_str() : "e2e_driver";
         fprintf(stderr,
                 "usage: %s SCENARIO EDITOR_EXE SCRATCH_DIR\n       %s show EDITOR_EXE FIXTURE DIR\n       %s fixture "
-                "PATH\nscenarios:",
-                argv[0], argv[0], argv[0]);
+                "PATH\n       %s about\n       %s same EXPECTED ACTUAL\nscenarios:",
+                self, self, self, self, self);
         for (const auto& s : kScenarios) fprintf(stderr, " %s", s.name);
         fprintf(stderr, "\n");
         return 2;
     }
     DWORD start = GetTickCount();
     try {
-        Context ctx{argv[2], FreshDirectory(argv[3])};
+        Context ctx{args[2], FreshDirectory(args[3])};
         scenario->run(ctx);
     } catch (const std::exception& e) {
         fprintf(stderr, "FAIL %s: %s\n", scenario->name, e.what());
