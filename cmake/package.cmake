@@ -1,7 +1,7 @@
 # The release: DatEditor-<version>-win32.zip holding a README for Windows
 # users at its top, the exes, the sample table and their SHA256SUMS.txt last,
 # and the zip's DatEditor-<version>-win32.zip.sha256 beside it, alone in
-# build/.../package.
+# build/.../package but for the self-test zip below.
 # Made on every build by release-zip.cmake, byte for byte the same from any
 # clone of the same commit.
 
