@@ -614,7 +614,7 @@ void FileTypes(const Context& ctx) {
     for (int command : {kOpen, kSave}) {
         const char* name = command == kOpen ? "Open" : "Save";
         HWND dialog = StartFileDialog(editor, command);
-        HWND types = GetDlgItem(dialog, kFileTypeBoxId);
+        HWND types = FindControl(dialog, kFileTypeBoxId);
         Require(types != nullptr, Format("the %s dialog has no file type box 0x470", name));
         std::vector<std::wstring> items = ComboItems(types);
         std::string listed;
@@ -683,17 +683,36 @@ void ExitUnsaved(const Context& ctx) {
 }
 
 // For each field kind, values the file can't hold, typed key by key, a tab
-// pasted into a number, a pasted name whose first letter neither 1252 nor
-// 1251 nor 932 holds, and a name longer than its 16 bytes: Save says which
+// pasted into a number, a pasted name with a letter the code page lacks
+// (OutsideMessage says which), and a name longer than its 16 bytes: Save says which
 // in an Error box instead of opening its dialog, writes nothing, and leaves
 // the focus in the cell with its text selected, so that what is typed next
 // replaces it; a value that fits then saves.
+// Why Save refuses `name` in row 3 as the system's ANSI code page has it: its
+// first character that doesn't come back from the code page as itself (U+0141
+// under 1252, 1251 and 932; U+03A9 under 1250, which has the Polish letters),
+// else, where the code page holds them all (UTF-8), its length.
+std::wstring OutsideMessage(const std::wstring& name) {
+    for (wchar_t c : name) {
+        char bytes[8];
+        wchar_t back[2];
+        const int size = WideCharToMultiByte(CP_ACP, 0, &c, 1, bytes, sizeof bytes, nullptr, nullptr);
+        if (size <= 0 || MultiByteToWideChar(CP_ACP, 0, bytes, size, back, 2) != 1 || back[0] != c)
+            return Widen(Format("row 3: name: U+%04X is not in this system's code page.", unsigned(c)));
+    }
+    const int size = WideCharToMultiByte(CP_ACP, 0, name.data(), int(name.size()), nullptr, 0, nullptr, nullptr);
+    return L"row 3 \"" + name +
+           Widen(Format("\": name: %d bytes in this system's code page are more than the 16 the file holds.", size));
+}
+
 void ValueRefused(const Context& ctx) {
     Editor editor(ctx.exe, kClass);
     Image image = SampleImage();
     WriteImage(ctx.Path(L"Weapons.dat"), image);
     OpenFile(editor, ctx.Path(L"Weapons.dat"));
     constexpr int kRow = 3;
+    // Pasted: characters of several scripts, which no one code page has.
+    const wchar_t kOutside[] = L"\u0141\u00F3d\u017A \u03A9mega \u2606";
     editor.Type(grid::NameCell(kRow), L"Gun D21");
     const std::wstring weapon = L"row 3 \"Gun D21\": ";
     const std::wstring id = L"\" is not a whole number from -128 to 127.";
@@ -729,8 +748,8 @@ void ValueRefused(const Context& ctx) {
          true},
         // Last, as the weapon's name in the messages above is "Gun D21".
         {grid::NameCell(kRow),
-         L"\u0141\u00F3d\u017A \u03A9mega \u2606",
-         L"row 3: name: U+0141 is not in this system's code page.",
+         kOutside,
+         OutsideMessage(kOutside),
          L"Gun D21",
          dat::NameAt(kRow),
          {'G', 'u', 'n', ' ', 'D', '2', '1', 0},

@@ -150,7 +150,23 @@ bool IsClass(HWND window, const wchar_t* name) { return _wcsicmp(ClassOf(window)
 
 bool IsDialog(HWND window) { return ClassOf(window) == L"#32770"; }
 
-bool IsFileDialog(HWND dialog) { return GetDlgItem(dialog, kFileNameBoxId) != nullptr; }
+HWND FindControl(HWND dialog, int id) {
+    if (HWND direct = GetDlgItem(dialog, id)) return direct;
+    struct Search {
+        int id;
+        HWND found;
+        static BOOL CALLBACK Child(HWND child, LPARAM arg) {
+            auto* s = reinterpret_cast<Search*>(arg);
+            if (GetDlgCtrlID(child) != s->id) return TRUE;
+            s->found = child;
+            return FALSE;
+        }
+    } search{id, nullptr};
+    EnumChildWindows(dialog, Search::Child, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+bool IsFileDialog(HWND dialog) { return FindControl(dialog, kFileNameBoxId) != nullptr; }
 
 HWND OwnerOf(HWND window) { return GetWindow(window, GW_OWNER); }
 
@@ -340,7 +356,7 @@ HWND Editor::WaitDialog(HWND owner, const wchar_t* caption, const std::string& w
 }
 
 void Editor::FillFileDialog(HWND dialog, const std::wstring& path, bool typed) const {
-    HWND box = GetDlgItem(dialog, kFileNameBoxId);
+    HWND box = FindControl(dialog, kFileNameBoxId);
     Require(box != nullptr, "file dialog has no file name box 0x47C");
     // The name box is a combo box; its text lives in the edit inside it.
     HWND edit = IsClass(box, L"Edit") ? box : nullptr;
