@@ -41,8 +41,9 @@ configure_file(${PROJECT_SOURCE_DIR}/tests/selftest/run-selftest.cmd.in ${PROJEC
                @ONLY NEWLINE_STYLE CRLF)
 set(DATEDITOR_SELFTEST_ZIP ${PROJECT_BINARY_DIR}/package/DatEditor-${DATEDITOR_VERSION}-win32-selftest.zip)
 set(DATEDITOR_SELFTEST_STAGING ${PROJECT_BINARY_DIR}/selftest-staging)
-# What weapons-dat.exe must write, made by it where it was built and
-# compared with the native build's there; sample.csv is also dump's.
+# What weapons-dat.exe must write there, kept in the tree: a change in its
+# output fails e2e_win32_selftest_zip until they are made again. sample.csv
+# is also dump's.
 set(DATEDITOR_SELFTEST_EXPECTED sample.dat sample.json mod.dat diff.txt changes.csv)
 set(selftest_files run-selftest.cmd=${PROJECT_BINARY_DIR}/run-selftest.cmd
     selftest/e2e_driver.exe=$<TARGET_FILE:e2e_driver>
