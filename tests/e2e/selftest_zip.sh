@@ -79,6 +79,24 @@ now=$(cd "$folder" && find . -type f | sort)
 [ "$now" = "$(printf '%s\n' "$shipped" ./selftest-report.txt | sort)" ] ||
   fail "the folder of the exes holds, after the run:"$'\n'"$now"
 
+# A wrong output fails its check, which quotes where it differs, and the run,
+# which keeps its scratch folder; so does a scenario the driver lacks.
+mkdir -p "$scratch/wrong" && cp -r "$folder"/. "$scratch/wrong/" && rm "$scratch/wrong/selftest-report.txt" || exit 1
+sed -i '1s/^row 16/row 61/' "$scratch/wrong/selftest/expected/diff.txt"
+out=$(cd "$scratch/wrong" && DATEDITOR_SELFTEST_SCENARIOS=no_such_scenario "${emulator[@]}" cmd /c run-selftest.cmd /nowait 2>&1)
+status=$?
+[ $status != 0 ] || fail "run-selftest.cmd with a wrong diff.txt ended with status 0"
+wrong=$(tr -d '\r' <"$scratch/wrong/selftest-report.txt" 2>/dev/null)
+failures=$(grep '^not ok' <<<"$wrong")
+[ "$(sed 's/^not ok [0-9]* - //' <<<"$failures")" = "weapons-dat diff: the expected lines"$'\n'"editor: no_such_scenario" ] ||
+  fail "with a wrong diff.txt and no such scenario, the failures are:"$'\n'"$failures"
+grep -q '^# diff.txt differs from .*diff.txt first at offset 4: 0x31, expected 0x36$' <<<"$wrong" ||
+  fail "the failed diff check does not say where:"$'\n'"$wrong"
+kept=$(sed -n 's/^# Scratch folder: //p' <<<"$wrong")
+unix_kept=$("$wine64" winepath -u "$kept" 2>/dev/null)
+[ -n "$kept" ] && [ -d "$unix_kept" ] || fail "the failed run's scratch folder $kept is gone"
+[ -z "$kept" ] || [ -z "$unix_kept" ] || rm -rf "$unix_kept"
+
 # Without the exes beside it, it says so in a report of its own and fails.
 mkdir -p "$scratch/alone" && cp -r "$folder/run-selftest.cmd" "$folder/selftest" "$scratch/alone/" || exit 1
 out=$(cd "$scratch/alone" && "${emulator[@]}" cmd /c run-selftest.cmd /nowait 2>&1)
