@@ -4,8 +4,11 @@
 #   cmake -DSOURCE_DIR=... -DSTAGING=DIR -DZIP=OUT.zip -DZIP_PROGRAM=zip
 #         -P release-zip.cmake NAME=FILE...
 #
-# Each FILE goes into the zip as NAME, in the order given, and a SHA256SUMS.txt
-# of them last. The folder of OUT.zip is emptied first. The one time in the zip is
+# Each FILE goes into the zip as NAME (a path, such as selftest/x.dat, for a
+# folder inside), in the order given, and a SHA256SUMS.txt of them last, or
+# -DSUMS=NAME of another name. The folder of OUT.zip is emptied first but for
+# -DKEEP=ZIP, the name of a zip packed there before this one, and its .sha256.
+# The one time in the zip is
 # SOURCE_DATE_EPOCH: from the environment, else the time of the source tree's
 # last commit, else DATEDITOR_EPOCH_WITHOUT_GIT. The epoch used is left in
 # STAGING/SOURCE_DATE_EPOCH for a rebuild to reuse.
@@ -65,6 +68,8 @@ foreach(i RANGE 1 ${last})
       message(FATAL_ERROR "expected NAME=FILE, got \"${CMAKE_ARGV${j}}\"")
     endif()
     set(name ${CMAKE_MATCH_1})
+    get_filename_component(folder ${STAGING}/${name} DIRECTORY)
+    file(MAKE_DIRECTORY ${folder})
     file(COPY_FILE ${CMAKE_MATCH_2} ${STAGING}/${name})
     if(name MATCHES "\\.exe$")
       file(CHMOD ${STAGING}/${name} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
@@ -87,19 +92,32 @@ foreach(name IN LISTS names)
   file(SHA256 ${STAGING}/${name} hash)
   string(APPEND sums "${hash}  ${name}\r\n")
 endforeach()
-file(WRITE ${STAGING}/SHA256SUMS.txt "${sums}")
-file(CHMOD ${STAGING}/SHA256SUMS.txt PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-list(APPEND names SHA256SUMS.txt)
+if(NOT DEFINED SUMS)
+  set(SUMS SHA256SUMS.txt)
+endif()
+file(WRITE ${STAGING}/${SUMS} "${sums}")
+file(CHMOD ${STAGING}/${SUMS} PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+list(APPEND names ${SUMS})
 execute_process(COMMAND touch -d @${epoch} ${names} WORKING_DIRECTORY ${STAGING} COMMAND_ERROR_IS_FATAL ANY)
 
 # zip keeps the entries in the order named; -X leaves out the extra fields
 # (owner, access and change times); the time zone fixes the entries' DOS
 # times, which zip writes in local time.
 set(ENV{TZ} UTC0)
-# The folder holds this zip and its sums alone: no zip of an earlier version.
+# The folder holds this build's zips and their sums alone: no zip of an
+# earlier version.
 get_filename_component(package_dir ${ZIP} DIRECTORY)
-file(REMOVE_RECURSE ${package_dir})
 file(MAKE_DIRECTORY ${package_dir})
+file(GLOB held RELATIVE ${package_dir} ${package_dir}/* ${package_dir}/.*)
+set(kept "")
+if(KEEP)
+  set(kept ${KEEP} ${KEEP}.sha256)
+endif()
+foreach(name IN LISTS held)
+  if(NOT name IN_LIST kept)
+    file(REMOVE_RECURSE ${package_dir}/${name})
+  endif()
+endforeach()
 execute_process(COMMAND ${ZIP_PROGRAM} -X -D -9 -q ${ZIP} ${names}
                 WORKING_DIRECTORY ${STAGING} COMMAND_ERROR_IS_FATAL ANY)
 file(WRITE ${STAGING}/SOURCE_DATE_EPOCH "${epoch}\n")

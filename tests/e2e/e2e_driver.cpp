@@ -5,9 +5,13 @@
 //   e2e_driver SCENARIO EDITOR_EXE SCRATCH_DIR
 //   e2e_driver show EDITOR_EXE FIXTURE DIR
 //   e2e_driver fixture PATH
+//   e2e_driver about
+//   e2e_driver same EXPECTED ACTUAL
 // show opens FIXTURE in the editor for a screenshot, creates DIR/ready and
 // keeps the editor up until DIR/done appears; fixture writes the sample
-// Weapons.dat the scenarios use.
+// Weapons.dat the scenarios use. about prints the ANSI code page and the
+// DPI as "# " lines, and same compares two files byte for byte, for the
+// self-test zip's report on a real Windows.
 #include <windows.h>
 
 #include <cstdio>
@@ -610,7 +614,7 @@ void FileTypes(const Context& ctx) {
     for (int command : {kOpen, kSave}) {
         const char* name = command == kOpen ? "Open" : "Save";
         HWND dialog = StartFileDialog(editor, command);
-        HWND types = GetDlgItem(dialog, kFileTypeBoxId);
+        HWND types = FindControl(dialog, kFileTypeBoxId);
         Require(types != nullptr, Format("the %s dialog has no file type box 0x470", name));
         std::vector<std::wstring> items = ComboItems(types);
         std::string listed;
@@ -679,17 +683,36 @@ void ExitUnsaved(const Context& ctx) {
 }
 
 // For each field kind, values the file can't hold, typed key by key, a tab
-// pasted into a number, a pasted name whose first letter neither 1252 nor
-// 1251 nor 932 holds, and a name longer than its 16 bytes: Save says which
+// pasted into a number, a pasted name with a letter the code page lacks
+// (OutsideMessage says which), and a name longer than its 16 bytes: Save says which
 // in an Error box instead of opening its dialog, writes nothing, and leaves
 // the focus in the cell with its text selected, so that what is typed next
 // replaces it; a value that fits then saves.
+// Why Save refuses `name` in row 3 as the system's ANSI code page has it: its
+// first character that doesn't come back from the code page as itself (U+0141
+// under 1252, 1251 and 932; U+03A9 under 1250, which has the Polish letters),
+// else, where the code page holds them all (UTF-8), its length.
+std::wstring OutsideMessage(const std::wstring& name) {
+    for (wchar_t c : name) {
+        char bytes[8];
+        wchar_t back[2];
+        const int size = WideCharToMultiByte(CP_ACP, 0, &c, 1, bytes, sizeof bytes, nullptr, nullptr);
+        if (size <= 0 || MultiByteToWideChar(CP_ACP, 0, bytes, size, back, 2) != 1 || back[0] != c)
+            return Widen(Format("row 3: name: U+%04X is not in this system's code page.", unsigned(c)));
+    }
+    const int size = WideCharToMultiByte(CP_ACP, 0, name.data(), int(name.size()), nullptr, 0, nullptr, nullptr);
+    return L"row 3 \"" + name +
+           Widen(Format("\": name: %d bytes in this system's code page are more than the 16 the file holds.", size));
+}
+
 void ValueRefused(const Context& ctx) {
     Editor editor(ctx.exe, kClass);
     Image image = SampleImage();
     WriteImage(ctx.Path(L"Weapons.dat"), image);
     OpenFile(editor, ctx.Path(L"Weapons.dat"));
     constexpr int kRow = 3;
+    // Pasted: characters of several scripts, which no one code page has.
+    const wchar_t kOutside[] = L"\u0141\u00F3d\u017A \u03A9mega \u2606";
     editor.Type(grid::NameCell(kRow), L"Gun D21");
     const std::wstring weapon = L"row 3 \"Gun D21\": ";
     const std::wstring id = L"\" is not a whole number from -128 to 127.";
@@ -725,8 +748,8 @@ void ValueRefused(const Context& ctx) {
          true},
         // Last, as the weapon's name in the messages above is "Gun D21".
         {grid::NameCell(kRow),
-         L"\u0141\u00F3d\u017A \u03A9mega \u2606",
-         L"row 3: name: U+0141 is not in this system's code page.",
+         kOutside,
+         OutsideMessage(kOutside),
          L"Gun D21",
          dat::NameAt(kRow),
          {'G', 'u', 'n', ' ', 'D', '2', '1', 0},
@@ -908,37 +931,78 @@ std::wstring FreshDirectory(const std::string& path) {
     return dir.wstring();
 }
 
+// What a bug report needs to know of the system that the editor's layout and
+// names depend on. GetDeviceCaps answers a program that isn't DPI-aware, as
+// the editor isn't, with 96 under scaling; once aware, with the screen's own.
+void About() {
+    HDC screen = GetDC(nullptr);
+    const int seen = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    SetProcessDPIAware();
+    screen = GetDC(nullptr);
+    const int actual = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    printf("# ANSI code page: %u, OEM code page: %u\n", GetACP(), GetOEMCP());
+    printf("# DPI: %d (%d as the editor sees it)\n", actual, seen);
+}
+
+// 0 when the two files hold the same bytes; else says where they first differ.
+int Same(const std::wstring& expected_path, const std::wstring& actual_path) {
+    Image expected = ReadImage(expected_path), actual = ReadImage(actual_path);
+    if (expected == actual) return 0;
+    std::size_t at = 0;
+    while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
+    if (at == expected.size() || at == actual.size())
+        fprintf(stderr, "%s holds %zu bytes, %s %zu: the same up to the shorter's end\n", Narrow(actual_path).c_str(),
+                actual.size(), Narrow(expected_path).c_str(), expected.size());
+    else
+        fprintf(stderr, "%s differs from %s first at offset %zu: 0x%02X, expected 0x%02X\n",
+                Narrow(actual_path).c_str(), Narrow(expected_path).c_str(), at, actual[at], expected[at]);
+    return 1;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
+// Wide arguments, kept as UTF-8 as the harness's strings are: a real
+// Windows's %TEMP% may hold a user's name outside the ANSI code page.
+int wmain(int argc, wchar_t** wide_argv) {
+    std::vector<std::string> args;
+    for (int i = 0; i < argc; ++i) args.push_back(Narrow(wide_argv[i]));
+    const char* command = argc > 1 ? args[1].c_str() : "";
     try {
-        if (argc == 3 && std::strcmp(argv[1], "fixture") == 0) {
-            WriteImage(WindowsPath(argv[2]), SampleImage());
+        if (argc == 3 && args[1] == "fixture") {
+            WriteImage(WindowsPath(args[2]), SampleImage());
             return 0;
         }
-        if (argc == 5 && std::strcmp(argv[1], "show") == 0) {
-            Show(argv[2], argv[3], argv[4]);
+        if (argc == 5 && args[1] == "show") {
+            Show(args[2], args[3], args[4]);
             return 0;
         }
+        if (argc == 2 && args[1] == "about") {
+            About();
+            return 0;
+        }
+        if (argc == 4 && args[1] == "same") return Same(WindowsPath(args[2]), WindowsPath(args[3]));
     } catch (const std::exception& e) {
-        fprintf(stderr, "FAIL %s: %s\n", argv[1], e.what());
+        fprintf(stderr, "FAIL %s: %s\n", command, e.what());
         return 1;
     }
     const Scenario* scenario = nullptr;
     for (const auto& s : kScenarios)
-        if (argc == 4 && std::strcmp(argv[1], s.name) == 0) scenario = &s;
+        if (argc == 4 && args[1] == s.name) scenario = &s;
     if (!scenario) {
+        const char* self = argc > 0 ? args[0].c_str() : "e2e_driver";
         fprintf(stderr,
                 "usage: %s SCENARIO EDITOR_EXE SCRATCH_DIR\n       %s show EDITOR_EXE FIXTURE DIR\n       %s fixture "
-                "PATH\nscenarios:",
-                argv[0], argv[0], argv[0]);
+                "PATH\n       %s about\n       %s same EXPECTED ACTUAL\nscenarios:",
+                self, self, self, self, self);
         for (const auto& s : kScenarios) fprintf(stderr, " %s", s.name);
         fprintf(stderr, "\n");
         return 2;
     }
     DWORD start = GetTickCount();
     try {
-        Context ctx{argv[2], FreshDirectory(argv[3])};
+        Context ctx{args[2], FreshDirectory(args[3])};
         scenario->run(ctx);
     } catch (const std::exception& e) {
         fprintf(stderr, "FAIL %s: %s\n", scenario->name, e.what());

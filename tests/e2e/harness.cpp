@@ -121,15 +121,17 @@ std::vector<HWND> TopWindows(DWORD pid, const std::function<bool(HWND)>& match) 
         const std::function<bool(HWND)>* match;
         std::vector<HWND> found;
     } search{pid, &match, {}};
-    EnumWindows(
-        [](HWND window, LPARAM arg) -> BOOL {
+    // CALLBACK: a 32-bit build's callbacks are stdcall, which a lambda isn't.
+    struct Each {
+        static BOOL CALLBACK Window(HWND window, LPARAM arg) {
             auto* s = reinterpret_cast<Search*>(arg);
             DWORD owner_pid = 0;
             GetWindowThreadProcessId(window, &owner_pid);
             if (owner_pid == s->pid && IsWindowVisible(window) && (*s->match)(window)) s->found.push_back(window);
             return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+        }
+    };
+    EnumWindows(Each::Window, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
@@ -148,7 +150,23 @@ bool IsClass(HWND window, const wchar_t* name) { return _wcsicmp(ClassOf(window)
 
 bool IsDialog(HWND window) { return ClassOf(window) == L"#32770"; }
 
-bool IsFileDialog(HWND dialog) { return GetDlgItem(dialog, kFileNameBoxId) != nullptr; }
+HWND FindControl(HWND dialog, int id) {
+    if (HWND direct = GetDlgItem(dialog, id)) return direct;
+    struct Search {
+        int id;
+        HWND found;
+        static BOOL CALLBACK Child(HWND child, LPARAM arg) {
+            auto* s = reinterpret_cast<Search*>(arg);
+            if (GetDlgCtrlID(child) != s->id) return TRUE;
+            s->found = child;
+            return FALSE;
+        }
+    } search{id, nullptr};
+    EnumChildWindows(dialog, Search::Child, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+bool IsFileDialog(HWND dialog) { return FindControl(dialog, kFileNameBoxId) != nullptr; }
 
 HWND OwnerOf(HWND window) { return GetWindow(window, GW_OWNER); }
 
@@ -338,18 +356,18 @@ HWND Editor::WaitDialog(HWND owner, const wchar_t* caption, const std::string& w
 }
 
 void Editor::FillFileDialog(HWND dialog, const std::wstring& path, bool typed) const {
-    HWND box = GetDlgItem(dialog, kFileNameBoxId);
+    HWND box = FindControl(dialog, kFileNameBoxId);
     Require(box != nullptr, "file dialog has no file name box 0x47C");
     // The name box is a combo box; its text lives in the edit inside it.
     HWND edit = IsClass(box, L"Edit") ? box : nullptr;
-    EnumChildWindows(
-        box,
-        [](HWND child, LPARAM arg) -> BOOL {
+    struct Each {
+        static BOOL CALLBACK Child(HWND child, LPARAM arg) {
             if (!IsClass(child, L"Edit")) return TRUE;
             *reinterpret_cast<HWND*>(arg) = child;
             return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&edit));
+        }
+    };
+    EnumChildWindows(box, Each::Child, reinterpret_cast<LPARAM>(&edit));
     Require(edit != nullptr, "file dialog's name box holds no edit control");
     if (typed) {
         WaitUntil([&] { return TextOf(edit) == L"Weapons.dat"; }, "the file dialog to start on Weapons.dat");

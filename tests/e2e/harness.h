@@ -58,6 +58,9 @@ void WaitUntil(const std::function<bool()>& done, const std::string& what, DWORD
 // Dialogs and message boxes (class #32770).
 bool IsDialog(HWND window);
 bool IsFileDialog(HWND dialog);
+// A dialog's control of this id, its own child or deeper, as Windows's newer
+// file dialogs nest theirs.
+HWND FindControl(HWND dialog, int id);
 HWND OwnerOf(HWND window);
 // The text of a message box, in its static 0xFFFF.
 std::wstring BoxText(HWND box);

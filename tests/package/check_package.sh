@@ -33,15 +33,16 @@
 #                                              there alone
 #   check_package.sh commands README TOOL...   README has a line "  NAME  ..." for
 #                                              each command TOOL... --help lists
-#   check_package.sh rebuild ZIP SOURCE BINARY EPOCH_FILE VERSION DIR
+#   check_package.sh rebuild ZIP SOURCE BINARY EPOCH_FILE VERSION DIR [ZIP...]
 #                                              a copy of SOURCE under DIR, built
 #                                              with another umask, time zone and
 #                                              file times but the epoch in
 #                                              EPOCH_FILE and the VERSION git gave
-#                                              the first build, gives ZIP (built in
-#                                              BINARY) and its .sha256 byte
+#                                              the first build, gives ZIP and
+#                                              each further ZIP (built in
+#                                              BINARY) and their .sha256 byte
 #                                              for byte; not run again while
-#                                              the sources, ZIP and the tools
+#                                              the sources, the zips and the tools
 #                                              are those of a run that passed
 # CMake's own archive reader stands in for unzip; CMAKE names the cmake to use.
 set -uo pipefail
@@ -177,9 +178,12 @@ commands)
   ;;
 rebuild)
   zip=$2 src=$3 binary=$4 epoch=$(cat "$5") version=$6 dir=$7
+  shift 7
+  zips=("$zip" "$@")
   copy=$dir/another/path/DatEditor build=$dir/another/path/build-w32
-  [ "${zip#"$binary"/}" != "$zip" ] || { echo "FAIL: $zip is not below $binary"; exit 1; }
-  other=$build/${zip#"$binary"/}
+  for z in "${zips[@]}"; do
+    [ "${z#"$binary"/}" != "$z" ] || { echo "FAIL: $z is not below $binary"; exit 1; }
+  done
   # A rebuild that gave the same bytes is not repeated while everything it
   # depends on is as it was: the sources, the first build's zip and sums,
   # the epoch and the tools. Any change there, or a failed run, rebuilds.
@@ -192,7 +196,7 @@ rebuild)
     else
       find . -path ./build -prune -o -type f -print0 | sort -z | xargs -0 sha256sum
     fi
-    sha256sum "$zip" "$zip.sha256"
+    for z in "${zips[@]}"; do sha256sum "$z" "$z.sha256"; done
     echo "epoch $epoch version $version"
     for tool in "$cmake" i686-w64-mingw32-g++ i686-w64-mingw32-gcc zip; do
       command -v "$tool" >/dev/null && "$tool" --version 2>&1 | head -n 2
@@ -221,25 +225,31 @@ rebuild)
       tar --exclude=./build -cf - . | tar -xf - -C "$copy"
     fi || exit 1
     find "$copy" -exec touch -h -d @1000000000 {} +
-    cd "$copy" && { cmake --preset win32 -B "$build" && cmake --build "$build" -j 2 --target release_zip; } \
+    cd "$copy" && { cmake --preset win32 -B "$build" && cmake --build "$build" -j 2 --target release_zip selftest_zip; } \
       >"$dir/build.log" 2>&1 || { tail -30 "$dir/build.log"; exit 1; }
   ) || { echo "FAIL: the rebuild in $build failed"; exit 1; }
-  differs "$(basename "$zip")" "$zip" "$other"
-  differs "$(basename "$zip").sha256" "$zip.sha256" "$other.sha256"
-  if [ $failed = 1 ]; then
+  any=0
+  for z in "${zips[@]}"; do
+    other=$build/${z#"$binary"/} name=$(basename "$z")
+    failed=0
+    differs "$name" "$z" "$other"
+    differs "$name.sha256" "$z.sha256" "$other.sha256"
+    [ $failed = 1 ] || continue
+    any=1
     # Which of the files inside differ, and where.
-    for side in first:"$zip" rebuild:"$other"; do
-      mkdir -p "$dir/${side%%:*}" && (cd "$dir/${side%%:*}" && "$cmake" -E tar xf "${side#*:}") || exit 1
+    for side in first:"$z" rebuild:"$other"; do
+      rm -rf "$dir/${side%%:*}" && mkdir -p "$dir/${side%%:*}" &&
+        (cd "$dir/${side%%:*}" && "$cmake" -E tar xf "${side#*:}") || exit 1
     done
     inside=0
-    for name in $( (cd "$dir/first" && ls; cd "$dir/rebuild" && ls) | sort -u); do
+    for entry in $( (cd "$dir/first" && find . -type f; cd "$dir/rebuild" && find . -type f) | sort -u); do
       failed=0
-      differs "$name" "$dir/first/$name" "$dir/rebuild/$name"
+      differs "$name: ${entry#./}" "$dir/first/$entry" "$dir/rebuild/$entry"
       inside=$((inside + failed))
     done
-    failed=1
-    [ $inside != 0 ] || echo "The files inside are the same: the zip's own fields differ (times, order, modes)"
-  fi
+    [ $inside != 0 ] || echo "The files inside $name are the same: the zip's own fields differ (times, order, modes)"
+  done
+  failed=$any
   [ $failed = 1 ] || echo "$inputs" >"$passed"
   ;;
 *)
