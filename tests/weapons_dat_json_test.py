@@ -753,4 +753,9 @@ class Json(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1], verbosity=1)
+    # With a fourth argument I/N, only every Nth test from the Ith, so that
+    # ctest runs the shards side by side, each in a scratch folder of its own.
+    i, n = map(int, (sys.argv[4] if len(sys.argv) > 4 else "0/1").split("/"))
+    names = unittest.defaultTestLoader.getTestCaseNames(Json)
+    suite = unittest.TestSuite(Json(name) for k, name in enumerate(names) if k % n == i)
+    sys.exit(0 if unittest.TextTestRunner(verbosity=1).run(suite).wasSuccessful() else 1)
