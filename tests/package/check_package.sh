@@ -225,7 +225,7 @@ rebuild)
       tar --exclude=./build -cf - . | tar -xf - -C "$copy"
     fi || exit 1
     find "$copy" -exec touch -h -d @1000000000 {} +
-    cd "$copy" && { cmake --preset win32 -B "$build" && cmake --build "$build" -j 2 --target release_zip selftest_zip; } \
+    cd "$copy" && { cmake --preset win32 -B "$build" && cmake --build "$build" -j "$(nproc)" --target release_zip selftest_zip; } \
       >"$dir/build.log" 2>&1 || { tail -30 "$dir/build.log"; exit 1; }
   ) || { echo "FAIL: the rebuild in $build failed"; exit 1; }
   any=0
