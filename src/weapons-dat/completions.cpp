@@ -147,25 +147,25 @@ std::string ZshCompletion() {
     std::string described, cases;
     for (const Command* command : CommandTable()) {
         described += "    " + SingleQuoted(Escaped(command->name, ":") + ":" + command->summary) + "\n";
-        std::string specs = command->output != OutputRule::kNone ? " \\\n        '-o:OUT:_files'" : "";
+        std::string arguments = command->output != OutputRule::kNone ? " \\\n        '-o:OUT:_files'" : "";
         for (const Option& option : OptionsOf(*command)) {
             const std::string excluded = Excluded(*command, option.name);
-            std::string spec =
+            std::string argument =
                 (excluded.empty() ? "" : "(" + excluded + ")") + (option.repeatable ? "*" : "") + option.name;
             if (option.takes_value) {
-                spec += "=:" + Escaped(option.value_name, ":") + ":";
+                argument += "=:" + Escaped(option.value_name, ":") + ":";
                 switch (option.form) {
-                case ValueForm::kText: spec += " "; break;
-                case ValueForm::kFile: spec += "_files"; break;
-                case ValueForm::kWords: spec += "(" + Escaped(option.words, ";|&") + ")"; break;
-                case ValueForm::kColumnList: spec += "_sequence compadd - $weapons_dat_columns"; break;
-                case ValueForm::kColumnFirst: spec += "_weapons_dat_column_first"; break;
-                case ValueForm::kColumnLast: spec += "_weapons_dat_column_last"; break;
+                case ValueForm::kText: argument += " "; break;
+                case ValueForm::kFile: argument += "_files"; break;
+                case ValueForm::kWords: argument += "(" + Escaped(option.words, ";|&") + ")"; break;
+                case ValueForm::kColumnList: argument += "_sequence compadd - $weapons_dat_columns"; break;
+                case ValueForm::kColumnFirst: argument += "_weapons_dat_column_first"; break;
+                case ValueForm::kColumnLast: argument += "_weapons_dat_column_last"; break;
                 }
             }
-            specs += " \\\n        " + SingleQuoted(spec);
+            arguments += " \\\n        " + SingleQuoted(argument);
         }
-        cases += std::string("    ") + command->name + ")\n      _arguments -S :" + specs +
+        cases += std::string("    ") + command->name + ")\n      _arguments -S :" + arguments +
                  " \\\n        '--help' '*:file:_files' ;;\n";
     }
     return "#compdef weapons-dat\n"
