@@ -336,8 +336,7 @@ std::string Expected(const Command& command) {
 // command updates, by any name, or that operand itself for a command
 // without -o. None for a dry run, which writes nothing.
 std::string UpdatedFile(const Command& command, const Args& args) {
-    if (command.updates == kNoOperand || (Takes(args, kDryRunOption.name) && HasOption(args, kDryRunOption.name)))
-        return "";
+    if (command.updates == kNoOperand || TakesAndHas(args, kDryRunOption.name)) return "";
     const std::string& operand = args.operands[static_cast<std::size_t>(command.updates)];
     if (command.output == OutputRule::kNone) return operand == "-" ? "" : operand;
     const bool named = !args.output.empty() && args.output != "-" && operand != "-";
@@ -475,6 +474,8 @@ bool Takes(const Args& args, const char* name) {
         if (std::strcmp(option.name, name) == 0) return true;
     return false;
 }
+
+bool TakesAndHas(const Args& args, const char* name) { return Takes(args, name) && HasOption(args, name); }
 
 bool HasOption(const Args& args, const char* name) {
     CheckDeclared(args, name);

@@ -69,6 +69,8 @@ std::vector<std::string> OptionValues(const Args& args, const char* name);
 // Whether the command of `args` declares `name`, for code that commands
 // with and without it share.
 bool Takes(const Args& args, const char* name);
+// Whether the command of `args` declares `name` and it was given.
+bool TakesAndHas(const Args& args, const char* name);
 
 // dump's, load's, diff's, apply's and merge's option for names' bytes as
 // they are, as 1.0.0 wrote and read them, and the coding the arguments ask

@@ -12,20 +12,19 @@ char SeparatorNamed(const std::string& name) {
     return name == "tab" || name == "\t" ? '\t' : 0;
 }
 
-// Whether `option` is given, on a command that may not take it: merge-driver
-// writes its table as the others do, with no CSV options.
-bool Given(const Args& args, const Option& option) { return Takes(args, option.name) && HasOption(args, option.name); }
-
 }  // namespace
 
-bool CsvStyleGiven(const Args& args) { return Given(args, kSepOption) || Given(args, kExcelOption); }
+bool CsvStyleGiven(const Args& args) {
+    return TakesAndHas(args, kSepOption.name) || TakesAndHas(args, kExcelOption.name);
+}
 
+// merge-driver writes its table as the others do, with no CSV options.
 CsvOut CsvOutOf(const Args& args) {
     CsvOut out;
     // As other programs' "CSV for Excel": the one form Excel opens by a
     // double-click with every name right, in any locale.
-    if (Given(args, kExcelOption)) return {{'\t', "\r\n"}, true};
-    if (Given(args, kSepOption)) out.style.separator = SeparatorNamed(OptionValue(args, kSepOption.name));
+    if (TakesAndHas(args, kExcelOption.name)) return {{'\t', "\r\n"}, true};
+    if (TakesAndHas(args, kSepOption.name)) out.style.separator = SeparatorNamed(OptionValue(args, kSepOption.name));
     return out;
 }
 

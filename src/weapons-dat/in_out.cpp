@@ -142,7 +142,7 @@ const char* FormName(OutputForm form) {
 }
 
 // Shared by commands without --dry-run (diff and show write their CSV here too).
-bool DryRun(const Args& args) { return Takes(args, kDryRunOption.name) && HasOption(args, kDryRunOption.name); }
+bool DryRun(const Args& args) { return TakesAndHas(args, kDryRunOption.name); }
 
 // The files this run wrote, as its lines name them, and how many of them a
 // line has named; whether standard output got anything.
@@ -361,8 +361,7 @@ int WriteResult(const Args& args, const Table& before, const Table& result, Outp
             (compared ? shown : source));
     // Standard output keeps the one document it carries.
     const bool report_out = Takes(args, "--report") && OptionValue(args, "--report") == "-";
-    if (!(Takes(args, kJsonOption.name) && HasOption(args, kJsonOption.name)) && !report_out)
-        return WriteText(changes, "");
+    if (!TakesAndHas(args, kJsonOption.name) && !report_out) return WriteText(changes, "");
     std::fputs(changes.c_str(), stderr);
     return kExitOk;
 }
