@@ -16,23 +16,12 @@ import subprocess
 import sys
 import unittest
 
+import weapons_dat_runs
+from weapons_dat_runs import path, read, run
+
 TOOL, GOLDEN, SCRATCH = (os.path.abspath(a) for a in sys.argv[1:4])
 NUMBER_COLUMNS = None  # the golden header's, but name and name_bytes
-
-
-def run(*args, stdin=b""):
-    """weapons-dat ARGS in the scratch folder: (status, stdout, stderr)."""
-    done = subprocess.run([TOOL, *args], input=stdin, capture_output=True, cwd=SCRATCH, timeout=60)
-    return done.returncode, done.stdout, done.stderr.decode()
-
-
-def path(name):
-    return os.path.join(SCRATCH, name)
-
-
-def read(name):
-    with open(path(name), "rb") as f:
-        return f.read()
+weapons_dat_runs.use(TOOL, SCRATCH)
 
 
 def csv_rows(text):

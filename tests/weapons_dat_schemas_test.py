@@ -18,32 +18,16 @@ import subprocess
 import sys
 import unittest
 
+import weapons_dat_runs
+from weapons_dat_runs import path, read, run, write
+
 try:
     import jsonschema
 except ImportError:
     sys.exit("weapons_dat_schemas_test: needs python3-jsonschema (scripts/install-deps test)")
 
 TOOL, GOLDEN, SCHEMAS, SCRATCH = (os.path.abspath(a) for a in sys.argv[1:5])
-
-
-def run(*args, stdin=b""):
-    """weapons-dat ARGS in the scratch folder: (status, stdout, stderr)."""
-    done = subprocess.run([TOOL, *args], input=stdin, capture_output=True, cwd=SCRATCH, timeout=60)
-    return done.returncode, done.stdout, done.stderr.decode()
-
-
-def path(name):
-    return os.path.join(SCRATCH, name)
-
-
-def read(name):
-    with open(path(name), "rb") as f:
-        return f.read()
-
-
-def write(name, data):
-    with open(path(name), "wb") as f:
-        f.write(data if isinstance(data, bytes) else data.encode())
+weapons_dat_runs.use(TOOL, SCRATCH)
 
 
 def load_schemas():
